@@ -1,0 +1,266 @@
+#pragma once
+// The engine: owns every object, runs the frame loop, loads scenes and templates.
+//
+// One frame, in this order: input (systems' onFrameBegin); set-up of new components; as many
+// physics steps as the scaled time owes (fixed step 0.02 s, none while the time scale is 0),
+// each running the components' physics step, then the simulation, then the contact events,
+// then the destroys it asked for; set-up of components created since; the frame step of every
+// active component in creation order; routines whose wait is over; late step; delayed
+// destroys that are due and pending destroys; a pending scene load; rendering.
+#include <coroutine>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/time.hpp"
+#include "platform/data/fields.hpp"
+
+namespace chomp {
+
+class Store;
+class Engine;
+
+// A part of the platform that takes part in the frame: input, physics, rendering, audio.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void onFrameBegin(Engine&) {}
+    // One fixed step of simulation; contacts found are dispatched in onPhysicsDispatch.
+    virtual void onPhysicsSimulate(Engine&, float /*dt*/) {}
+    virtual void onPhysicsDispatch(Engine&) {}
+    virtual void onRender(Engine&) {}
+    virtual void onObjectDestroyed(GameObject&) {}
+    virtual void onSceneLoaded(Engine&) {}
+};
+
+struct EngineOptions {
+    std::string assetsDir;  // folder holding scenes/ and resources/
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions opts);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- Services -------------------------------------------------------------------
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Log& log() { return *log_; }
+    void setLog(Log* l) { log_ = l ? l : &ownLog_; }
+    Store& store();
+    void setStore(Store* s) { store_ = s; }
+    bool hasStore() const { return store_ != nullptr; }
+    WallClock& clock() { return *clock_; }
+    void setClock(WallClock* c) { clock_ = c ? c : &systemClock_; }
+    const std::string& assetsDir() const { return opts_.assetsDir; }
+
+    // Systems (physics, renderer, audio, input), called in the order added.
+    template <class T>
+    T* addSystem(std::unique_ptr<T> s) {
+        T* raw = s.get();
+        systemsByType_[std::type_index(typeid(T))] = raw;
+        systems_.push_back(std::move(s));
+        return raw;
+    }
+    template <class T>
+    T* system() const {
+        auto it = systemsByType_.find(std::type_index(typeid(T)));
+        return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // ---- Objects --------------------------------------------------------------------
+    // A new, empty, active root object of the current scene.
+    GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
+    // Copies a template or any live object with its whole hierarchy and every field value.
+    // References inside the copied hierarchy point to the copies.
+    GameObject* instantiate(const TemplateRef& t, Vec3 position, Quat rotation);
+    GameObject* instantiate(const TemplateRef& t, GameObject* parent);
+    GameObject* instantiate(GameObject* source, Vec3 position, Quat rotation);
+    GameObject* instantiate(GameObject* source, GameObject* parent);
+    // Destroys at the end of the current step (children too); with a delay, after that
+    // much game time.
+    void destroy(GameObject* obj, float delaySeconds = 0.0f);
+    void destroy(const ObjectRef& ref, float delaySeconds = 0.0f) {
+        if (auto* o = ref.get()) destroy(o, delaySeconds);
+    }
+
+    // Active objects with the tag, in creation order; cost proportional to what is found.
+    GameObject* findWithTag(const std::string& tag) const;
+    std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
+    size_t countWithTag(const std::string& tag) const;
+    // First active root object (or object path "a/b") with that name.
+    GameObject* find(const std::string& nameOrPath) const;
+    std::vector<GameObject*> roots() const;  // of the scene, in creation order
+    size_t objectCount() const { return liveCount_; }
+    template <class T>
+    T* findComponent() const;  // first active component of type T, in creation order
+
+    // ---- Templates and resources ----------------------------------------------------
+    // Loads assets/resources/PATH.json once; throws LoadError on a bad file.
+    TemplateRef loadTemplate(const std::string& resourcePath);
+    // Same, but returns an empty ref and logs one error line instead of throwing.
+    TemplateRef tryLoadTemplate(const std::string& resourcePath);
+    // Full file name of a resource, trying the given extensions; empty when absent.
+    std::string resourceFile(const std::string& resourcePath,
+                             std::initializer_list<const char*> exts) const;
+    GameObject* resourceRoot() const { return resourceRoot_; }
+
+    // ---- Scenes ---------------------------------------------------------------------
+    // Loads assets/scenes/NAME.json now, replacing the current scene. Throws LoadError on
+    // a bad file (the old scene is kept when the file cannot be read).
+    void loadSceneNow(const std::string& name);
+    // Loads a scene at the end of this frame. An unknown name logs one error line and the
+    // current scene stays.
+    void loadScene(const std::string& name);
+    bool sceneExists(const std::string& name) const;
+    const std::string& sceneName() const { return sceneName_; }
+    // Builds objects from a JSON document (a scene file's contents) into the current scene.
+    void loadSceneJson(const Json& doc, const std::string& fileLabel, const std::string& name);
+
+    // ---- Frames ---------------------------------------------------------------------
+    void frame(float unscaledDeltaTime);
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Runs f, catching and logging what a handler throws, so that one faulty handler never
+    // stops the frame.
+    template <class F>
+    void guarded(const char* where, F&& f);
+
+    // ---- Internal, for the platform's own parts --------------------------------------
+    GameObject* resolve(uint32_t index, uint32_t gen) const {
+        if (index >= slots_.size()) return nullptr;
+        auto& s = slots_[index];
+        return (s.obj && s.gen == gen) ? s.obj.get() : nullptr;
+    }
+    void scheduleRoutine(std::coroutine_handle<Routine::promise_type> h, double wakeTime);
+    void stopRoutines(Component* owner);
+    // Calls contact handlers of every component of `obj` (used by physics dispatch).
+    void forEachComponent(GameObject* obj, const std::function<void(Component&)>& f);
+    // Objects built but not yet handed to the scene (used by loaders).
+    GameObject* newObject(const std::string& name, GameObject* parent);
+    void goLive(GameObject* root);  // creation and switch-on for a freshly built hierarchy
+    void onActiveChanged(GameObject* obj);
+    void onTagChanged(GameObject* obj, const std::string& oldTag);
+    Component* attachComponent(GameObject* obj, std::unique_ptr<Component> c);
+    void setComponentEnabled(Component* c, bool on);
+
+private:
+    struct Slot {
+        std::unique_ptr<GameObject> obj;
+        uint32_t gen = 1;
+    };
+    struct PendingDestroy {
+        ObjectRef obj;
+        double dueTime;
+    };
+    struct RoutineEntry {
+        std::coroutine_handle<Routine::promise_type> h;
+        double wake;
+        Component* owner;
+        bool cancelled = false;
+    };
+
+    void runSetUps();
+    void flushDestroys();
+    void destroyNow(GameObject* obj);
+    void runRoutines();
+    void unloadScene();
+    void refreshActive(GameObject* obj, bool parentActive);
+    void indexTag(GameObject* obj, bool add);
+    GameObject* copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map);
+    void finishCopy(GameObject* root, const RemapTable& map);
+    void compactOrder();
+
+    EngineOptions opts_;
+    Time time_;
+    Random random_;
+    Log ownLog_;
+    Log* log_ = &ownLog_;
+    Store* store_ = nullptr;
+    SystemClock systemClock_;
+    WallClock* clock_ = &systemClock_;
+
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    uint64_t nextSeq_ = 1;
+    size_t liveCount_ = 0;
+    std::vector<GameObject*> roots_;
+    GameObject* resourceRoot_ = nullptr;
+    std::unordered_map<std::string, std::map<uint64_t, GameObject*>> tagIndex_;
+    std::unordered_map<std::string, TemplateRef> templates_;
+    std::vector<std::string> templatesLoading_;
+
+    std::vector<Component*> order_;  // every component in creation order; nulls when gone
+    size_t nullsInOrder_ = 0;
+    std::vector<Component*> needSetUp_;
+    std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<PendingDestroy> delayedDestroys_;
+    std::vector<RoutineEntry> routines_;
+    std::coroutine_handle<> runningRoutine_;
+
+    std::string sceneName_;
+    std::optional<std::string> pendingScene_;
+    float physicsAccumulator_ = 0;
+    bool quitRequested_ = false;
+    bool inFrame_ = false;
+    friend class SceneLoader;
+};
+
+// ---- Inline parts ----------------------------------------------------------------------
+
+template <class F>
+void Engine::guarded(const char* where, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log().error(std::string(where) + ": " + e.what());
+    }
+}
+
+template <class T>
+T* GameObject::addComponent() {
+    return static_cast<T*>(addComponent(T::kTypeName));
+}
+
+template <class T>
+T* GameObject::getComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* c = getComponent<T>()) return c;
+    for (auto* ch : children_)
+        if (auto* c = ch->getComponentInChildren<T>(includeInactive)) return c;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto* ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* Engine::findComponent() const {
+    for (auto* c : order_)
+        if (c && c->isActiveAndEnabled())
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
+
+}  // namespace chomp

@@ -1,0 +1,47 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+namespace chomp {
+
+// The frame clock. `time` and `deltaTime` are scaled game time; pausing sets timeScale to 0.
+struct Time {
+    double time = 0;            // game seconds since the engine started
+    float deltaTime = 0;        // scaled seconds of this frame
+    float timeScale = 1;
+    double unscaledTime = 0;
+    float unscaledDeltaTime = 0;
+    static constexpr float fixedDeltaTime = 0.02f;
+    uint64_t frameCount = 0;
+};
+
+using DateTime = std::chrono::system_clock::time_point;
+using Duration = std::chrono::duration<double>;
+
+// The device's local date and time. The real one reads the system clock; a driven one is
+// moved by tests and headless runs.
+class WallClock {
+public:
+    virtual ~WallClock() = default;
+    virtual DateTime now() const = 0;
+};
+
+class SystemClock : public WallClock {
+public:
+    DateTime now() const override { return std::chrono::system_clock::now(); }
+};
+
+class DrivenClock : public WallClock {
+public:
+    explicit DrivenClock(DateTime start = std::chrono::system_clock::now()) : now_(start) {}
+    DateTime now() const override { return now_; }
+    void advance(double seconds) {
+        now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(Duration(seconds));
+    }
+    void set(DateTime t) { now_ = t; }
+
+private:
+    DateTime now_;
+};
+
+}  // namespace chomp

@@ -1,0 +1,54 @@
+#pragma once
+// Input state for one frame, filled by the window back end (or by tests) before the frame.
+#include <set>
+#include <string>
+
+#include "platform/core/engine.hpp"
+
+namespace chomp {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position{0};  // screen pixels, origin at the bottom left
+    Vec2 delta{0};
+};
+
+enum class Key { Left, Right, Up, Down, W, A, S, D, Escape, Back, Enter, Backspace, Delete,
+                 Home, End, Tab, F12, Paste, Copy, Cut, SelectAll, Shift, Count };
+
+class InputSystem : public EngineSystem {
+public:
+    // Touches: the first touch only (the mouse acts as the first touch on desktops).
+    int touchCount() const { return hasTouch_ ? 1 : 0; }
+    const Touch& touch(int /*i*/ = 0) const { return touch_; }
+    bool keyHeld(Key k) const { return held_.count(k) > 0; }
+    bool keyPressed(Key k) const { return pressed_.count(k) > 0; }  // this frame
+    const std::string& textTyped() const { return text_; }        // UTF-8, this frame
+    Vec2 screenSize() const { return screen_; }
+
+    // Fed by back ends and tests. Call beginFeed once per frame before feeding.
+    void beginFeed();
+    void pointerDown(Vec2 pos);
+    void pointerMove(Vec2 pos);
+    void pointerUp(Vec2 pos);
+    void keyDown(Key k);
+    void keyUp(Key k);
+    void typeText(const std::string& utf8) { text_ += utf8; }
+    void setScreenSize(Vec2 s) { screen_ = s; }
+    std::string clipboard;
+
+    void onFrameBegin(Engine&) override;
+
+private:
+    Touch touch_;
+    bool hasTouch_ = false;
+    bool endedLastFrame_ = false;
+    bool movedThisFrame_ = false;
+    std::set<Key> held_, pressed_;
+    std::string text_;
+    Vec2 screen_{540, 960};
+};
+
+}  // namespace chomp

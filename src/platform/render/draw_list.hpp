@@ -1,0 +1,43 @@
+#pragma once
+// What the user interface hands the renderer each frame: triangles in screen pixels (origin
+// bottom left), each batch with one RGBA picture. The renderer uploads a picture once and
+// again whenever its version changes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.hpp"
+
+namespace chomp {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4, first row at the top
+    uint64_t version = 1;       // bump after changing the pixels
+    bool filterLinear = true;
+};
+using PicturePtr = std::shared_ptr<Picture>;
+
+struct UiVertex {
+    Vec2 pos;   // screen pixels
+    Vec2 uv;    // 0..1, v = 0 at the top row of the picture
+    Vec4 color; // multiplied with the picture
+};
+
+struct UiBatch {
+    PicturePtr picture;  // nullptr: plain colour
+    std::vector<UiVertex> vertices;  // triangles, three vertices each
+    Vec4 clip{0, 0, 0, 0};           // x, y, w, h in screen pixels; w == 0: no clipping
+};
+
+struct UiDrawList {
+    std::vector<UiBatch> batches;  // drawn in order, after the 3D scene
+    void clear() { batches.clear(); }
+};
+
+// Pictures by resource path (PNG), cached; nullptr when the file is missing or bad.
+PicturePtr loadPicture(const std::string& assetsDir, const std::string& resourcePath);
+
+}  // namespace chomp

@@ -1,0 +1,97 @@
+#pragma once
+// Rendering components: meshes, materials, lights, cameras and the animator.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.hpp"
+
+namespace chomp {
+
+enum class ShaderKind { LitOpaque = 0, LitTransparent = 1, Unlit = 2 };
+
+// A material: colour, main texture, shader and named properties. Materials live as
+// resources (assets/resources/PATH.material.json) shared by every renderer that names them;
+// a renderer asked for its own instance gets a private copy.
+struct Material {
+    std::string name;
+    Color color{1, 1, 1, 1};
+    AssetPath mainTexture;
+    int shader = int(ShaderKind::LitOpaque);
+    std::map<std::string, float> floats;
+    std::map<std::string, Color> colors;
+    // Copies every property of other but keeps this material's own main texture.
+    void copyPropertiesFrom(const Material& other);
+};
+using MaterialPtr = std::shared_ptr<Material>;
+
+// Shared materials by resource path (cached).
+MaterialPtr loadMaterial(Engine& e, const std::string& resourcePath);
+
+class MeshRenderer : public Component {
+    CHOMP_COMPONENT(MeshRenderer)
+public:
+    // "box", "sphere", "cylinder", "capsule", "cone", "wedge", "plane", or a glTF resource.
+    std::string mesh = "box";
+    AssetPath material;  // shared material by resource path
+    Color color{1, 1, 1, 1};  // multiplied with the material's colour
+    bool skinned = false;     // a character's body mesh (the skins of the shop)
+    static void describe(TypeBuilder<MeshRenderer>& t);
+
+    // The material in use: the shared one unless an instance was made.
+    Material& sharedMaterial();
+    // This renderer's own copy, made on first use.
+    Material& materialInstance();
+    void setSharedMaterial(MaterialPtr m);
+
+private:
+    MaterialPtr shared_;
+    MaterialPtr instance_;
+};
+
+class Camera : public Component {
+    CHOMP_COMPONENT(Camera)
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    Color background{0.55f, 0.75f, 0.95f, 1};
+    static void describe(TypeBuilder<Camera>& t);
+    Mat4 view() const;
+    Mat4 projection(float aspect) const;
+};
+
+enum class LightKind { Directional = 0, Point = 1 };
+
+class Light : public Component {
+    CHOMP_COMPONENT(Light)
+public:
+    int kind = int(LightKind::Directional);
+    Color color{1, 1, 1, 1};
+    float intensity = 1;
+    float range = 10;
+    static void describe(TypeBuilder<Light>& t);
+};
+
+// Boolean parameters that drive simple procedural clips: "isAttackNew" opens and closes the
+// jaw (a child named "jaw"); "isWalking" swings the limbs of a stickman.
+class Animator : public Component {
+    CHOMP_COMPONENT(Animator)
+public:
+    std::string clip = "bite";  // "bite" or "walk"
+    void setBool(const std::string& name, bool v) { params_[name] = v; }
+    bool getBool(const std::string& name) const {
+        auto it = params_.find(name);
+        return it != params_.end() && it->second;
+    }
+    static void describe(TypeBuilder<Animator>& t);
+    void onFrame() override;
+
+private:
+    std::map<std::string, bool> params_;
+    float phase_ = 0;
+};
+
+void registerRenderComponents(ComponentRegistry& r);
+
+}  // namespace chomp

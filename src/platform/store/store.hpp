@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace chomp {
+
+class Log;
+
+// The persistent key-value store: 32-bit signed integers and strings under string keys,
+// kept apart (an integer and a string may share a key). A reader passes the default it
+// gets for an absent key. Every write is durable when it returns.
+class Store {
+public:
+    virtual ~Store() = default;
+    virtual int32_t getInt(const std::string& key, int32_t def = 0) const = 0;
+    virtual void setInt(const std::string& key, int32_t value) = 0;
+    virtual std::string getString(const std::string& key, const std::string& def) const = 0;
+    std::string getString(const std::string& key) const { return getString(key, ""); }
+    virtual void setString(const std::string& key, const std::string& value) = 0;
+
+    // For the command line and the state dump; the game itself never deletes.
+    virtual bool hasInt(const std::string& key) const = 0;
+    virtual bool hasString(const std::string& key) const = 0;
+    virtual void deleteKey(const std::string& key) = 0;
+    struct Entry {
+        std::string key;
+        bool isInt;
+        int32_t intValue;
+        std::string stringValue;
+    };
+    virtual std::vector<Entry> entries() const = 0;
+};
+
+// SQLite store in one file. A damaged file, or one that is not a database, is moved aside
+// (renamed with a timestamp), one log line says so, and a fresh store starts.
+// Pass ":memory:" for a store that lives only as long as the object.
+std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log);
+
+// $XDG_DATA_HOME/chomp, else ~/.local/share/chomp. Created when missing.
+std::string defaultDataDir();
+
+}  // namespace chomp
