@@ -62,6 +62,7 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    friend class SceneLoader;
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;

@@ -170,14 +170,13 @@ private:
         std::coroutine_handle<Routine::promise_type> h;
         double wake;
         Component* owner;
-        bool cancelled = false;
     };
 
     void runSetUps();
     void flushDestroys();
     void destroyNow(GameObject* obj);
     void runRoutines();
-    void unloadScene();
+    void resumeRoutine(std::coroutine_handle<Routine::promise_type> h);
     void refreshActive(GameObject* obj, bool parentActive);
     void indexTag(GameObject* obj, bool add);
     GameObject* copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map);
@@ -208,11 +207,12 @@ private:
 
     std::vector<Component*> order_;  // every component in creation order; nulls when gone
     size_t nullsInOrder_ = 0;
-    std::vector<Component*> needSetUp_;
+    std::vector<std::pair<ObjectRef, Component*>> needSetUp_;
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<PendingDestroy> delayedDestroys_;
     std::vector<RoutineEntry> routines_;
-    std::coroutine_handle<> runningRoutine_;
+    std::coroutine_handle<Routine::promise_type> runningRoutine_;
+    bool runningCancelled_ = false;
 
     std::string sceneName_;
     std::optional<std::string> pendingScene_;
@@ -220,6 +220,7 @@ private:
     bool quitRequested_ = false;
     bool inFrame_ = false;
     friend class SceneLoader;
+    friend class GameObject;
 };
 
 // ---- Inline parts ----------------------------------------------------------------------

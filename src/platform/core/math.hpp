@@ -2,6 +2,7 @@
 // Vector and rotation helpers on glm. The world is left-handed like most game editors:
 // x right, y up, z forward. Euler angles are degrees, applied z, then x, then y.
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace chomp {

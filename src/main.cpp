@@ -1,0 +1,3 @@
+#include "platform/app/app.hpp"
+
+int main(int argc, char** argv) { return chomp::runApp(argc, argv); }

@@ -1,0 +1,574 @@
+#include "platform/core/engine.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/store/store.hpp"
+
+namespace chomp {
+
+namespace fs = std::filesystem;
+
+// ---- Component ------------------------------------------------------------------------
+
+Component::~Component() = default;
+Engine& Component::engine() const { return object_->engine(); }
+const Time& Component::time() const { return engine().time(); }
+Random& Component::random() const { return engine().random(); }
+Log& Component::log() const { return engine().log(); }
+Store& Component::store() const { return engine().store(); }
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    engine().setComponentEnabled(this, on);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && object_ && object_->activeInHierarchy();
+}
+
+void Component::startRoutine(Routine r) {
+    auto h = r.release();
+    if (!h) return;
+    if (!isActiveAndEnabled()) {
+        h.destroy();  // a switched-off component runs no routines
+        return;
+    }
+    h.promise().owner = this;
+    engine().scheduleRoutine(h, -1.0);  // run now, up to the first wait
+}
+
+void Component::stopAllRoutines() { engine().stopRoutines(this); }
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        if (owner) owner->log().error(std::string("routine: ") + e.what());
+    } catch (...) {
+    }
+}
+
+void Wait::await_suspend(Routine::Handle h) const {
+    Component* owner = h.promise().owner;
+    Engine& e = owner->engine();
+    e.scheduleRoutine(h, e.time().time + std::max(0.0, seconds));
+}
+
+// ---- Engine ---------------------------------------------------------------------------
+
+Engine::Engine(EngineOptions opts) : opts_(std::move(opts)) {
+    resourceRoot_ = newObject("[resources]", nullptr);
+    resourceRoot_->activeSelf_ = false;
+    resourceRoot_->surviveLoads_ = true;
+    resourceRoot_->live_ = true;
+}
+
+Engine::~Engine() {
+    for (auto& r : routines_)
+        if (r.h) r.h.destroy();
+    routines_.clear();
+    // Tear down without running handlers that could reach into a half-destroyed engine.
+    for (auto& s : slots_) {
+        if (!s.obj) continue;
+        for (auto& c : s.obj->components_) c->object_ = s.obj.get();
+    }
+    systems_.clear();
+    slots_.clear();
+}
+
+Store& Engine::store() {
+    if (!store_) throw std::logic_error("no store attached to the engine");
+    return *store_;
+}
+
+GameObject* Engine::newObject(const std::string& name, GameObject* parent) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.obj.reset(new GameObject(this, index, s.gen, nextSeq_++));
+    GameObject* o = s.obj.get();
+    o->name_ = name;
+    o->parent_ = parent;
+    (parent ? parent->children_ : roots_).push_back(o);
+    ++liveCount_;
+    return o;
+}
+
+GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
+    GameObject* o = newObject(name, parent);
+    goLive(o);
+    return o;
+}
+
+Component* Engine::attachComponent(GameObject* obj, std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->object_ = obj;
+    raw->orderIndex_ = uint32_t(order_.size());
+    order_.push_back(raw);
+    obj->components_.push_back(std::move(c));
+    if (obj->live_ && obj->activeInHierarchy_) {
+        guarded("create", [&] {
+            raw->created_ = true;
+            raw->onCreate();
+        });
+        if (raw->enabled_ && obj->activeInHierarchy_) {
+            raw->on_ = true;
+            guarded("switch on", [&] { raw->onSwitchOn(); });
+            needSetUp_.push_back({ObjectRef(obj), raw});
+        }
+    }
+    return raw;
+}
+
+static void collect(GameObject* o, std::vector<GameObject*>& out) {
+    out.push_back(o);
+    for (auto* c : o->children()) collect(c, out);
+}
+
+void Engine::goLive(GameObject* root) {
+    std::vector<GameObject*> all;
+    collect(root, all);
+    for (auto* o : all) o->live_ = true;
+    refreshActive(root, root->parent_ ? root->parent_->activeInHierarchy_ : true);
+}
+
+void Engine::onActiveChanged(GameObject* obj) {
+    if (!obj->live_) return;
+    refreshActive(obj, obj->parent_ ? obj->parent_->activeInHierarchy_ : true);
+}
+
+// Brings the cached activeInHierarchy flags of a subtree up to date and runs creation,
+// switch-on and switch-off handlers for every object whose state changed.
+void Engine::refreshActive(GameObject* top, bool parentActive) {
+    std::vector<GameObject*> all;
+    collect(top, all);
+    std::vector<std::pair<GameObject*, bool>> changed;
+    for (auto* o : all) {
+        bool pa = (o == top) ? parentActive : o->parent_->activeInHierarchy_;
+        bool now = pa && o->activeSelf_ && o != resourceRoot_ && o->live_;
+        if (now != o->activeInHierarchy_) {
+            o->activeInHierarchy_ = now;
+            changed.emplace_back(o, now);
+        }
+    }
+    for (auto& [o, on] : changed) {
+        indexTag(o, on);
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (on) {
+                if (!o->activeInHierarchy_) break;  // a handler switched it off again
+                if (!c->created_) {
+                    c->created_ = true;
+                    guarded("create", [&] { c->onCreate(); });
+                }
+                if (c->enabled_ && !c->on_ && o->activeInHierarchy_) {
+                    c->on_ = true;
+                    guarded("switch on", [&] { c->onSwitchOn(); });
+                    if (!c->setUp_) needSetUp_.push_back({ObjectRef(c->object_), c});
+                }
+            } else if (c->on_) {
+                c->on_ = false;
+                stopRoutines(c);
+                guarded("switch off", [&] { c->onSwitchOff(); });
+            }
+        }
+    }
+}
+
+void Engine::setComponentEnabled(Component* c, bool on) {
+    c->enabled_ = on;
+    GameObject* o = c->object_;
+    if (!o->live_ || !o->activeInHierarchy_) return;
+    if (on && !c->on_) {
+        c->on_ = true;
+        guarded("switch on", [&] { c->onSwitchOn(); });
+        if (!c->setUp_) needSetUp_.push_back({ObjectRef(c->object_), c});
+    } else if (!on && c->on_) {
+        c->on_ = false;
+        stopRoutines(c);
+        guarded("switch off", [&] { c->onSwitchOff(); });
+    }
+}
+
+void Engine::indexTag(GameObject* obj, bool add) {
+    if (add)
+        tagIndex_[obj->tag_][obj->seq_] = obj;
+    else {
+        auto it = tagIndex_.find(obj->tag_);
+        if (it != tagIndex_.end()) it->second.erase(obj->seq_);
+    }
+}
+
+void Engine::onTagChanged(GameObject* obj, const std::string& oldTag) {
+    if (!obj->activeInHierarchy_) return;
+    auto it = tagIndex_.find(oldTag);
+    if (it != tagIndex_.end()) it->second.erase(obj->seq_);
+    tagIndex_[obj->tag_][obj->seq_] = obj;
+}
+
+GameObject* Engine::findWithTag(const std::string& tag) const {
+    auto it = tagIndex_.find(tag);
+    if (it == tagIndex_.end() || it->second.empty()) return nullptr;
+    return it->second.begin()->second;
+}
+
+std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    auto it = tagIndex_.find(tag);
+    if (it == tagIndex_.end()) return out;
+    out.reserve(it->second.size());
+    for (auto& [seq, o] : it->second) out.push_back(o);
+    return out;
+}
+
+size_t Engine::countWithTag(const std::string& tag) const {
+    auto it = tagIndex_.find(tag);
+    return it == tagIndex_.end() ? 0 : it->second.size();
+}
+
+GameObject* Engine::find(const std::string& path) const {
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (auto* r : roots_) {
+        if (r == resourceRoot_ || r->name_ != first || !r->activeInHierarchy_) continue;
+        if (slash == std::string::npos) return r;
+        if (auto* c = r->findChild(path.substr(slash + 1))) return c;
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::roots() const {
+    std::vector<GameObject*> out;
+    for (auto* r : roots_)
+        if (r != resourceRoot_) out.push_back(r);
+    return out;
+}
+
+void Engine::forEachComponent(GameObject* obj, const std::function<void(Component&)>& f) {
+    // Index loop: a handler may add components to the object.
+    for (size_t i = 0; i < obj->components_.size(); ++i) {
+        Component* c = obj->components_[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        guarded("handler", [&] { f(*c); });
+    }
+}
+
+// ---- Copies -----------------------------------------------------------------------------
+
+GameObject* Engine::copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map) {
+    GameObject* o = newObject(src->name_, parent);
+    o->tag_ = src->tag_;
+    o->activeSelf_ = src->activeSelf_;
+    o->localPos_ = src->localPos_;
+    o->localRot_ = src->localRot_;
+    o->localScale_ = src->localScale_;
+    map.map[src] = o;
+    for (auto& c : src->components_) {
+        auto copy = c->type().create();
+        copy->enabled_ = c->enabled_;
+        Component* raw = copy.get();
+        raw->object_ = o;
+        raw->orderIndex_ = uint32_t(order_.size());
+        order_.push_back(raw);
+        o->components_.push_back(std::move(copy));
+    }
+    for (auto* ch : src->children_) copyHierarchy(ch, o, map);
+    return o;
+}
+
+void Engine::finishCopy(GameObject* root, const RemapTable& map) {
+    for (auto& [src, dst] : map.map)
+        for (size_t i = 0; i < src->components_.size(); ++i) {
+            auto& s = *src->components_[i];
+            auto& d = *dst->components_[i];
+            for (auto& f : s.type().fields) f.copy(d, s, map);
+        }
+    goLive(root);
+}
+
+GameObject* Engine::instantiate(GameObject* source, Vec3 position, Quat rotation) {
+    if (!source) throw MissingObjectError("copy of a missing object");
+    RemapTable map;
+    GameObject* o = copyHierarchy(source, nullptr, map);
+    o->localPos_ = position;
+    o->localRot_ = glm::normalize(rotation);
+    o->localScale_ = source->lossyScale();
+    finishCopy(o, map);
+    return o;
+}
+
+GameObject* Engine::instantiate(GameObject* source, GameObject* parent) {
+    if (!source) throw MissingObjectError("copy of a missing object");
+    RemapTable map;
+    GameObject* o = copyHierarchy(source, parent, map);
+    finishCopy(o, map);
+    return o;
+}
+
+GameObject* Engine::instantiate(const TemplateRef& t, Vec3 position, Quat rotation) {
+    return instantiate(t.get(), position, rotation);
+}
+
+GameObject* Engine::instantiate(const TemplateRef& t, GameObject* parent) {
+    return instantiate(t.get(), parent);
+}
+
+// ---- Destroy ------------------------------------------------------------------------
+
+void Engine::destroy(GameObject* obj, float delay) {
+    if (!obj || obj == resourceRoot_) return;
+    if (delay > 0) {
+        delayedDestroys_.push_back({obj, time_.time + delay});
+        return;
+    }
+    if (obj->destroyPending_) return;
+    obj->destroyPending_ = true;
+    pendingDestroys_.push_back({obj, 0});
+}
+
+void Engine::destroyNow(GameObject* obj) {
+    std::vector<GameObject*> all;
+    collect(obj, all);
+    // Switch-off, then destruction handlers, parents before children.
+    for (auto* o : all) {
+        if (o->activeInHierarchy_) {
+            o->activeInHierarchy_ = false;
+            indexTag(o, false);
+            for (auto& c : o->components_)
+                if (c->on_) {
+                    c->on_ = false;
+                    stopRoutines(c.get());
+                    guarded("switch off", [&] { c->onSwitchOff(); });
+                }
+        }
+    }
+    for (auto* o : all) {
+        for (auto& c : o->components_) {
+            stopRoutines(c.get());
+            if (c->created_) guarded("destroy", [&] { c->onDestroy(); });
+        }
+        for (auto& s : systems_) s->onObjectDestroyed(*o);
+    }
+    auto& siblings = obj->parent_ ? obj->parent_->children_ : roots_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), obj), siblings.end());
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        GameObject* o = *it;
+        for (auto& c : o->components_) {
+            order_[c->orderIndex_] = nullptr;
+            ++nullsInOrder_;
+        }
+        Slot& s = slots_[o->index_];
+        ++s.gen;
+        freeSlots_.push_back(o->index_);
+        --liveCount_;
+        s.obj.reset();
+    }
+}
+
+void Engine::flushDestroys() {
+    // Destroy handlers may ask for further destroys: keep going until none are left.
+    while (!pendingDestroys_.empty()) {
+        auto batch = std::move(pendingDestroys_);
+        pendingDestroys_.clear();
+        for (auto& p : batch)
+            if (GameObject* o = p.obj.get()) destroyNow(o);
+    }
+    if (nullsInOrder_ > 256 && nullsInOrder_ * 4 > order_.size()) compactOrder();
+}
+
+void Engine::compactOrder() {
+    size_t w = 0;
+    for (size_t r = 0; r < order_.size(); ++r)
+        if (order_[r]) {
+            order_[r]->orderIndex_ = uint32_t(w);
+            order_[w++] = order_[r];
+        }
+    order_.resize(w);
+    nullsInOrder_ = 0;
+}
+
+// ---- Routines -----------------------------------------------------------------------
+
+void Engine::scheduleRoutine(std::coroutine_handle<Routine::promise_type> h, double wake) {
+    if (wake >= 0) {
+        routines_.push_back({h, wake, h.promise().owner});
+        return;
+    }
+    // Start: run at once up to the first wait.
+    h.promise().owner->routineCount_++;
+    resumeRoutine(h);
+}
+
+void Engine::resumeRoutine(std::coroutine_handle<Routine::promise_type> h) {
+    Component* owner = h.promise().owner;
+    auto prevH = runningRoutine_;
+    bool prevCancel = runningCancelled_;
+    runningRoutine_ = h;
+    runningCancelled_ = false;
+    h.resume();
+    bool cancelled = runningCancelled_;
+    runningRoutine_ = prevH;
+    runningCancelled_ = prevCancel;
+    if (cancelled) {
+        // Its owner was switched off while it ran: drop the wait it may have just queued.
+        for (auto& r : routines_)
+            if (r.h == h) r.h = {};
+    }
+    if (h.done() || cancelled) {
+        owner->routineCount_--;
+        h.destroy();
+    }
+}
+
+void Engine::stopRoutines(Component* owner) {
+    if (owner->routineCount_ == 0) return;
+    if (runningRoutine_ && runningRoutine_.promise().owner == owner) runningCancelled_ = true;
+    for (auto& r : routines_)
+        if (r.owner == owner && r.h) {
+            r.h.destroy();
+            r.h = {};
+            owner->routineCount_--;
+        }
+}
+
+void Engine::runRoutines() {
+    // Only routines whose wait is over; waits queued while these run are seen next frame.
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!routines_[i].h || routines_[i].wake > time_.time) continue;
+        auto h = routines_[i].h;
+        routines_[i].h = {};
+        resumeRoutine(h);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineEntry& r) { return !r.h; }),
+                    routines_.end());
+}
+
+// ---- Frame ----------------------------------------------------------------------------
+
+void Engine::runSetUps() {
+    // Set-ups may create components whose set-up then runs in the same pass.
+    for (size_t i = 0; i < needSetUp_.size(); ++i) {
+        if (!needSetUp_[i].first.get()) continue;  // destroyed before its set-up
+        Component* c = needSetUp_[i].second;
+        if (c->setUp_ || !c->isActiveAndEnabled()) continue;
+        c->setUp_ = true;
+        guarded("set-up", [&] { c->onSetUp(); });
+    }
+    // Components switched off before their set-up are queued again when switched back on.
+    needSetUp_.clear();
+}
+
+void Engine::frame(float dt) {
+    inFrame_ = true;
+    time_.unscaledDeltaTime = dt;
+    time_.unscaledTime += dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    ++time_.frameCount;
+
+    for (auto& s : systems_) guarded("input", [&] { s->onFrameBegin(*this); });
+    runSetUps();
+
+    // Physics: as many fixed steps as the scaled time owes, at most a few per frame so a
+    // long frame cannot snowball.
+    physicsAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    while (physicsAccumulator_ >= Time::fixedDeltaTime - 1e-6f && steps < 8) {
+        physicsAccumulator_ -= Time::fixedDeltaTime;
+        ++steps;
+        size_t n = order_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = order_[i];
+            if (c && c->setUp_ && c->on_) guarded("physics step", [&] { c->onPhysicsStep(); });
+        }
+        for (auto& s : systems_) guarded("physics", [&] { s->onPhysicsSimulate(*this, Time::fixedDeltaTime); });
+        for (auto& s : systems_) guarded("contacts", [&] { s->onPhysicsDispatch(*this); });
+        flushDestroys();
+    }
+    if (steps == 8) physicsAccumulator_ = 0;
+
+    runSetUps();
+    size_t n = order_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = order_[i];
+        if (c && c->setUp_ && c->on_) guarded("frame step", [&] { c->onFrame(); });
+    }
+    runRoutines();
+    n = order_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = order_[i];
+        if (c && c->setUp_ && c->on_) guarded("late step", [&] { c->onLateFrame(); });
+    }
+
+    if (!delayedDestroys_.empty()) {
+        auto it = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                        [&](const PendingDestroy& p) { return p.dueTime > time_.time; });
+        std::vector<PendingDestroy> due(it, delayedDestroys_.end());
+        delayedDestroys_.erase(it, delayedDestroys_.end());
+        for (auto& p : due) destroy(p.obj.get());
+    }
+    flushDestroys();
+
+    if (pendingScene_) {
+        std::string name = *pendingScene_;
+        pendingScene_.reset();
+        try {
+            loadSceneNow(name);
+        } catch (const std::exception& e) {
+            log().error(std::string("scene \"") + name + "\": " + e.what());
+        }
+    }
+    inFrame_ = false;
+    for (auto& s : systems_) guarded("render", [&] { s->onRender(*this); });
+}
+
+// ---- Scenes -----------------------------------------------------------------------------
+
+bool Engine::sceneExists(const std::string& name) const {
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find("..") != std::string::npos)
+        return false;
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(opts_.assetsDir) / "scenes" / (name + ".json"), ec);
+}
+
+void Engine::loadScene(const std::string& name) {
+    if (!sceneExists(name)) {
+        log().error("scene \"" + name + "\" does not exist; staying in \"" + sceneName_ + "\"");
+        return;
+    }
+    pendingScene_ = name;
+}
+
+std::string Engine::resourceFile(const std::string& path, std::initializer_list<const char*> exts) const {
+    if (path.empty() || path.find("..") != std::string::npos || path[0] == '/' ||
+        path.find('\\') != std::string::npos)
+        return {};
+    std::error_code ec;
+    fs::path base = fs::path(opts_.assetsDir) / "resources";
+    for (const char* ext : exts) {
+        fs::path p = base / (path + ext);
+        if (fs::is_regular_file(p, ec)) return p.string();
+    }
+    return {};
+}
+
+TemplateRef Engine::tryLoadTemplate(const std::string& path) {
+    try {
+        return loadTemplate(path);
+    } catch (const std::exception& e) {
+        log().error(e.what());
+        return {};
+    }
+}
+
+}  // namespace chomp

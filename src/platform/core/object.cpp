@@ -1,0 +1,150 @@
+#include "platform/core/object.hpp"
+
+#include <algorithm>
+
+#include "platform/core/engine.hpp"
+
+namespace chomp {
+
+ObjectRef::ObjectRef(const GameObject* obj) {
+    if (!obj) return;
+    engine_ = obj->engine_;
+    index_ = obj->index_;
+    gen_ = obj->gen_;
+}
+
+GameObject* ObjectRef::get() const { return engine_ ? engine_->resolve(index_, gen_) : nullptr; }
+
+GameObject* ObjectRef::operator->() const {
+    GameObject* o = get();
+    if (!o) throw MissingObjectError("reference to a destroyed or missing object");
+    return o;
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setTag(const std::string& t) {
+    if (t == tag_) return;
+    std::string old = tag_;
+    tag_ = t;
+    engine_->onTagChanged(this, old);
+}
+
+void GameObject::setActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    engine_->onActiveChanged(this);
+}
+
+void GameObject::setParent(GameObject* p, bool keepWorld) {
+    if (p == parent_ || p == this || (p && p->isDescendantOf(this))) return;
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = p;
+    (p ? p->children_ : engine_->roots_).push_back(this);
+    if (keepWorld) {
+        setPosition(wp);
+        setRotation(wr);
+        Vec3 ps = p ? p->lossyScale() : Vec3(1);
+        localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    engine_->onActiveChanged(this);
+}
+
+GameObject* GameObject::findChild(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (auto* c : cur->children_)
+            if (c->name_ == part) {
+                next = c;
+                break;
+            }
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<GameObject*>(cur == this ? nullptr : cur);
+}
+
+GameObject* GameObject::root() {
+    GameObject* r = this;
+    while (r->parent_) r = r->parent_;
+    return r;
+}
+
+std::string GameObject::path() const {
+    std::string p = name_;
+    for (auto* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+    return p;
+}
+
+bool GameObject::isDescendantOf(const GameObject* other) const {
+    for (auto* o = parent_; o; o = o->parent_)
+        if (o == other) return true;
+    return false;
+}
+
+Mat4 GameObject::localMatrix() const {
+    Mat4 m = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_);
+    return glm::scale(m, localScale_);
+}
+
+Mat4 GameObject::worldMatrix() const {
+    Mat4 m = localMatrix();
+    for (auto* o = parent_; o; o = o->parent_) m = o->localMatrix() * m;
+    return m;
+}
+
+Vec3 GameObject::position() const {
+    if (!parent_) return localPos_;
+    return Vec3(parent_->worldMatrix() * Vec4(localPos_, 1));
+}
+
+void GameObject::setPosition(Vec3 p) {
+    if (!parent_) {
+        localPos_ = p;
+        return;
+    }
+    localPos_ = Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1));
+}
+
+Quat GameObject::rotation() const {
+    Quat q = localRot_;
+    for (auto* o = parent_; o; o = o->parent_) q = o->localRot_ * q;
+    return q;
+}
+
+void GameObject::setRotation(Quat q) {
+    localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+Vec3 GameObject::lossyScale() const {
+    Vec3 s = localScale_;
+    for (auto* o = parent_; o; o = o->parent_) s *= o->localScale_;
+    return s;
+}
+
+Vec3 GameObject::forward() const { return rotation() * Vec3(0, 0, 1); }
+Vec3 GameObject::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 GameObject::up() const { return rotation() * Vec3(0, 1, 0); }
+Vec3 GameObject::transformPoint(Vec3 local) const { return Vec3(worldMatrix() * Vec4(local, 1)); }
+
+Component* GameObject::getComponent(std::string_view typeName) const {
+    for (auto& c : components_)
+        if (c->type().name == typeName) return c.get();
+    return nullptr;
+}
+
+Component* GameObject::addComponent(std::string_view typeName) {
+    const ComponentType* t = registry().find(typeName);
+    if (!t) throw std::logic_error("unknown component type: " + std::string(typeName));
+    return engine_->attachComponent(this, t->create());
+}
+
+}  // namespace chomp

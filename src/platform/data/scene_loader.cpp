@@ -1,0 +1,278 @@
+// Scene and template files.
+//
+// {"objects": [ {"name": "Player", "tag": "Player", "active": true, "surviveLoads": false,
+//                "position": [0,0,0], "rotation": [0,90,0], "scale": [1,1,1],
+//                "template": "props/bench",            (optional: a copy of that template)
+//                "components": [ {"type": "MeshRenderer", "enabled": true, "mesh": "box"} ],
+//                "children": [ ... ] } ] }
+//
+// A template file holds exactly one root object. References are paths from the top of the
+// file ("Canvas/HUD/Score"); templates and resources are resource paths. Loading checks
+// everything and refuses a bad file with one message naming the file, the object path and
+// the field; nothing of a refused file stays behind.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/engine.hpp"
+
+namespace chomp {
+
+namespace fs = std::filesystem;
+
+class SceneLoader : public LoadContext {
+public:
+    SceneLoader(Engine& e, std::string file) : e_(e), file_(std::move(file)) {}
+
+    Engine& engine() override { return e_; }
+    GameObject* findPath(const std::string& path) override {
+        auto it = paths_.find(path);
+        return it == paths_.end() ? nullptr : it->second;
+    }
+    TemplateRef loadTemplate(const std::string& p) override {
+        try {
+            return e_.loadTemplate(p);
+        } catch (const LoadError& err) {
+            fail(std::string("template \"") + p + "\": " + err.what());
+        }
+        return {};
+    }
+    bool assetExists(const std::string& p) override {
+        return !e_.resourceFile(p, {"", ".png", ".wav", ".json", ".material.json", ".ttf"}).empty();
+    }
+    [[noreturn]] void fail(const std::string& what) override {
+        std::string msg = file_;
+        if (!objPath_.empty()) msg += ": object \"" + objPath_ + "\"";
+        if (!field_.empty()) msg += ": field \"" + field_ + "\"";
+        throw LoadError(msg + ": " + what);
+    }
+
+    // Builds every object of the document; the roots are returned not yet live.
+    std::vector<GameObject*> build(const Json& doc, GameObject* parent) {
+        if (!doc.is_object()) fail("expected a JSON object at the top");
+        for (auto& [k, v] : doc.items())
+            if (k != "objects" && k != "name" && k != "comment") fail("unknown key \"" + k + "\"");
+        auto it = doc.find("objects");
+        if (it == doc.end() || !it->is_array()) fail("expected an \"objects\" array");
+        std::vector<GameObject*> roots;
+        try {
+            for (auto& spec : *it) roots.push_back(buildObject(spec, parent, ""));
+            for (auto& p : pendingFields_) applyFields(p);
+        } catch (...) {
+            for (auto* o : orphans_) discard(o);
+            throw;
+        }
+        return roots;
+    }
+
+private:
+    struct PendingFields {
+        GameObject* obj;
+        Component* comp;
+        const Json* spec;
+        std::string path;
+    };
+
+    void discard(GameObject* o) {
+        if (!e_.resolve(o->index_, o->gen_)) return;
+        e_.destroyNow(o);
+    }
+
+    void registerPath(const std::string& path, GameObject* o) {
+        if (!paths_.emplace(path, o).second) {
+            objPath_ = path;
+            fail("duplicate object path");
+        }
+        for (auto* c : o->children_) registerPath(path + "/" + c->name_, c);
+    }
+
+    GameObject* buildObject(const Json& spec, GameObject* parent, const std::string& parentPath) {
+        field_.clear();
+        objPath_ = parentPath.empty() ? "(top)" : parentPath;
+        if (!spec.is_object()) fail("expected an object description");
+        static const std::set<std::string> keys = {"name",  "tag",        "active",   "surviveLoads",
+                                                   "position", "rotation", "scale",    "template",
+                                                   "components", "children", "comment"};
+        auto name = spec.find("name");
+        if (name == spec.end() || !name->is_string() || name->get<std::string>().empty())
+            fail("every object needs a non-empty \"name\"");
+        std::string n = name->get<std::string>();
+        if (n.find('/') != std::string::npos) fail("object name \"" + n + "\" contains '/'");
+        std::string path = parentPath.empty() ? n : parentPath + "/" + n;
+        objPath_ = path;
+        for (auto& [k, v] : spec.items())
+            if (!keys.count(k)) fail("unknown key \"" + k + "\"");
+
+        GameObject* o;
+        if (auto t = spec.find("template"); t != spec.end()) {
+            field_ = "template";
+            if (!t->is_string()) fail("expected a template path");
+            TemplateRef tr = loadTemplate(t->get<std::string>());
+            field_.clear();
+            RemapTable map;
+            o = e_.copyHierarchy(tr.get(), parent, map);
+            for (auto& [src, dst] : map.map)
+                for (size_t i = 0; i < src->components_.size(); ++i)
+                    for (auto& f : src->components_[i]->type().fields)
+                        f.copy(*dst->components_[i], *src->components_[i], map);
+        } else {
+            o = e_.newObject(n, parent);
+        }
+        if (parentPath.empty()) orphans_.push_back(o);
+        o->name_ = n;
+        readTransform(spec, o);
+        registerPath(path, o);
+
+        if (auto c = spec.find("components"); c != spec.end()) {
+            if (!c->is_array()) fail("\"components\" must be an array");
+            for (auto& cs : *c) {
+                field_.clear();
+                if (!cs.is_object()) fail("expected a component description");
+                auto type = cs.find("type");
+                if (type == cs.end() || !type->is_string()) fail("component without a \"type\"");
+                const ComponentType* ct = registry().find(type->get<std::string>());
+                if (!ct) fail("unknown component \"" + type->get<std::string>() + "\"");
+                Component* comp = o->getComponent(ct->name);
+                if (!comp || !spec.contains("template")) {
+                    auto fresh = ct->create();
+                    comp = fresh.get();
+                    comp->object_ = o;
+                    comp->orderIndex_ = uint32_t(e_.order_.size());
+                    e_.order_.push_back(comp);
+                    o->components_.push_back(std::move(fresh));
+                }
+                pendingFields_.push_back({o, comp, &cs, path});
+            }
+        }
+        if (auto ch = spec.find("children"); ch != spec.end()) {
+            if (!ch->is_array()) fail("\"children\" must be an array");
+            for (auto& cs : *ch) buildObject(cs, o, path);
+        }
+        return o;
+    }
+
+    void readTransform(const Json& spec, GameObject* o) {
+        auto vec = [&](const char* key, Vec3& out) {
+            auto it = spec.find(key);
+            if (it == spec.end()) return false;
+            field_ = key;
+            VecCodec<3>::load(out, *it, *this);
+            field_.clear();
+            return true;
+        };
+        auto flag = [&](const char* key, bool& out) {
+            auto it = spec.find(key);
+            if (it == spec.end()) return;
+            field_ = key;
+            FieldCodec<bool>::load(out, *it, *this);
+            field_.clear();
+        };
+        if (auto it = spec.find("tag"); it != spec.end()) {
+            field_ = "tag";
+            FieldCodec<std::string>::load(o->tag_, *it, *this);
+            field_.clear();
+        }
+        flag("active", o->activeSelf_);
+        flag("surviveLoads", o->surviveLoads_);
+        vec("position", o->localPos_);
+        Vec3 euler(0);
+        if (vec("rotation", euler)) o->localRot_ = eulerToQuat(euler);
+        vec("scale", o->localScale_);
+    }
+
+    void applyFields(const PendingFields& p) {
+        objPath_ = p.path;
+        const ComponentType& ct = p.comp->type();
+        for (auto& [k, v] : p.spec->items()) {
+            field_ = k;
+            if (k == "type" || k == "comment") continue;
+            if (k == "enabled") {
+                FieldCodec<bool>::load(p.comp->enabled_, v, *this);
+                continue;
+            }
+            const FieldDesc* f = ct.field(k);
+            if (!f) fail("unknown field of " + ct.name);
+            f->load(*p.comp, v, *this);
+        }
+        field_.clear();
+    }
+
+    Engine& e_;
+    std::string file_;
+    std::string objPath_;
+    std::string field_;
+    std::unordered_map<std::string, GameObject*> paths_;
+    std::vector<PendingFields> pendingFields_;
+    std::vector<GameObject*> orphans_;
+};
+
+static Json readJsonFile(const std::string& file, const std::string& label) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(label + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return Json::parse(ss.str());
+    } catch (const Json::parse_error& e) {
+        throw LoadError(label + ": malformed JSON: " + e.what());
+    }
+}
+
+TemplateRef Engine::loadTemplate(const std::string& path) {
+    if (auto it = templates_.find(path); it != templates_.end() && it->second.get()) return it->second;
+    std::string file = resourceFile(path, {".json"});
+    std::string label = "resources/" + path + ".json";
+    if (file.empty()) throw LoadError(label + ": no such template");
+    for (auto& p : templatesLoading_)
+        if (p == path) throw LoadError(label + ": template includes itself");
+    Json doc = readJsonFile(file, label);
+    templatesLoading_.push_back(path);
+    std::vector<GameObject*> roots;
+    try {
+        SceneLoader loader(*this, label);
+        roots = loader.build(doc, resourceRoot_);
+    } catch (...) {
+        templatesLoading_.pop_back();
+        throw;
+    }
+    templatesLoading_.pop_back();
+    if (roots.size() != 1) {
+        for (auto* r : roots) destroyNow(r);
+        throw LoadError(label + ": a template holds exactly one root object");
+    }
+    goLive(roots[0]);
+    TemplateRef ref{path, roots[0]};
+    templates_[path] = ref;
+    return ref;
+}
+
+void Engine::loadSceneJson(const Json& doc, const std::string& label, const std::string& name) {
+    SceneLoader loader(*this, label);
+    auto roots = loader.build(doc, nullptr);
+    // The file is good: only now does the old scene go.
+    std::vector<GameObject*> doomed;
+    for (auto* r : roots_)
+        if (r != resourceRoot_ && !r->surviveLoads_ &&
+            std::find(roots.begin(), roots.end(), r) == roots.end())
+            doomed.push_back(r);
+    for (auto* r : doomed) destroy(r);
+    flushDestroys();
+    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                          [](const PendingDestroy& p) { return !p.obj; }),
+                           delayedDestroys_.end());
+    physicsAccumulator_ = 0;
+    sceneName_ = name;
+    for (auto* r : roots) goLive(r);
+    for (auto& s : systems_) guarded("scene loaded", [&] { s->onSceneLoaded(*this); });
+}
+
+void Engine::loadSceneNow(const std::string& name) {
+    if (!sceneExists(name)) throw LoadError("scenes/" + name + ".json: no such scene");
+    std::string file = (fs::path(opts_.assetsDir) / "scenes" / (name + ".json")).string();
+    std::string label = "scenes/" + name + ".json";
+    loadSceneJson(readJsonFile(file, label), label, name);
+}
+
+}  // namespace chomp
