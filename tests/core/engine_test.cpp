@@ -1,0 +1,258 @@
+#include <algorithm>
+
+#include "fixture.hpp"
+
+namespace chomp::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Lifecycle : EngineFixture {
+    Lines journal;
+    Lifecycle() { Probe::defaultJournal = &journal; }
+    ~Lifecycle() override { Probe::defaultJournal = nullptr; }
+    Probe* add(GameObject* o) {
+        auto* p = o->addComponent<Probe>();
+        p->journal = &journal;
+        return p;
+    }
+};
+
+TEST_F(Lifecycle, CreationRunsAtOnceSetUpBeforeFirstFrameAndSeesFieldsWrittenAfterCreation) {
+    auto* o = engine.createObject("a");
+    auto* p = add(o);
+    p->value = 5;  // written between creation and set-up
+    frames(2);
+    EXPECT_EQ(journal, (Lines{"a:create", "a:on", "a:setup", "a:frame", "a:frame"}));
+    EXPECT_EQ(p->seenAtSetUp, 5);
+}
+
+TEST_F(Lifecycle, InactiveObjectIsCreatedWhenFirstSwitchedOnAndGetsNoFrames) {
+    auto* parent = engine.createObject("parent");
+    auto* o = engine.createObject("child", parent);
+    parent->setActive(false);
+    auto* p = add(o);
+    frames(2);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(o->activeInHierarchy());
+    EXPECT_TRUE(o->activeSelf());
+    parent->setActive(true);
+    frames(1);
+    EXPECT_EQ(journal, (Lines{"child:create", "child:on", "child:setup", "child:frame"}));
+    parent->setActive(false);
+    frames(3);
+    EXPECT_EQ(journal.back(), "child:off");
+    EXPECT_EQ(p->frames, 1);
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
+    auto* o = engine.createObject("a");
+    auto* c = engine.createObject("c", o);
+    add(o);
+    add(c);
+    frames(1);
+    ObjectRef ro = o, rc = c;
+    engine.destroy(o);
+    EXPECT_TRUE(ro) << "still valid until the end of the step";
+    frames(1);
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rc);
+    EXPECT_THROW(ro->name(), MissingObjectError);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:destroy"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "c:destroy"), 1);
+}
+
+TEST_F(Lifecycle, HandlesOfReusedSlotsStayDead) {
+    ObjectRef old = engine.createObject("old");
+    engine.destroy(old);
+    frames(1);
+    ObjectRef fresh = engine.createObject("fresh");
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(fresh);
+    EXPECT_EQ(fresh->name(), "fresh");
+}
+
+TEST_F(Lifecycle, DelayedDestroyCountsScaledTime) {
+    ObjectRef o = engine.createObject("a");
+    engine.destroy(o, 0.5f);
+    frames(20, 0.02f);  // 0.4 s
+    EXPECT_TRUE(o);
+    engine.time().timeScale = 0;
+    frames(100, 0.02f);  // paused: no game time passes
+    EXPECT_TRUE(o);
+    engine.time().timeScale = 1;
+    frames(6, 0.02f);
+    EXPECT_FALSE(o);
+}
+
+TEST_F(Lifecycle, FindByTagReturnsActiveObjectsInCreationOrder) {
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 5; ++i) {
+        made.push_back(engine.createObject("e" + std::to_string(i)));
+        made.back()->setTag(i % 2 ? "enemy" : "obj");
+    }
+    made[2]->setActive(false);
+    made[3]->setTag("obj");
+    EXPECT_EQ(engine.findAllWithTag("obj"), (std::vector<GameObject*>{made[0], made[3], made[4]}));
+    EXPECT_EQ(engine.findWithTag("enemy"), made[1]);
+    made[2]->setActive(true);
+    EXPECT_EQ(engine.findAllWithTag("obj")[1], made[2]);
+    engine.destroy(made[0]);
+    frames(1);
+    EXPECT_EQ(engine.findWithTag("obj"), made[2]);
+    EXPECT_EQ(engine.findWithTag("nothing"), nullptr);
+}
+
+TEST_F(Lifecycle, TemplateCopiesRemapInternalReferencesOnly) {
+    auto outside = engine.createObject("outside");
+    TemplateRef t = engine.loadTemplate("pair");
+    EXPECT_FALSE(t.get()->activeInHierarchy()) << "templates are not part of the scene";
+    EXPECT_EQ(engine.findWithTag("obj"), nullptr);
+    auto* copy = engine.instantiate(t, Vec3(1, 2, 3), identityQuat());
+    auto* inner = copy->findChild("inner");
+    ASSERT_NE(inner, nullptr);
+    auto* p = copy->getComponent<Probe>();
+    EXPECT_EQ(p->value, 7);
+    EXPECT_EQ(p->target.get(), inner);
+    EXPECT_EQ(copy->position(), Vec3(1, 2, 3));
+    EXPECT_EQ(engine.findWithTag("obj"), copy);
+    // A live object copied: its reference to an outside object stays.
+    p->target = outside;
+    auto* copy2 = engine.instantiate(copy, nullptr);
+    EXPECT_EQ(copy2->getComponent<Probe>()->target.get(), outside);
+    EXPECT_EQ(copy2->findChild("inner")->getComponent<Probe>()->target.get(),
+              copy2->findChild("inner"));
+}
+
+TEST_F(Lifecycle, TimeScaleZeroFreezesGameTimeButFramesRun) {
+    auto* p = add(engine.createObject("a"));
+    engine.time().timeScale = 0;
+    frames(10);
+    EXPECT_EQ(engine.time().time, 0.0);
+    EXPECT_EQ(p->frames, 10);
+    EXPECT_NEAR(engine.time().unscaledTime, 10.0 / 60, 1e-6);
+}
+
+// A component that counts in a routine.
+class Ticker : public Component {
+    CHOMP_COMPONENT(Ticker)
+public:
+    int ticks = 0;
+    void onSetUp() override { startRoutine(run()); }
+    Routine run() {
+        for (;;) {
+            co_await Wait{0.1};
+            ++ticks;
+        }
+    }
+};
+
+TEST_F(Lifecycle, RoutinesWaitGameTimeAndEndWithTheirOwner) {
+    static bool reg = false;
+    if (!reg) {
+        registry().add<Ticker>();
+        reg = true;
+    }
+    auto* o = engine.createObject("a");
+    auto* t = o->addComponent<Ticker>();
+    frames(35, 0.01f);  // set up at 0.01 s, ticks at 0.11, 0.21, 0.31
+    EXPECT_EQ(t->ticks, 3);
+    engine.time().timeScale = 0;
+    frames(50, 0.01f);
+    EXPECT_EQ(t->ticks, 3);
+    engine.time().timeScale = 1;
+    o->setActive(false);  // the routine ends here
+    o->setActive(true);
+    frames(50, 0.01f);
+    EXPECT_EQ(t->ticks, 3);
+    engine.destroy(o);
+    frames(1);
+}
+
+TEST_F(Lifecycle, SceneLoadDiscardsEverythingButSurvivors) {
+    engine.loadSceneNow("one");
+    ObjectRef a = engine.find("a"), keeper = engine.find("keeper");
+    ASSERT_TRUE(a);
+    engine.loadScene("two");
+    EXPECT_EQ(engine.sceneName(), "one") << "the load happens at the end of the frame";
+    frames(1);
+    EXPECT_EQ(engine.sceneName(), "two");
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(keeper);
+    EXPECT_EQ(engine.findAllWithTag("t").size(), 1u);
+    engine.loadScene("nowhere");
+    frames(1);
+    EXPECT_EQ(engine.sceneName(), "two");
+    EXPECT_TRUE(engine.log().lines().back().text.find("nowhere") != std::string::npos);
+}
+
+TEST_F(Lifecycle, HandlerErrorsAreLoggedAndTheFrameGoesOn) {
+    auto* o = engine.createObject("a");
+    auto* p = add(o);
+    ObjectRef gone = engine.createObject("gone");
+    engine.destroy(gone);
+    frames(1);
+    engine.guarded("test", [&] { gone->setName("x"); });
+    frames(1);
+    EXPECT_EQ(p->frames, 2);
+    EXPECT_EQ(engine.log().lines().back().level, LogLevel::Error);
+}
+
+// Bad data files: each refused with one message naming file, object path and field.
+struct BadFile {
+    const char* json;
+    const char* expect;  // substring of the message
+};
+
+TEST_F(EngineFixture, BadDataFilesAreRefusedWithOneClearMessage) {
+    const BadFile cases[] = {
+        {R"({"objects": [ {"name": "a", )", "test.json: malformed JSON"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
+         "test.json: object \"a\": unknown component \"Nope\""},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "valu": 1}]}]})",
+         "object \"a\": field \"valu\": unknown field of Probe"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "value": "1"}]}]})",
+         "field \"value\": expected a whole number"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "value": 4294967296}]}]})",
+         "32-bit"},
+        {R"({"objects": [{"name": "a", "children": [{"name": "b", "components": [{"type": "Probe", "target": "a/zz"}]}]}]})",
+         "object \"a/b\": field \"target\": no object at path \"a/zz\""},
+        {R"({"objects": [{"name": "a"}, {"name": "a"}]})", "object \"a\": duplicate object path"},
+        {R"({"objects": [{"name": "a", "position": [1, 2]}]})", "field \"position\": expected an array of 3"},
+        {R"({"objects": [{"name": "a", "template": "missing"}]})", "no such template"},
+        {R"({"objects": [{"name": "a", "template": "loop"}]})", "includes itself"},
+        {R"({"objects": [{"nam": "a"}]})", "needs a non-empty \"name\""},
+        {R"([1, 2])", "expected a JSON object"},
+    };
+    for (auto& c : cases) {
+        size_t before = engine.objectCount();
+        try {
+            Json doc;
+            try {
+                doc = Json::parse(c.json);
+            } catch (const Json::parse_error& e) {
+                throw LoadError(std::string("test.json: malformed JSON: ") + e.what());
+            }
+            engine.loadSceneJson(doc, "test.json", "test");
+            ADD_FAILURE() << "accepted: " << c.json;
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos)
+                << "message: " << e.what() << "\nexpected: " << c.expect;
+        }
+        EXPECT_EQ(engine.objectCount(), before) << "nothing of a refused file stays: " << c.json;
+    }
+}
+
+TEST_F(EngineFixture, TemplateInstancesInSceneFilesTakeOverrides) {
+    load(R"({"objects": [{"name": "p1", "template": "pair", "position": [5, 0, 0],
+             "components": [{"type": "Probe", "value": 9}]}]})");
+    auto* p1 = engine.find("p1");
+    ASSERT_NE(p1, nullptr);
+    EXPECT_EQ(p1->getComponent<Probe>()->value, 9);
+    EXPECT_EQ(p1->components().size(), 1u);
+    EXPECT_EQ(p1->getComponent<Probe>()->target.get(), p1->findChild("inner"));
+    EXPECT_EQ(p1->position(), Vec3(5, 0, 0));
+}
+
+}  // namespace
+}  // namespace chomp::test
