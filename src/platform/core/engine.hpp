@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -65,6 +66,14 @@ public:
     WallClock& clock() { return *clock_; }
     void setClock(WallClock* c) { clock_ = c ? c : &systemClock_; }
     const std::string& assetsDir() const { return opts_.assetsDir; }
+    // Run-wide switches from the command line ("autopilot", ...).
+    bool hasFlag(const std::string& f) const { return flags_.count(f) > 0; }
+    void setFlag(const std::string& f, bool on) {
+        if (on)
+            flags_.insert(f);
+        else
+            flags_.erase(f);
+    }
 
     // Systems (physics, renderer, audio, input), called in the order added.
     template <class T>
@@ -184,6 +193,7 @@ private:
     void compactOrder();
 
     EngineOptions opts_;
+    std::set<std::string> flags_;
     Time time_;
     Random random_;
     Log ownLog_;

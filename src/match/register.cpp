@@ -1,0 +1,7 @@
+#include "game/register.hpp"
+
+namespace chomp {
+
+void registerMatchComponents(ComponentRegistry& /*r*/) {}
+
+}  // namespace chomp

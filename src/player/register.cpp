@@ -1,0 +1,7 @@
+#include "game/register.hpp"
+
+namespace chomp {
+
+void registerPlayerComponents(ComponentRegistry& /*r*/) {}
+
+}  // namespace chomp

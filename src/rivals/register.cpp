@@ -1,0 +1,7 @@
+#include "game/register.hpp"
+
+namespace chomp {
+
+void registerRivalComponents(ComponentRegistry& /*r*/) {}
+
+}  // namespace chomp
