@@ -1,0 +1,270 @@
+#include "platform/app/app.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "platform/app/harness.hpp"
+#include "platform/app/prefs_cli.hpp"
+#include "platform/app/window.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/data/dump.hpp"
+
+namespace chomp {
+
+namespace fs = std::filesystem;
+
+static const char* kUsage =
+    "usage: chomp [options]\n"
+    "       chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY\n"
+    "options:\n"
+    "  --scene NAME        start in this scene (default: the first scene)\n"
+    "  --headless          no window: fixed frame time, as fast as the machine allows\n"
+    "  --frames N          stop after N frames\n"
+    "  --seconds S         stop after S seconds of game time\n"
+    "  --seed N            seed the random source\n"
+    "  --data-dir DIR      keep the store and the log in DIR\n"
+    "  --assets DIR        read scenes and resources from DIR\n"
+    "  --dump FILE         at exit, write the scene and the store as JSON\n"
+    "  --autopilot         the player's creature steers itself\n"
+    "  --window WxH        window size (default 540x960)\n"
+    "  --fullscreen        fill the screen\n"
+    "  --screenshot FILE   write the last frame as PNG at exit\n"
+    "  --frame-time S      headless frame time in seconds (default 1/60)\n"
+    "  --help              this text\n";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+static long long parseInteger(const std::string& flag, const std::string& v, long long lo, long long hi) {
+    size_t used = 0;
+    long long x = 0;
+    try {
+        x = std::stoll(v, &used);
+    } catch (...) {
+        used = 0;
+    }
+    if (used != v.size() || v.empty() || x < lo || x > hi)
+        throw UsageError(flag + " takes a whole number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi) + ", not \"" + v + "\"");
+    return x;
+}
+
+static double parseReal(const std::string& flag, const std::string& v, double lo, double hi) {
+    size_t used = 0;
+    double x = 0;
+    try {
+        x = std::stod(v, &used);
+    } catch (...) {
+        used = 0;
+    }
+    if (used != v.size() || v.empty() || !(x >= lo && x <= hi))
+        throw UsageError(flag + " takes a number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi) + ", not \"" + v + "\"");
+    return x;
+}
+
+AppOptions parseCommandLine(const std::vector<std::string>& args) {
+    AppOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--autopilot")
+            o.autopilot = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--scene")
+            o.scene = value();
+        else if (a == "--frames")
+            o.frames = parseInteger(a, value(), 0, 1000000000LL);
+        else if (a == "--seconds")
+            o.seconds = parseReal(a, value(), 0, 1e7);
+        else if (a == "--frame-time")
+            o.frameTime = float(parseReal(a, value(), 1e-4, 1.0));
+        else if (a == "--seed")
+            o.seed = uint64_t(parseInteger(a, value(), 0, INT64_MAX));
+        else if (a == "--data-dir")
+            o.dataDir = value();
+        else if (a == "--assets")
+            o.assetsDir = value();
+        else if (a == "--dump")
+            o.dumpFile = value();
+        else if (a == "--screenshot")
+            o.screenshot = value();
+        else if (a == "--window") {
+            const std::string& v = value();
+            size_t x = v.find('x');
+            if (x == std::string::npos) throw UsageError("--window takes WxH, such as 540x960");
+            o.width = int(parseInteger(a, v.substr(0, x), 64, 16384));
+            o.height = int(parseInteger(a, v.substr(x + 1), 64, 16384));
+        } else
+            throw UsageError("unknown option \"" + a + "\" (see --help)");
+    }
+    if (o.scene && (o.scene->empty() || o.scene->find('/') != std::string::npos ||
+                    o.scene->find("..") != std::string::npos))
+        throw UsageError("--scene takes a scene name, not \"" + *o.scene + "\"");
+    return o;
+}
+
+std::string firstScene(const Engine& e) {
+    for (const char* s : {"splash", "main", "game", "demo"})
+        if (e.sceneExists(s)) return s;
+    return {};
+}
+
+static Json dumpStore(Store& s) {
+    Json j = Json::object();
+    for (auto& en : s.entries()) {
+        if (en.isInt)
+            j[en.key]["int"] = en.intValue;
+        else
+            j[en.key]["string"] = en.stringValue;
+    }
+    return j;
+}
+
+static bool writeDump(Engine& e, Store& s, const std::string& file) {
+    Json j = dumpScene(e);
+    j["store"] = dumpStore(s);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << j.dump(1) << "\n";
+    return bool(out);
+}
+
+static std::string prepareDataDir(const AppOptions& o) {
+    std::string dir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) throw UsageError("cannot use data folder \"" + dir + "\"");
+    return dir;
+}
+
+int runApp(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        // chomp prefs ...: read and edit the store from a shell.
+        if (!args.empty() && args[0] == "prefs") {
+            AppOptions o;
+            std::vector<std::string> rest;
+            for (size_t i = 1; i < args.size(); ++i) {
+                if (args[i] == "--data-dir" && i + 1 < args.size())
+                    o.dataDir = args[++i];
+                else
+                    rest.push_back(args[i]);
+            }
+            std::string dir = prepareDataDir(o);
+            Log log;
+            auto store = openSqliteStore((fs::path(dir) / "prefs.db").string(), log);
+            return runPrefsCommand(rest, *store, std::cout, std::cerr);
+        }
+        AppOptions o = parseCommandLine(args);
+        if (o.help) {
+            std::cout << kUsage;
+            return 0;
+        }
+        return runGame(o, argc > 0 ? argv[0] : "chomp");
+    } catch (const UsageError& e) {
+        std::cerr << "chomp: " << e.what() << "\n";
+        return 2;
+    }
+}
+
+int runGame(const AppOptions& o, const std::string& argv0) {
+    std::string dataDir = prepareDataDir(o);
+    std::string assets = o.assetsDir.empty() ? findAssetsDir(argv0) : o.assetsDir;
+    std::error_code ec;
+    if (assets.empty() || !fs::is_directory(fs::path(assets) / "scenes", ec)) {
+        std::cerr << "chomp: no assets folder found" << (o.assetsDir.empty() ? "" : " at \"" + assets + "\"")
+                  << " (use --assets DIR)\n";
+        return 2;
+    }
+
+    Log log;
+    log.openFile((fs::path(dataDir) / "chomp.log").string());
+    auto store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
+    DrivenClock drivenClock;
+    Engine engine(EngineOptions{assets});
+    engine.setLog(&log);
+    engine.setStore(store.get());
+    if (o.headless) engine.setClock(&drivenClock);
+    if (o.seed) engine.random().seed(*o.seed);
+    engine.setFlag("autopilot", o.autopilot);
+    engine.setFlag("headless", o.headless);
+    registerAllComponents();
+    addHeadlessSystems(engine);
+
+    std::unique_ptr<Window> window;
+    if (!o.headless) {
+        window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp"});
+        if (!window) {
+            std::cerr << "chomp: no display: run with --headless, or set SDL_VIDEODRIVER=offscreen\n";
+            return 1;
+        }
+        engine.addSystem(makeSdlAudio(engine));
+    } else {
+        engine.addSystem(makeSilentAudio(engine));
+    }
+
+    std::string scene = o.scene ? *o.scene : firstScene(engine);
+    if (scene.empty() || !engine.sceneExists(scene)) {
+        std::cerr << "chomp: no scene \"" << scene << "\" in " << assets << "/scenes\n";
+        return 2;
+    }
+    try {
+        engine.loadSceneNow(scene);
+    } catch (const LoadError& e) {
+        std::cerr << "chomp: " << e.what() << "\n";
+        return 1;
+    }
+
+    // Headless runs without a limit stop after ten seconds of game time.
+    std::optional<double> seconds = o.seconds;
+    if (o.headless && !o.frames && !seconds) seconds = 10.0;
+    const float fixedDt = o.frameTime;
+    uint64_t frame = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (!engine.quitRequested()) {
+        if (o.frames && frame >= *o.frames) break;
+        if (seconds && engine.time().time >= *seconds - 1e-9) break;
+        // A paused headless run must still end.
+        if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) break;
+        float dt = fixedDt;
+        if (window) {
+            if (!window->pumpEvents(engine)) break;
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (o.frames || o.screenshot.size()) dt = fixedDt;  // repeatable captures
+            dt = std::clamp(dt, 0.0f, 0.1f);
+        } else {
+            drivenClock.advance(dt);
+        }
+        engine.frame(dt);
+        if (window) window->present(engine);
+        ++frame;
+    }
+
+    int status = 0;
+    if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot)) status = 1;
+    if (!o.dumpFile.empty() && !writeDump(engine, *store, o.dumpFile)) {
+        std::cerr << "chomp: cannot write " << o.dumpFile << "\n";
+        status = 1;
+    }
+    if (o.headless && !o.screenshot.empty())
+        std::cerr << "chomp: --screenshot needs a window (try SDL_VIDEODRIVER=offscreen)\n";
+    return status;
+}
+
+}  // namespace chomp

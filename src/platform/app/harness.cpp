@@ -1,0 +1,101 @@
+#include "platform/app/harness.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "game/register.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/ui.hpp"
+
+namespace chomp {
+
+namespace fs = std::filesystem;
+
+void registerAllComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    ComponentRegistry& r = registry();
+    registerPhysicsComponents(r);
+    registerRenderComponents(r);
+    registerUiComponents(r);
+    registerAudioComponents(r);
+    registerGameComponents(r);
+}
+
+void addHeadlessSystems(Engine& e) {
+    e.addSystem(std::make_unique<InputSystem>());
+    e.addSystem(std::make_unique<UiSystem>());
+    e.addSystem(std::make_unique<PhysicsSystem>());
+}
+
+static bool isAssetsDir(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p / "scenes", ec) && fs::is_directory(p / "resources", ec);
+}
+
+std::string findAssetsDir(const std::string& argv0) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    fs::path dir = exe.parent_path();
+    const fs::path candidates[] = {
+        dir / "assets", dir.parent_path() / "assets",
+        dir.parent_path() / "share" / "chomp" / "assets", fs::path(CHOMP_INSTALL_ASSETS),
+        fs::path(CHOMP_SOURCE_ASSETS)};
+    for (auto& c : candidates)
+        if (isAssetsDir(c)) return fs::canonical(c, ec).string();
+    return {};
+}
+
+Harness::Harness(HarnessOptions o)
+    : engine(EngineOptions{o.assetsDir.empty() ? std::string(CHOMP_SOURCE_ASSETS) : o.assetsDir}) {
+    log.setEcho(o.echoLog);
+    engine.setLog(&log);
+    engine.setClock(&clock);
+    if (o.seed) engine.random().seed(*o.seed);
+    dataDir_ = o.dataDir;
+    if (dataDir_.empty()) {
+        char tmpl[] = "/tmp/chomp-test-XXXXXX";
+        if (char* d = mkdtemp(tmpl)) dataDir_ = d;
+        ownDataDir_ = true;
+    }
+    storePtr = openSqliteStore((fs::path(dataDir_) / "prefs.db").string(), log);
+    engine.setStore(storePtr.get());
+    registerAllComponents();
+    addHeadlessSystems(engine);
+    engine.addSystem(makeSilentAudio(engine));
+    input = engine.system<InputSystem>();
+}
+
+Harness::~Harness() {
+    std::error_code ec;
+    if (ownDataDir_ && !dataDir_.empty()) fs::remove_all(dataDir_, ec);
+}
+
+void Harness::frames(int n, float dt) {
+    for (int i = 0; i < n; ++i) {
+        clock.advance(dt);
+        engine.frame(dt);
+    }
+}
+
+void Harness::run(double seconds, float dt) {
+    double end = engine.time().unscaledTime + seconds - 1e-9;
+    while (engine.time().unscaledTime < end) frames(1, dt);
+}
+
+void Harness::loadJson(const std::string& text, const std::string& label) {
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw LoadError(label + ": malformed JSON: " + e.what());
+    }
+    engine.loadSceneJson(doc, label, "fixture");
+}
+
+}  // namespace chomp

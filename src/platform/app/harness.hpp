@@ -1,0 +1,58 @@
+#pragma once
+// One way to put an engine together: every component registered, the headless systems
+// (input, physics, user interface, silent audio), a store, a log and a wall clock. The
+// program uses it for headless runs and adds a window on top; tests use it as it is.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/engine.hpp"
+#include "platform/input/input.hpp"
+#include "platform/store/store.hpp"
+
+namespace chomp {
+
+// Registers the platform's and the game's components, once per process.
+void registerAllComponents();
+// Input, user interface and physics; audio is added separately (silent or a device).
+void addHeadlessSystems(Engine& e);
+
+// The assets folder: --assets DIR, else next to the program (build tree or installed
+// prefix), else the source tree the program was built from. Empty when none is found.
+std::string findAssetsDir(const std::string& argv0);
+
+struct HarnessOptions {
+    std::string assetsDir;       // empty: the source tree's assets
+    std::string dataDir;         // empty: a fresh temporary folder, removed afterwards
+    std::optional<uint64_t> seed = 1;
+    bool echoLog = false;
+};
+
+class Harness {
+public:
+    explicit Harness(HarnessOptions o = {});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    Log log;
+    DrivenClock clock;
+    std::unique_ptr<Store> storePtr;
+    Engine engine;
+    InputSystem* input = nullptr;
+
+    Store& store() { return *storePtr; }
+    const std::string& dataDir() const { return dataDir_; }
+    // Steps n frames of dt unscaled seconds; the wall clock advances by dt each frame.
+    void frames(int n, float dt = 1.0f / 60);
+    // Steps frames until `seconds` of unscaled time have passed.
+    void run(double seconds, float dt = 1.0f / 60);
+    void loadScene(const std::string& name) { engine.loadSceneNow(name); }
+    void loadJson(const std::string& text, const std::string& label = "fixture.json");
+
+private:
+    std::string dataDir_;
+    bool ownDataDir_ = false;
+};
+
+}  // namespace chomp
