@@ -16,21 +16,33 @@ struct AudioClip {
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 
 class AudioSystem : public EngineSystem {
-public:
+  public:
+    // Every back end mixes this many sounds at once; a request beyond that is dropped.
+    static constexpr int kChannels = 16;
+
     virtual ~AudioSystem() = default;
-    // Cached by resource path; nullptr (and one log line) when missing.
+    // assets/resources/PATH.wav, cached by resource path; nullptr (and one log line, the
+    // first time) when missing or not a WAV file.
     virtual AudioClipPtr loadClip(const std::string& resourcePath) = 0;
-    virtual int play(const AudioClip& clip, float volume) = 0;  // channel, -1 if none
-    virtual void stop(int channel) = 0;
-    virtual bool isPlaying(int channel) const = 0;
+    // Starts the clip on a free channel. The result names this one playback (a channel is
+    // reused later, the handle is not); -1 when no channel is free.
+    virtual int play(const AudioClip& clip, float volume) = 0;
+    virtual void stop(int playback) = 0;
+    virtual bool isPlaying(int playback) const = 0;
 };
 
-// Measures clips and keeps time, but makes no sound (tests, headless runs, no device).
+// Measures clips and keeps time, but makes no sound (tests, headless runs, no device):
+// a playback lasts the clip's length in unscaled time, as it would on a device.
 std::unique_ptr<AudioSystem> makeSilentAudio(Engine& e);
+// SDL2_mixer on the default device (SDL_AUDIODRIVER=dummy works). Without a device it logs
+// one line and returns the silent back end.
+std::unique_ptr<AudioSystem> makeSdlAudio(Engine& e);
 
+// Plays one clip at a time through the engine's AudioSystem; does nothing when the engine
+// has none. Fields: "clip" (resource path), "volume" (0 to 1), "playOnSetUp".
 class AudioSource : public Component {
     CHOMP_COMPONENT(AudioSource)
-public:
+  public:
     AssetPath clipPath;
     float volume = 1;
     bool playOnSetUp = false;
@@ -39,16 +51,20 @@ public:
     AudioClipPtr clip() const { return clip_; }
     // Assigning a clip does not stop or restart what is playing.
     void setClip(AudioClipPtr c) { clip_ = std::move(c); }
+    // Starts the clip from the beginning (stopping what this source was playing). Without a
+    // clip, the one at `clipPath` is loaded first.
     void play();
     void stop();
     bool isPlaying() const;
+    // The clip that is sounding now, which setClip does not change; nullptr when silent.
+    const AudioClip* playingClip() const { return isPlaying() ? playing_.get() : nullptr; }
     void onSetUp() override;
     void onSwitchOff() override { stop(); }
 
-private:
+  private:
     AudioClipPtr clip_;
-    int channel_ = -1;
-    const AudioClip* playingClip_ = nullptr;
+    int playback_ = -1;     // handle from AudioSystem::play
+    AudioClipPtr playing_;  // kept alive while it sounds, whatever setClip does
 };
 
 void registerAudioComponents(ComponentRegistry& r);
