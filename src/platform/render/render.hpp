@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.hpp"
 
@@ -33,7 +34,7 @@ class MeshRenderer : public Component {
 public:
     // "box", "sphere", "cylinder", "capsule", "cone", "wedge", "plane", or a glTF resource.
     std::string mesh = "box";
-    AssetPath material;  // shared material by resource path
+    AssetPath material;       // shared material by resource path
     Color color{1, 1, 1, 1};  // multiplied with the material's colour
     bool skinned = false;     // a character's body mesh (the skins of the shop)
     static void describe(TypeBuilder<MeshRenderer>& t);
@@ -43,10 +44,21 @@ public:
     // This renderer's own copy, made on first use.
     Material& materialInstance();
     void setSharedMaterial(MaterialPtr m);
+    // What the renderer draws with: the instance if one was made, else the shared material.
+    const Material& drawnMaterial();
+    bool hasMaterialInstance() const { return instance_ != nullptr; }
+
+    void onSwitchOn() override;
+    void onSwitchOff() override;
+    ~MeshRenderer() override;
 
 private:
     MaterialPtr shared_;
     MaterialPtr instance_;
+    std::string sharedFor_;  // the `material` path shared_ was loaded for
+    bool sharedSetByCode_ = false;
+    Engine* countedIn_ = nullptr;  // the engine whose render lists know this component
+    bool listed_ = false;
 };
 
 class Camera : public Component {
@@ -56,9 +68,22 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     Color background{0.55f, 0.75f, 0.95f, 1};
+    // Distance fog toward the background colour, in world units from the camera.
+    float fogStart = 60.0f;
+    float fogEnd = 260.0f;
     static void describe(TypeBuilder<Camera>& t);
+    // World to camera space: x right, y up, +z along the camera's forward.
     Mat4 view() const;
+    // Camera space to clip space (left-handed, depth -1..1).
     Mat4 projection(float aspect) const;
+
+    void onSwitchOn() override;
+    void onSwitchOff() override;
+    ~Camera() override;
+
+private:
+    Engine* countedIn_ = nullptr;  // the engine whose render lists know this component
+    bool listed_ = false;
 };
 
 enum class LightKind { Directional = 0, Point = 1 };
@@ -71,6 +96,15 @@ public:
     float intensity = 1;
     float range = 10;
     static void describe(TypeBuilder<Light>& t);
+    // A directional light shines along its object's forward.
+
+    void onSwitchOn() override;
+    void onSwitchOff() override;
+    ~Light() override;
+
+private:
+    Engine* countedIn_ = nullptr;  // the engine whose render lists know this component
+    bool listed_ = false;
 };
 
 // Boolean parameters that drive simple procedural clips: "isAttackNew" opens and closes the
@@ -79,6 +113,8 @@ class Animator : public Component {
     CHOMP_COMPONENT(Animator)
 public:
     std::string clip = "bite";  // "bite" or "walk"
+    float speed = 3.0f;         // cycles per second
+    float amplitude = 35.0f;    // degrees: how far the jaw opens or the limbs swing
     void setBool(const std::string& name, bool v) { params_[name] = v; }
     bool getBool(const std::string& name) const {
         auto it = params_.find(name);
@@ -88,8 +124,17 @@ public:
     void onFrame() override;
 
 private:
+    struct Part {
+        ObjectRef obj;
+        Quat rest;
+        float sign;
+    };
+    void findParts();
     std::map<std::string, bool> params_;
+    std::vector<Part> parts_;
+    bool partsFound_ = false;
     float phase_ = 0;
+    float weight_ = 0;  // eases the pose in and out when the parameter changes
 };
 
 void registerRenderComponents(ComponentRegistry& r);

@@ -1,0 +1,195 @@
+#include "platform/render/frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/mesh.hpp"
+#include "platform/render/render.hpp"
+#include "platform/render/render_scene.hpp"
+
+namespace chomp {
+
+namespace {
+
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& m) {
+        // Gribb and Hartmann: the clip-space planes read off the rows of view-projection.
+        Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+        Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+        Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+        Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+        for (int i = 0; i < 6; ++i) {
+            float len = glm::length(Vec3(p[i]));
+            planes[i] = len > 0 ? p[i] / len : p[i];
+        }
+    }
+    bool outside(Vec3 c, float r) const {
+        for (auto& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return true;
+        return false;
+    }
+};
+
+Vec3 rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
+
+float property(const Material& m, const char* name, float fallback) {
+    auto it = m.floats.find(name);
+    return it == m.floats.end() ? fallback : it->second;
+}
+
+uint64_t batchKey(int mesh, int shader, bool mirrored, int texture) {
+    return uint64_t(mesh) | uint64_t(shader) << 8 | uint64_t(mirrored) << 10 |
+           uint64_t(texture + 1) << 16;
+}
+
+}  // namespace
+
+int FramePlanner::textureSlot(Engine& e, const std::string& path) {
+    if (path.empty()) return -1;
+    auto it = textureByPath_.find(path);
+    if (it != textureByPath_.end()) return it->second;
+    int slot = -1;
+    if (PicturePtr p = loadPicture(e.assetsDir(), path)) {
+        slot = int(textures_.size());
+        textures_.push_back(std::move(p));
+    } else {
+        e.log().warning("texture \"" + path + "\" not found; drawing without it");
+    }
+    textureByPath_[path] = slot;
+    return slot;
+}
+
+void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
+    out.instances.clear();
+    out.opaque.clear();
+    out.transparent.clear();
+    out.objects = out.culled = 0;
+    out.pointCount = 0;
+    for (auto& g : groups_) g.items.clear();
+    see_.clear();
+
+    Camera* cam = mainCamera(e);
+    out.hasCamera = cam != nullptr;
+    if (!cam) return;
+    out.view = cam->view();
+    out.projection = cam->projection(aspect);
+    out.viewProjection = out.projection * out.view;
+    out.cameraPosition = cam->gameObject().position();
+    out.background = cam->background.vec();
+    out.fogStart = cam->fogStart;
+    out.fogEnd = std::max(cam->fogEnd, cam->fogStart + 0.01f);
+
+    RenderScene* rs = findRenderScene(e);
+    // Lights: the first directional light is the sun; a default one when there is none.
+    bool sun = false;
+    if (rs)
+        for (Light* l : rs->lights) {
+            if (!l->isActiveAndEnabled()) continue;
+            Vec3 c = rgb(l->color) * l->intensity;
+            if (l->kind == int(LightKind::Directional)) {
+                if (sun) continue;
+                sun = true;
+                out.sunDirection = glm::normalize(l->gameObject().forward());
+                out.sunColor = c;
+            } else if (out.pointCount < kMaxPointLights) {
+                out.pointPosition[out.pointCount] =
+                    Vec4(l->gameObject().position(), std::max(l->range, 0.001f));
+                out.pointColor[out.pointCount] = Vec4(c, 1);
+                ++out.pointCount;
+            }
+        }
+    if (!sun) {
+        out.sunDirection = glm::normalize(Vec3(0.35f, -1.0f, 0.55f));
+        out.sunColor = Vec3(1.0f, 0.97f, 0.9f);
+    }
+    Vec3 bg(out.background);
+    out.skyAmbient = glm::mix(bg, Vec3(1), 0.45f) * 0.42f;
+    out.groundAmbient = Vec3(0.26f, 0.24f, 0.22f);
+    if (!rs) return;
+
+    Frustum frustum(out.viewProjection);
+    Vec3 camFwd = cam->gameObject().forward();
+    for (MeshRenderer* mr : rs->meshes) {
+        if (!mr->isActiveAndEnabled()) continue;
+        ++out.objects;
+        int mesh = primitiveIndex(mr->mesh);
+        if (mesh < 0) {
+            if (std::find(warnedMeshes_.begin(), warnedMeshes_.end(), mr->mesh) ==
+                warnedMeshes_.end()) {
+                warnedMeshes_.push_back(mr->mesh);
+                e.log().warning("mesh \"" + mr->mesh + "\" is not a built-in primitive; not drawn");
+            }
+            continue;
+        }
+        Mat4 model = mr->gameObject().worldMatrix();
+        Vec3 centre(model[3]);
+        float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
+                                          glm::dot(Vec3(model[1]), Vec3(model[1])),
+                                          glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+        if (frustum.outside(centre, primitiveMesh(mesh).radius * scale)) {
+            ++out.culled;
+            continue;
+        }
+        const Material& mat = mr->drawnMaterial();
+        Vec4 color = mat.color.vec() * mr->color.vec();
+        int shader = std::clamp(mat.shader, 0, 2);
+        if (color.a <= 0.0f) continue;  // fully clear
+        bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+        int tex = textureSlot(e, mat.mainTexture.path);
+        InstanceData d{model, color,
+                       Vec4(property(mat, "specular", 0.25f), property(mat, "rim", 0.2f), 0, 0)};
+        uint64_t key = batchKey(mesh, shader, mirrored, tex);
+        const Picture* pic = tex >= 0 ? textures_[size_t(tex)].get() : nullptr;
+        if (shader == int(ShaderKind::LitTransparent)) {
+            see_.push_back({glm::dot(centre - out.cameraPosition, camFwd), key, pic, d});
+            continue;
+        }
+        auto [it, fresh] = groupByKey_.try_emplace(key, groups_.size());
+        if (fresh) {
+            Group g;
+            g.batch.mesh = mesh;
+            g.batch.shader = shader;
+            g.batch.mirrored = mirrored;
+            g.batch.texture = pic;
+            groups_.push_back(std::move(g));
+        }
+        groups_[it->second].items.push_back(d);
+    }
+
+    for (auto& g : groups_) {
+        if (g.items.empty()) continue;
+        DrawBatch b = g.batch;
+        b.first = out.instances.size();
+        b.count = g.items.size();
+        out.instances.insert(out.instances.end(), g.items.begin(), g.items.end());
+        out.opaque.push_back(b);
+    }
+    // Lit draws first, then unlit: the shading switch changes once a frame.
+    std::stable_sort(out.opaque.begin(), out.opaque.end(),
+                     [](const DrawBatch& a, const DrawBatch& b) { return a.shader < b.shader; });
+
+    // See-through objects far to near; neighbours that share a batch key draw together.
+    std::stable_sort(see_.begin(), see_.end(),
+                     [](const Clear& a, const Clear& b) { return a.depth > b.depth; });
+    uint64_t lastKey = 0;
+    for (const Clear& c : see_) {
+        if (out.transparent.empty() || c.key != lastKey) {
+            DrawBatch b;
+            b.mesh = int(c.key & 0xff);
+            b.shader = int(c.key >> 8 & 3);
+            b.mirrored = bool(c.key >> 10 & 1);
+            b.texture = c.texture;
+            b.first = out.instances.size();
+            out.transparent.push_back(b);
+            lastKey = c.key;
+        }
+        out.instances.push_back(c.data);
+        ++out.transparent.back().count;
+    }
+}
+
+}  // namespace chomp

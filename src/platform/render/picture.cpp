@@ -1,0 +1,74 @@
+// Pictures from PNG files (stb_image) and PNG output for screenshots (stb_image_write).
+#include <filesystem>
+#include <unordered_map>
+
+#include "platform/render/draw_list.hpp"
+#include "platform/render/picture_io.hpp"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace chomp {
+
+namespace fs = std::filesystem;
+
+PicturePtr decodePng(const std::string& file) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+    if (!data) return nullptr;
+    auto p = std::make_shared<Picture>();
+    p->width = w;
+    p->height = h;
+    p->rgba.assign(data, data + size_t(w) * size_t(h) * 4);
+    stbi_image_free(data);
+    return p;
+}
+
+PicturePtr loadPicture(const std::string& assetsDir, const std::string& resourcePath) {
+    // Resource paths stay inside the resources folder.
+    if (resourcePath.empty() || resourcePath.find("..") != std::string::npos ||
+        resourcePath[0] == '/' || resourcePath.find('\\') != std::string::npos)
+        return nullptr;
+    fs::path base = fs::path(assetsDir) / "resources";
+    fs::path file = base / resourcePath;
+    std::error_code ec;
+    if (file.extension() != ".png" || !fs::is_regular_file(file, ec))
+        file = base / (resourcePath + ".png");
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+
+    // Cached by file; a file that changed on disk is read again.
+    struct Entry {
+        PicturePtr picture;
+        fs::file_time_type stamp;
+    };
+    static std::unordered_map<std::string, Entry> cache;
+    auto stamp = fs::last_write_time(file, ec);
+    std::string key = file.lexically_normal().string();
+    if (auto it = cache.find(key); it != cache.end() && it->second.stamp == stamp)
+        return it->second.picture;
+    PicturePtr p = decodePng(key);
+    if (p)
+        cache[key] = {p, stamp};
+    else
+        cache.erase(key);
+    return p;
+}
+
+bool writePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
+    return stbi_write_png(file.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+}  // namespace chomp

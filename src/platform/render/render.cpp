@@ -1,0 +1,383 @@
+#include "platform/render/render.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+#include <sstream>
+
+#include "platform/render/render_scene.hpp"
+
+namespace chomp {
+
+// ---- Per-engine render lists -------------------------------------------------------------
+
+namespace {
+
+std::unordered_map<const Engine*, RenderScene>& scenes() {
+    static std::unordered_map<const Engine*, RenderScene> s;
+    return s;
+}
+
+template <class T>
+void unlist(std::vector<T*>& v, T* c) {
+    auto it = std::find(v.begin(), v.end(), c);
+    if (it != v.end()) v.erase(it);  // keeps creation order; lists change rarely
+}
+
+// Shared switch-on / switch-off / destruction plumbing of the three listed components.
+template <class T>
+void listOn(T* c, Engine*& countedIn, bool& listed, std::vector<T*> RenderScene::*list) {
+    Engine& e = c->engine();
+    if (countedIn && countedIn != &e) return;  // never moves between engines
+    RenderScene& rs = renderSceneOf(e);
+    if (!countedIn) {
+        countedIn = &e;
+        ++rs.members;
+    }
+    if (!listed) {
+        (rs.*list).push_back(c);
+        listed = true;
+    }
+}
+
+template <class T>
+void listOff(T* c, Engine* countedIn, bool& listed, std::vector<T*> RenderScene::*list) {
+    if (!countedIn || !listed) return;
+    auto it = scenes().find(countedIn);
+    if (it != scenes().end()) unlist(it->second.*list, c);
+    listed = false;
+}
+
+template <class T>
+void listGone(T* c, Engine*& countedIn, bool& listed, std::vector<T*> RenderScene::*list) {
+    if (!countedIn) return;
+    listOff(c, countedIn, listed, list);
+    auto it = scenes().find(countedIn);
+    if (it != scenes().end() && --it->second.members <= 0) scenes().erase(it);
+    countedIn = nullptr;
+}
+
+}  // namespace
+
+RenderScene* findRenderScene(const Engine& e) {
+    auto it = scenes().find(&e);
+    return it == scenes().end() ? nullptr : &it->second;
+}
+
+RenderScene& renderSceneOf(Engine& e) {
+    return scenes()[&e];
+}
+
+Camera* mainCamera(Engine& e) {
+    RenderScene* rs = findRenderScene(e);
+    if (!rs) return nullptr;
+    // Tagged objects are few; the tag index makes this cheap.
+    for (GameObject* o : e.findAllWithTag("MainCamera"))
+        if (auto* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
+    for (Camera* c : rs->cameras)
+        if (c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+// ---- Materials ---------------------------------------------------------------------------
+
+void Material::copyPropertiesFrom(const Material& other) {
+    if (&other == this) return;
+    color = other.color;
+    shader = other.shader;
+    floats = other.floats;
+    colors = other.colors;
+}
+
+namespace {
+
+bool readColor(const Json& j, Color& out) {
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
+    float v[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return false;
+        double d = j[i].get<double>();
+        if (!std::isfinite(d)) return false;
+        v[i] = float(d);
+    }
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+// Reads a material file; on failure `error` says what is wrong.
+bool parseMaterial(const std::string& text, Material& m, std::string& error) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "not a JSON object";
+        return false;
+    }
+    for (auto& [key, v] : j.items()) {
+        if (key == "name") {
+            if (!v.is_string()) return error = "\"name\": expected a string", false;
+            m.name = v.get<std::string>();
+        } else if (key == "color") {
+            if (!readColor(v, m.color))
+                return error = "\"color\": expected an array of 3 or 4 numbers", false;
+        } else if (key == "mainTexture") {
+            if (!v.is_string() && !v.is_null())
+                return error = "\"mainTexture\": expected a resource path", false;
+            m.mainTexture.path = v.is_string() ? v.get<std::string>() : "";
+        } else if (key == "shader") {
+            if (v.is_string()) {
+                auto s = v.get<std::string>();
+                if (s == "lit" || s == "opaque")
+                    m.shader = int(ShaderKind::LitOpaque);
+                else if (s == "transparent")
+                    m.shader = int(ShaderKind::LitTransparent);
+                else if (s == "unlit")
+                    m.shader = int(ShaderKind::Unlit);
+                else
+                    return error = "\"shader\": expected \"lit\", \"transparent\" or \"unlit\"",
+                           false;
+            } else if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 2) {
+                m.shader = v.get<int>();
+            } else {
+                return error = "\"shader\": expected \"lit\", \"transparent\" or \"unlit\"", false;
+            }
+        } else if (key == "floats") {
+            if (!v.is_object()) return error = "\"floats\": expected an object", false;
+            for (auto& [fk, fv] : v.items()) {
+                if (!fv.is_number() || !std::isfinite(fv.get<double>()))
+                    return error = "\"floats\"/\"" + fk + "\": expected a number", false;
+                m.floats[fk] = fv.get<float>();
+            }
+        } else if (key == "colors") {
+            if (!v.is_object()) return error = "\"colors\": expected an object", false;
+            for (auto& [ck, cv] : v.items()) {
+                Color c;
+                if (!readColor(cv, c))
+                    return error = "\"colors\"/\"" + ck + "\": expected an array of 3 or 4 numbers",
+                           false;
+                m.colors[ck] = c;
+            }
+        } else {
+            error = "unknown field \"" + key + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+MaterialPtr loadMaterial(Engine& e, const std::string& resourcePath) {
+    RenderScene& rs = renderSceneOf(e);
+    if (auto it = rs.materials.find(resourcePath); it != rs.materials.end()) return it->second;
+    auto m = std::make_shared<Material>();
+    m->name = resourcePath;
+    std::string file = e.resourceFile(resourcePath, {".material.json"});
+    if (file.empty()) {
+        e.log().error("material \"" + resourcePath + "\" not found");
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        Material parsed;
+        parsed.name = resourcePath;
+        std::string error;
+        if (in && parseMaterial(ss.str(), parsed, error))
+            *m = std::move(parsed);
+        else
+            e.log().error(file + ": " + (error.empty() ? "cannot be read" : error));
+    }
+    // A bad or missing file is reported once and draws as plain white.
+    rs.materials[resourcePath] = m;
+    return m;
+}
+
+// ---- MeshRenderer ------------------------------------------------------------------------
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+    t.field("mesh", &MeshRenderer::mesh)
+        .field("material", &MeshRenderer::material)
+        .field("color", &MeshRenderer::color)
+        .field("skinned", &MeshRenderer::skinned);
+}
+
+Material& MeshRenderer::sharedMaterial() {
+    if (instance_) return *instance_;
+    // Follow the `material` field unless code handed over a material of its own.
+    if (!sharedSetByCode_ && (!shared_ || sharedFor_ != material.path)) {
+        Engine& e = engine();
+        if (material.empty()) {
+            RenderScene& rs = renderSceneOf(e);
+            if (!rs.defaultMaterial) {
+                rs.defaultMaterial = std::make_shared<Material>();
+                rs.defaultMaterial->name = "Default";
+            }
+            shared_ = rs.defaultMaterial;
+        } else {
+            shared_ = loadMaterial(e, material.path);
+        }
+        sharedFor_ = material.path;
+    }
+    return *shared_;
+}
+
+Material& MeshRenderer::materialInstance() {
+    if (!instance_) {
+        instance_ = std::make_shared<Material>(sharedMaterial());
+        instance_->name += " (Instance)";
+    }
+    return *instance_;
+}
+
+void MeshRenderer::setSharedMaterial(MaterialPtr m) {
+    instance_.reset();
+    if (m) {
+        shared_ = std::move(m);
+        sharedSetByCode_ = true;
+    } else {
+        shared_.reset();
+        sharedSetByCode_ = false;
+    }
+}
+
+const Material& MeshRenderer::drawnMaterial() {
+    return sharedMaterial();
+}
+
+void MeshRenderer::onSwitchOn() {
+    listOn(this, countedIn_, listed_, &RenderScene::meshes);
+}
+void MeshRenderer::onSwitchOff() {
+    listOff(this, countedIn_, listed_, &RenderScene::meshes);
+}
+MeshRenderer::~MeshRenderer() {
+    listGone(this, countedIn_, listed_, &RenderScene::meshes);
+}
+
+// ---- Camera ------------------------------------------------------------------------------
+
+void Camera::describe(TypeBuilder<Camera>& t) {
+    t.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip)
+        .field("background", &Camera::background)
+        .field("fogStart", &Camera::fogStart)
+        .field("fogEnd", &Camera::fogEnd);
+}
+
+Mat4 Camera::view() const {
+    if (!object()) return Mat4(1.0f);
+    const GameObject& o = gameObject();
+    // The inverse of the camera's rigid placement; its scale is ignored.
+    Mat4 rotInv = glm::mat4_cast(glm::conjugate(glm::normalize(o.rotation())));
+    return glm::translate(rotInv, -o.position());
+}
+
+Mat4 Camera::projection(float aspect) const {
+    float fov = std::isfinite(fieldOfView) ? std::clamp(fieldOfView, 1.0f, 179.0f) : 60.0f;
+    float n = std::isfinite(nearClip) && nearClip > 1e-4f ? nearClip : 0.3f;
+    float f = std::isfinite(farClip) && farClip > n * 1.001f ? farClip : n * 1000.0f;
+    float a = std::isfinite(aspect) && aspect > 1e-4f ? aspect : 1.0f;
+    return glm::perspectiveLH_NO(glm::radians(fov), a, n, f);
+}
+
+void Camera::onSwitchOn() {
+    listOn(this, countedIn_, listed_, &RenderScene::cameras);
+}
+void Camera::onSwitchOff() {
+    listOff(this, countedIn_, listed_, &RenderScene::cameras);
+}
+Camera::~Camera() {
+    listGone(this, countedIn_, listed_, &RenderScene::cameras);
+}
+
+// ---- Light -------------------------------------------------------------------------------
+
+void Light::describe(TypeBuilder<Light>& t) {
+    t.field("kind", &Light::kind)
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("range", &Light::range);
+}
+
+void Light::onSwitchOn() {
+    listOn(this, countedIn_, listed_, &RenderScene::lights);
+}
+void Light::onSwitchOff() {
+    listOff(this, countedIn_, listed_, &RenderScene::lights);
+}
+Light::~Light() {
+    listGone(this, countedIn_, listed_, &RenderScene::lights);
+}
+
+// ---- Animator ----------------------------------------------------------------------------
+
+void Animator::describe(TypeBuilder<Animator>& t) {
+    t.field("clip", &Animator::clip)
+        .field("speed", &Animator::speed)
+        .field("amplitude", &Animator::amplitude);
+}
+
+namespace {
+
+GameObject* findDescendant(GameObject* o, const std::string& name) {
+    for (GameObject* c : o->children())
+        if (c->name() == name) return c;
+    for (GameObject* c : o->children())
+        if (GameObject* f = findDescendant(c, name)) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+void Animator::findParts() {
+    partsFound_ = true;
+    parts_.clear();
+    auto add = [&](const char* name, float sign) {
+        if (GameObject* p = findDescendant(&gameObject(), name))
+            parts_.push_back({p->ref(), p->localRotation(), sign});
+    };
+    if (clip == "walk") {
+        // Legs swing against each other and each arm against its leg.
+        add("legL", 1);
+        add("legR", -1);
+        add("armL", -1);
+        add("armR", 1);
+    } else {
+        add("jaw", 1);
+    }
+}
+
+void Animator::onFrame() {
+    if (!partsFound_) findParts();
+    const bool walk = clip == "walk";
+    const bool on = getBool(walk ? "isWalking" : "isAttackNew");
+    const float dt = time().deltaTime;
+    constexpr float kBlendSeconds = 0.15f;
+    float target = on ? 1.0f : 0.0f;
+    if (weight_ < target)
+        weight_ = std::min(target, weight_ + dt / kBlendSeconds);
+    else if (weight_ > target)
+        weight_ = std::max(target, weight_ - dt / kBlendSeconds);
+    if (weight_ > 0 || on)
+        phase_ = std::fmod(phase_ + dt * speed, 1.0f);
+    else
+        phase_ = 0;
+    constexpr float kTwoPi = 6.28318530718f;
+    // A bite starts closed and opens; a stride swings either way from the rest pose.
+    float wave = walk ? std::sin(kTwoPi * phase_) : 0.5f - 0.5f * std::cos(kTwoPi * phase_);
+    float angle = amplitude * weight_ * wave;
+    for (auto& p : parts_) {
+        GameObject* o = p.obj.get();
+        if (!o) continue;
+        o->setLocalRotation(p.rest * glm::angleAxis(glm::radians(angle * p.sign), Vec3(1, 0, 0)));
+    }
+}
+
+void registerRenderComponents(ComponentRegistry& r) {
+    r.add<MeshRenderer>();
+    r.add<Camera>();
+    r.add<Light>();
+    r.add<Animator>();
+}
+
+}  // namespace chomp
