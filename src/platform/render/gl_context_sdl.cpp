@@ -99,6 +99,14 @@ void GlSurface::makeCurrent() {
 
 std::unique_ptr<GlSurface> openGlSurface(const GlSurfaceOptions& opts, Log& log) {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Nothing to show on, and nothing asked for: say so before SDL's own probing chatters.
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY")) {
+        log.error(kNoDisplay);
+        return nullptr;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log.error(kNoDisplay);
         return nullptr;

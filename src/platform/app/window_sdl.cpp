@@ -1,0 +1,308 @@
+// The SDL2 window: portrait 9:16 view letterboxed in a resizable, high-DPI aware window,
+// input fed to the InputSystem, frames drawn by the OpenGL renderer.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include "platform/app/window.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/gl_context.hpp"
+#include "platform/render/picture_io.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/ui/ui.hpp"
+
+namespace chomp {
+
+namespace {
+
+struct Rect {
+    int x = 0, y = 0, w = 1, h = 1;  // in drawable pixels, origin at the bottom left
+};
+
+// The largest 9:16 rectangle centred in a drawable of w x h.
+Rect portraitView(int w, int h) {
+    Rect r;
+    if (w <= 0 || h <= 0) return r;
+    if (int64_t(w) * 16 > int64_t(h) * 9) {
+        r.h = h;
+        r.w = std::max(1, int(std::lround(double(h) * 9.0 / 16.0)));
+    } else {
+        r.w = w;
+        r.h = std::max(1, int(std::lround(double(w) * 16.0 / 9.0)));
+    }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+std::optional<Key> mapKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_w:
+            return Key::W;
+        case SDLK_a:
+            return Key::A;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_d:
+            return Key::D;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_AC_BACK:
+            return Key::Back;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_F12:
+            return Key::F12;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        default:
+            return std::nullopt;
+    }
+}
+
+class SdlWindow final : public Window {
+public:
+    SdlWindow(std::unique_ptr<GlSurface> s, std::unique_ptr<Renderer> r, Log& log)
+        : surface_(std::move(s)), renderer_(std::move(r)), log_(log) {
+        layout();
+#if !defined(__ANDROID__)
+        SDL_StartTextInput();  // phones open their keyboard only when a field asks
+#endif
+    }
+    ~SdlWindow() override {
+        renderer_.reset();  // needs the context, which goes with the surface
+        surface_.reset();
+    }
+
+    bool pumpEvents(Engine& e) override;
+    void present(Engine& e) override;
+    bool screenshot(const std::string& pngPath) override;
+    int drawCalls() const override {
+        return renderer_->stats().drawCalls;
+    }
+
+private:
+    void layout() {
+        surface_->drawableSize(drawW_, drawH_);
+        surface_->windowSize(winW_, winH_);
+        view_ = portraitView(drawW_, drawH_);
+    }
+    // Window coordinates (points, origin top left) to view pixels (origin bottom left).
+    Vec2 toView(float wx, float wy) const {
+        float sx = winW_ > 0 ? float(drawW_) / float(winW_) : 1.0f;
+        float sy = winH_ > 0 ? float(drawH_) / float(winH_) : 1.0f;
+        return fromDrawable(wx * sx, wy * sy);
+    }
+    Vec2 fromDrawable(float px, float py) const {
+        return {px - float(view_.x), float(drawH_) - py - float(view_.y)};
+    }
+    bool insideView(Vec2 p) const {
+        return p.x >= 0 && p.y >= 0 && p.x < float(view_.w) && p.y < float(view_.h);
+    }
+    void key(InputSystem* in, const SDL_KeyboardEvent& k, bool down);
+    void saveF12Shot();
+
+    std::unique_ptr<GlSurface> surface_;
+    std::unique_ptr<Renderer> renderer_;
+    Log& log_;
+    int drawW_ = 1, drawH_ = 1, winW_ = 1, winH_ = 1;
+    Rect view_;
+    bool mouseDown_ = false;
+    bool fingerDown_ = false;
+    SDL_FingerID finger_ = 0;
+    bool shotPending_ = false;
+    std::string clipboardSent_;
+};
+
+void SdlWindow::key(InputSystem* in, const SDL_KeyboardEvent& k, bool down) {
+    bool ctrl = (k.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+    std::optional<Key> mapped;
+    if (ctrl && k.keysym.sym == SDLK_v)
+        mapped = Key::Paste;
+    else if (ctrl && k.keysym.sym == SDLK_c)
+        mapped = Key::Copy;
+    else if (ctrl && k.keysym.sym == SDLK_x)
+        mapped = Key::Cut;
+    else if (ctrl && k.keysym.sym == SDLK_a)
+        mapped = Key::SelectAll;
+    else
+        mapped = mapKey(k.keysym.sym);
+    if (!mapped) return;
+    if (down && *mapped == Key::F12 && !k.repeat) shotPending_ = true;
+    if (!in) return;
+    if (down) {
+        if (*mapped == Key::Paste && SDL_HasClipboardText()) {
+            char* text = SDL_GetClipboardText();
+            in->clipboard = text ? text : "";
+            SDL_free(text);
+        }
+        in->keyDown(*mapped);
+    } else {
+        in->keyUp(*mapped);
+    }
+}
+
+bool SdlWindow::pumpEvents(Engine& e) {
+    InputSystem* in = e.system<InputSystem>();
+    if (in) in->beginFeed();
+    bool open = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    ev.window.event == SDL_WINDOWEVENT_RESIZED)
+                    layout();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
+                    break;
+                if (Vec2 p = toView(float(ev.button.x), float(ev.button.y)); in && insideView(p)) {
+                    mouseDown_ = true;
+                    in->pointerDown(p);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                if (in) in->pointerMove(toView(float(ev.motion.x), float(ev.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT ||
+                    !mouseDown_)
+                    break;
+                mouseDown_ = false;
+                if (in) in->pointerUp(toView(float(ev.button.x), float(ev.button.y)));
+                break;
+            case SDL_FINGERDOWN: {
+                // The first finger only: the game reads one touch.
+                Vec2 p = fromDrawable(ev.tfinger.x * float(drawW_), ev.tfinger.y * float(drawH_));
+                if (fingerDown_ || !insideView(p)) break;
+                fingerDown_ = true;
+                finger_ = ev.tfinger.fingerId;
+                if (in) in->pointerDown(p);
+                break;
+            }
+            case SDL_FINGERMOTION:
+                if (!fingerDown_ || ev.tfinger.fingerId != finger_) break;
+                if (in)
+                    in->pointerMove(
+                        fromDrawable(ev.tfinger.x * float(drawW_), ev.tfinger.y * float(drawH_)));
+                break;
+            case SDL_FINGERUP:
+                if (!fingerDown_ || ev.tfinger.fingerId != finger_) break;
+                fingerDown_ = false;
+                if (in)
+                    in->pointerUp(
+                        fromDrawable(ev.tfinger.x * float(drawW_), ev.tfinger.y * float(drawH_)));
+                break;
+            case SDL_KEYDOWN:
+                key(in, ev.key, true);
+                break;
+            case SDL_KEYUP:
+                key(in, ev.key, false);
+                break;
+            case SDL_TEXTINPUT:
+                if (in) in->typeText(ev.text.text);
+                break;
+            default:
+                break;
+        }
+    }
+    if (in) in->setScreenSize(Vec2(float(view_.w), float(view_.h)));
+    return open;
+}
+
+void SdlWindow::present(Engine& e) {
+    layout();
+    const UiDrawList* ui = nullptr;
+    if (UiSystem* us = e.system<UiSystem>())
+        ui = &us->buildDrawList(e, Vec2(float(view_.w), float(view_.h)));
+    renderer_->render(e, ui, view_.w, view_.h);
+    renderer_->present(drawW_, drawH_, view_.x, view_.y, view_.w, view_.h);
+    surface_->swap();
+    // Text the game copied goes to the system clipboard.
+    if (InputSystem* in = e.system<InputSystem>(); in && in->clipboard != clipboardSent_) {
+        clipboardSent_ = in->clipboard;
+        SDL_SetClipboardText(clipboardSent_.c_str());
+    }
+    if (shotPending_) {
+        shotPending_ = false;
+        saveF12Shot();
+    }
+}
+
+void SdlWindow::saveF12Shot() {
+    std::time_t now = std::time(nullptr);
+    char stamp[32] = "0";
+    if (std::tm* t = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", t);
+    std::string file = std::string("chomp-") + stamp + ".png";
+    if (screenshot(file)) log_.info("screenshot saved: " + file);
+}
+
+bool SdlWindow::screenshot(const std::string& pngPath) {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (!renderer_->readPixels(px, w, h)) {
+        log_.error("screenshot: no frame drawn yet");
+        return false;
+    }
+    if (!writePng(pngPath, w, h, px)) {
+        log_.error("screenshot: cannot write " + pngPath);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> openWindow(Engine& e, const WindowOptions& opts) {
+#ifdef SDL_HINT_WINDOWS_DPI_AWARENESS
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#endif
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as finger events
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    GlSurfaceOptions o;
+    o.width = opts.width > 0 ? opts.width : 540;
+    o.height = opts.height > 0 ? opts.height : 960;
+    o.title = opts.title;
+    o.resizable = true;
+    o.fullscreen = opts.fullscreen;
+    auto surface = openGlSurface(o, e.log());
+    if (!surface) return nullptr;
+    // Smooth edges on real graphics; the software renderer offscreen is slow enough.
+    int msaa = surface->driver() == "offscreen" ? 0 : 4;
+    auto renderer = Renderer::create(e.log(), surface->gles(), msaa);
+    if (!renderer) return nullptr;
+    e.log().info(std::string("window: ") + surface->driver() +
+                 (surface->gles() ? ", OpenGL ES 3.0" : ", OpenGL 3.3"));
+    return std::make_unique<SdlWindow>(std::move(surface), std::move(renderer), e.log());
+}
+
+}  // namespace chomp
