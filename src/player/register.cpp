@@ -1,7 +1,19 @@
 #include "game/register.hpp"
 
+#include "player/CameraFollow.hpp"
+#include "player/PlayerSteering.hpp"
+#include "player/name.hpp"
+#include "player/playerControl.hpp"
+#include "player/soundResources.hpp"
+
 namespace chomp {
 
-void registerPlayerComponents(ComponentRegistry& /*r*/) {}
+void registerPlayerComponents(ComponentRegistry& r) {
+    r.add<playerControl>();
+    r.add<soundResources>();
+    r.add<name>();
+    r.add<PlayerSteering>();
+    r.add<CameraFollow>();
+}
 
 }  // namespace chomp

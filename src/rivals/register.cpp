@@ -1,7 +1,11 @@
 #include "game/register.hpp"
 
+#include "rivals/enemy.hpp"
+
 namespace chomp {
 
-void registerRivalComponents(ComponentRegistry& /*r*/) {}
+void registerRivalComponents(ComponentRegistry& r) {
+    r.add<enemy>();
+}
 
 }  // namespace chomp

@@ -1,0 +1,230 @@
+#include "player/playerControl.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "match/gameManage.hpp"
+#include "platform/store/store.hpp"
+#include "player/name.hpp"
+#include "rivals/enemy.hpp"
+
+namespace chomp {
+
+void playerControl::describe(TypeBuilder<playerControl>& t) {
+    t.field("scoreAddCount", &playerControl::scoreAddCount)
+        .field("scoreAddEnemyCount", &playerControl::scoreAddEnemyCount)
+        .field("scoreLevelCount", &playerControl::scoreLevelCount)
+        .field("cameraField", &playerControl::cameraField)
+        .field("scaleNum", &playerControl::scaleNum)
+        .field("objLevel", &playerControl::objLevel)
+        .field("Level_Txt", &playerControl::Level_Txt)
+        .field("anim", &playerControl::anim)
+        .field("CurrentHP_Img", &playerControl::CurrentHP_Img)
+        .field("currentHP", &playerControl::currentHP)
+        .field("MaxHP", &playerControl::MaxHP)
+        .field("scoreAddText", &playerControl::scoreAddText)
+        .field("score", &playerControl::score)
+        .field("veclity", &playerControl::veclity)
+        .field("veclityScale", &playerControl::veclityScale)
+        .field("camera", &playerControl::camera)
+        .field("player", &playerControl::player)
+        .field("scaleNumTemp", &playerControl::scaleNumTemp)
+        .field("cameraChangeDO", &playerControl::cameraChangeDO)
+        .field("scaleChangeDO", &playerControl::scaleChangeDO)
+        .field("scoreLevel", &playerControl::scoreLevel)
+        .field("gameOverDO", &playerControl::gameOverDO)
+        .field("sr", &playerControl::sr)
+        .field("scoreLevelEnemy", &playerControl::scoreLevelEnemy)
+        .field("isAttackEnemy", &playerControl::isAttackEnemy)
+        .field("timerWalk", &playerControl::timerWalk)
+        .field("MaxTimerWalk", &playerControl::MaxTimerWalk);
+}
+
+static gameManage* findMatch(Engine& e) {
+    GameObject* o = e.findWithTag("gameManage");
+    return o ? o->getComponent<gameManage>() : nullptr;
+}
+
+void playerControl::onSetUp() {
+    GameObject& self = gameObject();
+    scaleNumTemp = self.localScale().x;
+
+    if (GameObject* cam = engine().findWithTag("MainCamera")) camera = cam->getComponent<Camera>();
+    player = &self;
+
+    if (GameObject* popUp = engine().findWithTag("scoreAddText")) {
+        scoreAddText = popUp->getComponent<Text>();
+        popUp->setActive(false);  // only a template from now on
+    }
+
+    if (TemplateRef t = engine().tryLoadTemplate("name")) {
+        GameObject* label = engine().instantiate(t, self.position(), identityQuat());
+        if (auto* n = label->getComponent<name>()) n->parentObj = &self;
+        // The player's level shows on the game screen, not over its head.
+        if (GameObject* levelText = label->child(1)) levelText->setActive(false);
+        if (GameObject* text = label->findChild("nameText"))
+            if (auto* t3 = text->getComponent<Text3D>())
+                t3->text = engine().hasStore() ? store().getString("yourName", "") : "";
+    }
+
+    if (GameObject* m = engine().findWithTag("gameManage")) sr = m->getComponent<soundResources>();
+    currentHP = MaxHP;
+}
+
+void playerControl::onFrame() {
+    GameObject& self = gameObject();
+    float dt = time().deltaTime;
+
+    if (Level_Txt) Level_Txt->text = "Lv." + std::to_string(scoreLevel);
+
+    Vec3 p = self.position();
+    self.setPosition({p.x, 0.0f, p.z});
+
+    if (isAttackEnemy) {
+        timerWalk += dt;
+        if (timerWalk >= MaxTimerWalk) {
+            isAttackEnemy = false;
+            if (anim) anim->setBool("isAttackNew", false);
+            timerWalk = 0;
+        }
+    }
+
+    if (cameraChangeDO && camera) {
+        float target = table_.at(*this, cameraField, scoreLevel, "cameraField");
+        camera->fieldOfView = smoothDamp(camera->fieldOfView, target, veclity, kZoomTime, dt);
+        if (std::fabs(camera->fieldOfView - target) < kSmoothStop) cameraChangeDO = false;
+    }
+
+    if (scaleChangeDO) {
+        float target = table_.at(*this, scaleNum, scoreLevel, "scaleNum");
+        scaleNumTemp = smoothDamp(scaleNumTemp, target, veclityScale, kGrowTime, dt);
+        if (GameObject* body = player.get()) body->setLocalScale(Vec3(scaleNumTemp));
+        if (std::fabs(scaleNumTemp - target) < kSmoothStop) scaleChangeDO = false;
+    }
+}
+
+void playerControl::SetAnimAttack() {
+    if (!anim) return;
+    isAttackEnemy = true;
+    anim->setBool("isAttackNew", true);
+}
+
+void playerControl::scoreAdd() {
+    score += table_.at(*this, scoreAddCount, objLevel, "scoreAddCount");
+    startRoutine(waitScoreAddText());
+    scoreAddPlay();
+    if (auto* s = sound()) s->play("Coin");
+}
+
+void playerControl::scoreAddEnemy() {
+    score += table_.at(*this, scoreAddEnemyCount, scoreLevelEnemy, "scoreAddEnemyCount");
+    startRoutine(waitScoreAddEnemyText());
+    scoreAddPlay();
+}
+
+void playerControl::scoreAddPlay() {
+    if (gameManage* m = findMatch(engine()))
+        if (m->scoreText) m->scoreText->text = "Score:" + std::to_string(score);
+
+    int levels = tableLength(scoreLevelCount);
+    if (levels == 0) return;  // no thresholds: the level cannot rise
+    if (score > table_.at(*this, scoreLevelCount, scoreLevel, "scoreLevelCount")) {
+        scoreLevel += 1;
+        if (scoreLevel >= levels) scoreLevel = levels - 1;
+        cameraChangeDO = true;
+        scaleChangeDO = true;
+    }
+}
+
+ObjectRef playerControl::showPopUp(int amount) {
+    GameObject* tpl = scoreAddText ? scoreAddText.object().get() : nullptr;
+    if (!tpl) return {};
+    // Made under the template, so the template's own placement is applied once more, then
+    // moved beside it keeping where it stands.
+    GameObject* copy = engine().instantiate(tpl, tpl);
+    auto* layout = copy->getComponent<RectLayout>();
+    auto* tplLayout = tpl->getComponent<RectLayout>();
+    if (layout && tplLayout && layout->anchorMin == layout->anchorMax)
+        layout->anchoredPosition = 2.0f * tplLayout->anchoredPosition +
+                                   (tplLayout->anchorMin - tplLayout->pivot) * tplLayout->sizeDelta;
+    copy->setParent(tpl->parent(), true);
+    copy->setActive(true);
+    if (auto* text = copy->getComponent<Text>()) text->text = "+" + std::to_string(amount);
+    return copy;
+}
+
+Routine playerControl::waitScoreAddText() {
+    ObjectRef copy = showPopUp(table_.at(*this, scoreAddCount, objLevel, "scoreAddCount"));
+    co_await Wait{kPopUpLife};
+    engine().destroy(copy);
+}
+
+Routine playerControl::waitScoreAddEnemyText() {
+    ObjectRef copy =
+        showPopUp(table_.at(*this, scoreAddEnemyCount, scoreLevelEnemy, "scoreAddEnemyCount"));
+    co_await Wait{kPopUpLife};
+    engine().destroy(copy);
+}
+
+bool playerControl::inside(Vec3 p, float a, Vec3 q, float b) {
+    return distance(p, q) < std::fabs(a / 2 - b / 2);
+}
+
+void playerControl::onContactStay(Collider& other) {
+    if (gameOverDO) return;
+    GameObject& rivalObj = other.gameObject();
+    if (rivalObj.tag() != "enemy") return;
+    auto* rival = rivalObj.getComponent<enemy>();
+    if (!rival) return;  // a body tagged "enemy" without a rival behind it
+    int L = rival->scoreLevel;
+    GameObject& self = gameObject();
+    bool overlapped =
+        inside(self.position(), self.localScale().x, rivalObj.position(), rivalObj.localScale().x);
+    if (!overlapped || scoreLevel == L) return;
+
+    if (scoreLevel > L) {
+        scoreLevelEnemy = L;
+        scoreAddEnemy();
+        engine().destroy(&rivalObj);
+        spawnEffect("eat_fx", true);
+        if (auto* s = sound()) s->play("kill");
+    } else {
+        die();
+    }
+}
+
+void playerControl::TakeDamgePlayer(float damge) {
+    currentHP -= damge;
+    if (currentHP <= 0 || std::isnan(currentHP)) {
+        if (CurrentHP_Img) CurrentHP_Img->fillAmount = 0;
+        die();
+        return;
+    }
+    // A scene with MaxHP 0 would divide by zero: the bar reads empty.
+    if (CurrentHP_Img) CurrentHP_Img->fillAmount = MaxHP > 0 ? currentHP / MaxHP : 0.0f;
+}
+
+void playerControl::die() {
+    if (gameManage* m = findMatch(engine())) {
+        m->currentTYPEGAMEOVER = TYPEGAMEOVER::DIE;
+        m->gameOver();
+    }
+    spawnEffect("dead_fx", false);
+    gameOverDO = true;
+    log().info("Die");
+    if (auto* s = sound()) s->play("kill");
+}
+
+void playerControl::spawnEffect(const char* resourcePath, bool attach) {
+    TemplateRef t = engine().tryLoadTemplate(resourcePath);
+    if (!t) return;
+    GameObject& self = gameObject();
+    GameObject* fx = engine().instantiate(t, self.position(), identityQuat());
+    if (attach) fx->setParent(&self, true);  // follows the player
+}
+
+soundResources* playerControl::sound() {
+    return sr.get();
+}
+
+}  // namespace chomp

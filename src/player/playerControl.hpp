@@ -1,0 +1,113 @@
+#pragma once
+// The player's creature: score, level, growth, zoom, pop-ups, sounds, and its fights with
+// rivals (contacts, damage, death).
+//
+// Scene structure this code expects (game scene):
+//   object tagged "Player"          playerControl, PlayerSteering, a trigger collider (the
+//                                   body that rivals' bodies touch; rivals carry one too, so
+//                                   either may be the trigger), optionally an Animator with a
+//                                   jaw child (anim -> it). Its x scale is its size; it
+//                                   starts at the scene's scale and height 0.
+//     child tagged "score"          the eating volume: a trigger collider (what edible
+//                                   objects, coins and bombs react to). Bullets look for
+//                                   its parent tagged "Player".
+//   object tagged "MainCamera"      Camera (its field of view follows the level) and
+//                                   CameraFollow (keeps it above and behind the player).
+//   object tagged "gameManage"      gameManage, soundResources, bestScore. Its scoreText
+//                                   gets "Score:N".
+//   object tagged "scoreAddText"    a UI Text under the HUD canvas: the pop-up template.
+//                                   It is hidden at set-up; each pop-up is a copy.
+//   Level_Txt -> a UI Text ("Lv.N"); CurrentHP_Img -> a UI Image (the health bar's fill).
+//   A Joystick somewhere in the scene (PlayerSteering finds it; keys work without it).
+// Resources: "name" (see player/name.hpp), "eat_fx", "dead_fx", sounds "sounds/Coin" and
+// "sounds/kill".
+#include <memory>
+#include <vector>
+
+#include "platform/data/fields.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/ui.hpp"
+#include "player/levelTable.hpp"
+#include "player/soundResources.hpp"
+
+namespace chomp {
+
+class playerControl : public Component {
+    CHOMP_COMPONENT(playerControl)
+public:
+    // The level table: the match manager's own arrays, shared.
+    std::shared_ptr<std::vector<int>> scoreAddCount;
+    std::shared_ptr<std::vector<int>> scoreAddEnemyCount;
+    std::shared_ptr<std::vector<int>> scoreLevelCount;
+    std::shared_ptr<std::vector<float>> cameraField;
+    std::shared_ptr<std::vector<float>> scaleNum;
+    int objLevel = 0;  // written by an edible object just before scoreAdd
+    ComponentRef<Text> Level_Txt;
+    ComponentRef<Animator> anim;  // may be absent
+    ComponentRef<Image> CurrentHP_Img;
+    float currentHP = 0;
+    float MaxHP = 100;
+
+private:
+    ComponentRef<Text> scoreAddText;  // the pop-up template
+
+public:
+    int score = 0;
+
+private:
+    float veclity = 0;       // field-of-view smoothing state
+    float veclityScale = 0;  // size smoothing state
+    ComponentRef<Camera> camera;
+    ObjectRef player;  // this creature's own node
+    float scaleNumTemp = 0;
+    bool cameraChangeDO = false;
+    bool scaleChangeDO = false;
+
+public:
+    int scoreLevel = 0;
+    bool gameOverDO = false;  // dead, or the match is over
+
+private:
+    ComponentRef<soundResources> sr;
+    int scoreLevelEnemy = 0;  // level of the rival being eaten
+    bool isAttackEnemy = false;
+    float timerWalk = 0;
+    float MaxTimerWalk = 1.3f;
+
+public:
+    static void describe(TypeBuilder<playerControl>& t);
+
+    void onSetUp() override;
+    void onFrame() override;
+    void onContactStay(Collider& other) override;
+
+    // An edible object sets objLevel, then calls this.
+    void scoreAdd();
+    // Set scoreLevelEnemy first (the contact handler does). Plays no sound.
+    void scoreAddEnemy();
+    void SetAnimAttack();
+    void TakeDamgePlayer(float damge);
+
+    // The eating rule: the smaller body lies wholly inside the bigger one.
+    static bool inside(Vec3 p, float a, Vec3 q, float b);
+
+    // Smoothings stop once this close to their target, where they are.
+    static constexpr float kSmoothStop = 0.1f;
+    static constexpr float kZoomTime = 1.0f;
+    static constexpr float kGrowTime = 0.6f;
+    static constexpr double kPopUpLife = 2.0;
+
+private:
+    void scoreAddPlay();
+    Routine waitScoreAddText();
+    Routine waitScoreAddEnemyText();
+    ObjectRef showPopUp(int amount);
+    void die();
+    void spawnEffect(const char* resourcePath, bool attach);
+    soundResources* sound();
+
+    LevelTableReader table_;
+};
+
+}  // namespace chomp

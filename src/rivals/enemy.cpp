@@ -1,0 +1,268 @@
+#include "rivals/enemy.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "arena/objScore.hpp"
+#include "match/gameManage.hpp"
+#include "platform/store/store.hpp"
+#include "platform/ui/ui.hpp"
+#include "player/name.hpp"
+#include "player/playerControl.hpp"
+
+namespace chomp {
+
+static bool contains(std::string_view s, std::string_view word) {
+    return s.find(word) != std::string_view::npos;
+}
+
+void enemy::describe(TypeBuilder<enemy>& t) {
+    t.field("scoreAddCount", &enemy::scoreAddCount)
+        .field("scoreLevelCount", &enemy::scoreLevelCount)
+        .field("scaleNum", &enemy::scaleNum)
+        .field("objLevel", &enemy::objLevel)
+        .field("indexFlag", &enemy::indexFlag)
+        .field("score", &enemy::score)
+        .field("enemyName", &enemy::enemyName)
+        .field("speed", &enemy::speed)
+        .field("veclityScale", &enemy::veclityScale)
+        .field("indexEnemy", &enemy::indexEnemy)
+        .field("enemyObj", &enemy::enemyObj)
+        .field("scaleNumTemp", &enemy::scaleNumTemp)
+        .field("scaleChangeDO", &enemy::scaleChangeDO)
+        .field("scoreLevel", &enemy::scoreLevel)
+        .field("objToGet", &enemy::objToGet)
+        .field("speedTemp", &enemy::speedTemp)
+        .field("player", &enemy::player)
+        .field("eatPlayerDO", &enemy::eatPlayerDO)
+        .field("nameObj", &enemy::nameObj)
+        .field("gameManage", &enemy::gameManage)
+        .field("tempScoreLevel", &enemy::tempScoreLevel)
+        .field("spaceEeat", &enemy::spaceEeat)
+        .field("closest", &enemy::closest);
+}
+
+int enemy::startingLevel(int stage, bool strong, Random& random) {
+    // random a to b, both ends included
+    auto between = [&](int a, int b) { return random.rangeInt(a, b + 1); };
+    if (stage <= 2) return 0;
+    if (!strong) return 1;
+    if (stage <= 5) return between(1, 2);
+    if (stage <= 8) return between(2, 3);
+    if (stage <= 11) return 4;
+    if (stage <= 19) return between(2, 4);
+    return between(3, 5);
+}
+
+void enemy::onSetUp() {
+    GameObject& self = gameObject();
+    scoreLevel = 0;
+    scaleNumTemp = self.localScale().x;
+    speed = speed + random().rangeFloat(-speed / 3, speed / 3);
+    enemyObj = &self;
+    speedTemp = speed;
+    player = engine().findWithTag("Player");
+
+    if (TemplateRef t = engine().tryLoadTemplate("name")) {
+        GameObject* label = engine().instantiate(t, self.position(), identityQuat());
+        nameObj = label;
+        if (auto* n = label->getComponent<name>()) n->parentObj = &self;
+        if (GameObject* text = label->findChild("nameText"))
+            if (auto* t3 = text->getComponent<Text3D>()) t3->text = enemyName;
+    }
+
+    if (GameObject* m = engine().findWithTag("gameManage"))
+        gameManage = m->getComponent<::chomp::gameManage>();
+
+    int stage = engine().hasStore() ? store().getInt("CurrentLevel", 0) : 0;
+    scoreLevel = startingLevel(stage, indexEnemy == 1 || indexEnemy == 2, random());
+    // A level table shorter than the starting level: start at its last level instead, so
+    // that every later level-up reads a real row and never lowers the level.
+    int levels = tableLength(scoreLevelCount);
+    if (levels > 0 && scoreLevel > levels - 1) {
+        log().warning("enemy on \"" + self.name() + "\": starting level " +
+                      std::to_string(scoreLevel) + " is past scoreLevelCount (" +
+                      std::to_string(levels) + " entries): starting at " +
+                      std::to_string(levels - 1));
+        scoreLevel = levels - 1;
+    }
+
+    self.setLocalScale(Vec3(table_.at(*this, scaleNum, scoreLevel, "scaleNum")));
+    SetScoreLevelTxt();
+}
+
+void enemy::SetScoreLevelTxt() {
+    GameObject* label = nameObj.get();
+    GameObject* levelText = label ? label->child(1) : nullptr;
+    if (!levelText) return;
+    if (auto* t3 = levelText->getComponent<Text3D>()) t3->text = "Lv." + std::to_string(scoreLevel);
+}
+
+void enemy::scoreAdd() {
+    score += table_.at(*this, scoreAddCount, objLevel, "scoreAddCount");
+    int levels = tableLength(scoreLevelCount);
+    if (levels == 0) return;  // no thresholds: the level cannot rise
+    if (score <= table_.at(*this, scoreLevelCount, scoreLevel, "scoreLevelCount")) return;
+    scoreLevel += 1;
+    if (scoreLevel >= levels) scoreLevel = levels - 1;
+    SetScoreLevelTxt();
+    scaleChangeDO = true;
+    auto* p = player ? player->getComponent<playerControl>() : nullptr;
+    eatPlayerDO = p && scoreLevel > p->scoreLevel;
+}
+
+bool enemy::matchOver() const {
+    ::chomp::gameManage* m = gameManage.get();
+    return m && m->isEndGame;
+}
+
+int enemy::playerLevel() const {
+    auto* p = player ? player->getComponent<playerControl>() : nullptr;
+    return p ? p->scoreLevel : 0;
+}
+
+int enemy::rivalPointsFor(int level) {
+    // Rivals score objects from the player's rival table.
+    auto* p = player ? player->getComponent<playerControl>() : nullptr;
+    return p ? table_.at(*this, p->scoreAddEnemyCount, level, "scoreAddEnemyCount") : 0;
+}
+
+void enemy::onFrame() {
+    if (matchOver()) return;
+    float dt = time().deltaTime;
+
+    if (speedTemp < kBonusBelow && tempScoreLevel != scoreLevel) {
+        speedTemp = speedTemp + float(scoreLevel) * kBonusPerLevel;
+        speed = speedTemp;
+        tempScoreLevel = scoreLevel;
+    }
+
+    growthStep(dt);
+
+    GameObject* target = objToGet.get();
+    if (!target || !target->activeInHierarchy()) {
+        if (GameObject* found = FindClosestEnemy()) objToGet = found;
+    } else {
+        steer(dt);
+    }
+
+    chase();
+}
+
+void enemy::growthStep(float dt) {
+    if (!scaleChangeDO) return;
+    float target = table_.at(*this, scaleNum, scoreLevel, "scaleNum");
+    scaleNumTemp = smoothDamp(scaleNumTemp, target, veclityScale, kGrowTime, dt);
+    if (GameObject* body = enemyObj.get()) body->setLocalScale(Vec3(scaleNumTemp));
+    if (std::fabs(scaleNumTemp - target) < kSmoothStop) scaleChangeDO = false;
+}
+
+void enemy::steer(float dt) {
+    GameObject& self = gameObject();
+    GameObject& target = *objToGet;
+    Vec3 actual = target.position();
+    Vec3 aim(actual.x, 0.0f, actual.z);
+    Vec3 pos = self.position();
+    // Standing on the aim point there is no direction to look along: keep the facing.
+    if (sqrLength(aim - pos) > 1e-12f)
+        self.setRotation(slerp(self.rotation(), lookRotation(aim - pos), kTurnRate * dt));
+    Vec3 moved = moveTowards(pos, aim, (speedTemp + kRunExtra) * dt);
+    self.setPosition(moved);
+    float d = distance(moved, actual);
+    if (d < kSlowRadius) speedTemp = d * speed / 6 + 0.5f;
+    if (target.tag() != "obj") objToGet = nullptr;
+}
+
+void enemy::chase() {
+    if (!eatPlayerDO) return;
+    GameObject* p = player.get();
+    if (!p) return;
+    float d = distance(gameObject().position(), p->position());
+    if (!(objToGet == player)) {
+        if (d < spaceEeat) {
+            objToGet = player;
+            startRoutine(waitStopEatPlayer());
+        }
+    } else if (d < spaceEeat && playerLevel() >= scoreLevel) {
+        eatPlayerDO = false;
+        objToGet = nullptr;
+    }
+}
+
+GameObject* enemy::FindClosestEnemy() {
+    if (GameObject* t = objToGet.get(); t && t->activeInHierarchy()) return t;
+    Vec3 me = gameObject().position();
+    float best = std::numeric_limits<float>::infinity();
+    for (GameObject* o : engine().findAllWithTag("obj")) {
+        float d2 = sqrLength(o->position() - me);
+        if (!(d2 < best)) continue;
+        auto* edible = o->getComponent<objScore>();
+        if (!edible) continue;  // tagged by hand, without a level: not food
+        if (edible->objLevel > scoreLevel) continue;
+        if (contains(o->name(), "LoCot")) continue;  // bunkers and the gunmen inside them
+        best = d2;
+        closest = o;
+    }
+    return closest.get();
+}
+
+Routine enemy::waitStopEatPlayer() {
+    co_await Wait{double(random().rangeInt(1, 2))};
+    objToGet = nullptr;
+    eatPlayerDO = false;
+}
+
+Routine enemy::waitSpeed() {
+    co_await Wait{1.0};
+    speedTemp = speed;
+}
+
+void enemy::onContactStay(Collider& other) {
+    if (matchOver()) return;
+    GameObject& self = gameObject();
+    GameObject& o = other.gameObject();
+
+    if (o.tag() == "obj") {
+        auto* edible = o.getComponent<objScore>();
+        if (contains(o.name(), "ObjectLoCot")) {
+            // A bunker: no level test, no reach test.
+            log().info("ObjectLoCot");
+            objToGet = nullptr;
+            if (edible) score += rivalPointsFor(edible->objLevel);
+            engine().destroy(&o);
+            return;
+        }
+        if (!edible) return;
+        int L = edible->objLevel;
+        if (L > scoreLevel) return;
+        Vec3 at = o.position();
+        if (distance(self.position(), Vec3(at.x, 0.0f, at.z)) >= kEatReach) return;
+        engine().destroy(&o);
+        o.setTag("Untagged");  // rivals steering toward it drop it at once
+        objToGet = nullptr;
+        score += rivalPointsFor(L);
+        startRoutine(waitSpeed());
+        return;
+    }
+
+    if (o.tag() == "enemy") {
+        auto* rival = o.getComponent<enemy>();
+        if (!rival || rival == this) return;
+        bool overlapped = playerControl::inside(self.position(), self.localScale().x, o.position(),
+                                                o.localScale().x);
+        if (!overlapped) return;
+        if (scoreLevel > rival->scoreLevel) {
+            engine().destroy(&o);
+            if (TemplateRef fx = engine().tryLoadTemplate("eat_fx")) {
+                GameObject* copy = engine().instantiate(fx, self.position(), identityQuat());
+                copy->setParent(&self, true);
+            }
+            score += kRivalPoints;
+        } else if (scoreLevel < rival->scoreLevel) {
+            engine().destroy(&self);
+        }
+    }
+}
+
+}  // namespace chomp
