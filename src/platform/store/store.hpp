@@ -36,7 +36,8 @@ public:
 
 // SQLite store in one file. A damaged file, or one that is not a database, is moved aside
 // (renamed with a timestamp), one log line says so, and a fresh store starts.
-// Pass ":memory:" for a store that lives only as long as the object.
+// Pass ":memory:" for a store that lives only as long as the object. A file that cannot be
+// opened at all gives an in-memory store and one error line. `log` must outlive the store.
 std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log);
 
 // $XDG_DATA_HOME/chomp, else ~/.local/share/chomp. Created when missing.

@@ -1,0 +1,122 @@
+#include "platform/app/prefs_cli.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+
+#include "platform/store/store.hpp"
+
+namespace chomp {
+namespace {
+
+const char* kUsage =
+    "usage: chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY";
+
+std::optional<int32_t> parseInt32(const std::string& s) {
+    int32_t v = 0;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (s.empty() || ec != std::errc() || p != end) return std::nullopt;
+    return v;
+}
+
+// One entry, one line: control characters would break that.
+std::string printable(const std::string& s) {
+    std::string out;
+    for (unsigned char ch : s) {
+        if (ch == '\n')
+            out += "\\n";
+        else if (ch == '\r')
+            out += "\\r";
+        else if (ch == '\t')
+            out += "\\t";
+        else if (ch < 0x20 || ch == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", ch);
+            out += buf;
+        } else
+            out += char(ch);
+    }
+    return out;
+}
+
+void printEntry(std::ostream& out, const Store::Entry& e) {
+    out << printable(e.key);
+    if (e.isInt)
+        out << " int " << e.intValue << "\n";
+    else
+        out << " string " << printable(e.stringValue) << "\n";
+}
+
+}  // namespace
+
+int runPrefsCommand(const std::vector<std::string>& args, Store& store, std::ostream& out,
+                    std::ostream& err) {
+    auto usage = [&] {
+        err << kUsage << "\n";
+        return 2;
+    };
+    if (args.empty()) return usage();
+    const std::string& cmd = args[0];
+    const size_t n = args.size();
+
+    if (cmd == "help" || cmd == "--help") {
+        out << kUsage << "\n";
+        return 0;
+    }
+    if (cmd == "list" && n == 1) {
+        for (auto& e : store.entries()) printEntry(out, e);
+        return 0;
+    }
+    if (cmd == "get" && n == 2) {
+        const std::string& key = args[1];
+        bool isInt = store.hasInt(key), isString = store.hasString(key);
+        if (!isInt && !isString) {
+            err << "chomp prefs: no entry " << printable(key) << "\n";
+            return 1;
+        }
+        if (isInt) printEntry(out, {key, true, store.getInt(key, 0), {}});
+        if (isString) printEntry(out, {key, false, 0, store.getString(key)});
+        return 0;
+    }
+    if (cmd == "set-int" && n == 3) {
+        auto v = parseInt32(args[2]);
+        if (!v) {
+            err << "chomp prefs: not a 32-bit integer: " << printable(args[2]) << "\n";
+            return 2;
+        }
+        store.setInt(args[1], *v);
+        // The store logs a failed write; the exit status tells the shell.
+        if (!store.hasInt(args[1]) || store.getInt(args[1], 0) != *v) {
+            err << "chomp prefs: could not save " << printable(args[1]) << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (cmd == "set-string" && n == 3) {
+        store.setString(args[1], args[2]);
+        if (!store.hasString(args[1]) || store.getString(args[1]) != args[2]) {
+            err << "chomp prefs: could not save " << printable(args[1]) << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (cmd == "delete" && n == 2) {
+        const std::string& key = args[1];
+        if (!store.hasInt(key) && !store.hasString(key)) {
+            err << "chomp prefs: no entry " << printable(key) << "\n";
+            return 1;
+        }
+        store.deleteKey(key);
+        if (store.hasInt(key) || store.hasString(key)) {
+            err << "chomp prefs: could not delete " << printable(key) << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    return usage();
+}
+
+}  // namespace chomp

@@ -1,0 +1,420 @@
+// The store on SQLite: one file, two tables (integers and strings), WAL journal with a full
+// sync on every commit, so a value is on disk when its write returns. Keys and values are
+// always bound as parameters.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "platform/core/log.hpp"
+#include "platform/store/store.hpp"
+
+namespace chomp {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough to outwait another process's commit, short enough not to hang the game.
+constexpr int kBusyTimeoutMs = 5000;
+
+const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS ints("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " value INTEGER NOT NULL"
+    "  CHECK(typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
+    ") WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS strings("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " value TEXT NOT NULL"
+    ") WITHOUT ROWID;";
+
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+// A prepared statement kept for the life of the connection.
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(s_); }
+    int prepare(sqlite3* db, const char* sql) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr);
+    }
+    sqlite3_stmt* get() const { return s_; }
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+};
+
+// Binds for one use and resets when the scope ends, so no read keeps a transaction open.
+class Use {
+public:
+    explicit Use(const Statement& st) : s_(st.get()) {}
+    ~Use() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    Use& text(int i, const std::string& v) {
+        sqlite3_bind_text64(s_, i, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
+        return *this;
+    }
+    Use& integer(int i, int32_t v) {
+        sqlite3_bind_int(s_, i, v);
+        return *this;
+    }
+    int step() { return sqlite3_step(s_); }
+    sqlite3_stmt* get() const { return s_; }
+
+private:
+    sqlite3_stmt* s_;
+};
+
+std::string columnText(sqlite3_stmt* s, int col) {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return p ? std::string(p, size_t(sqlite3_column_bytes(s, col))) : std::string();
+}
+
+// A value written outside the game could be out of range or of the wrong kind: such a
+// value reads as absent.
+bool columnInt32(sqlite3_stmt* s, int col, int32_t& out) {
+    if (sqlite3_column_type(s, col) != SQLITE_INTEGER) return false;
+    sqlite3_int64 v = sqlite3_column_int64(s, col);
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    out = int32_t(v);
+    return true;
+}
+
+// Busy: another process holds a lock that the busy timeout cannot wait out (two processes
+// setting up one file at once can each wait on the other); trying again later succeeds.
+enum class Fault { None, Damaged, Busy, Failed };
+
+struct CloseDb {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+
+struct Connection {
+    // Declared first so it is closed last, after the statements are finalized.
+    std::unique_ptr<sqlite3, CloseDb> handle;
+    sqlite3* db = nullptr;
+    Statement getInt, setInt, getString, setString, delInt, delString, allInts, allStrings;
+    Statement begin, commit, rollback;
+};
+
+Fault classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return Fault::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Fault::Busy;
+        default:
+            return Fault::Failed;
+    }
+}
+
+// Runs a statement that may return rows; collects the first column of each.
+int execRows(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        if (rows) rows->push_back(columnText(s, 0));
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int prepareAll(Connection& c) {
+    struct {
+        Statement* st;
+        const char* sql;
+    } statements[] = {
+        {&c.getInt, "SELECT value FROM ints WHERE key = ?1"},
+        {&c.setInt,
+         "INSERT INTO ints(key, value) VALUES(?1, ?2)"
+         " ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&c.getString, "SELECT value FROM strings WHERE key = ?1"},
+        {&c.setString,
+         "INSERT INTO strings(key, value) VALUES(?1, ?2)"
+         " ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&c.delInt, "DELETE FROM ints WHERE key = ?1"},
+        {&c.delString, "DELETE FROM strings WHERE key = ?1"},
+        {&c.allInts, "SELECT key, value FROM ints"},
+        {&c.allStrings, "SELECT key, value FROM strings"},
+        {&c.begin, "BEGIN IMMEDIATE"},
+        {&c.commit, "COMMIT"},
+        {&c.rollback, "ROLLBACK"},
+    };
+    for (auto& s : statements)
+        if (int rc = s.st->prepare(c.db, s.sql); rc != SQLITE_OK) return rc;
+    return SQLITE_OK;
+}
+
+// Opens and checks one store file. On failure `why` says what went wrong.
+Fault openConnection(const std::string& path, Connection& c, std::string& why) {
+    const bool memory = path == ":memory:";
+    int rc =
+        sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    c.handle.reset(c.db);
+    auto fail = [&](int code) {
+        why = c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(code);
+        return classify(code);
+    };
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_extended_result_codes(c.db, 1);
+    // Closing must not fold a journal into a file that turns out to be damaged.
+    sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+
+    // Reads every page of the tables, so a truncated or scribbled file is caught here and
+    // not in the middle of a match.
+    std::vector<std::string> check;
+    if ((rc = execRows(c.db, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
+    if (check.size() != 1 || check[0] != "ok") {
+        why = check.empty() ? "integrity check gave no answer" : check[0];
+        return Fault::Damaged;
+    }
+    // Nothing is written before the file is known to be empty or a store of ours: a file
+    // that is neither is moved aside as it stands.
+    std::vector<std::string> tables;
+    if ((rc = execRows(c.db, "SELECT name FROM sqlite_schema", &tables)) != SQLITE_OK)
+        return fail(rc);
+    const bool fresh = tables.empty();
+    if (!fresh && (rc = prepareAll(c)) != SQLITE_OK) {
+        if ((rc & 0xff) != SQLITE_ERROR) return fail(rc);
+        why = std::string("not a store of this game: ") + sqlite3_errmsg(c.db);
+        return Fault::Damaged;
+    }
+    if (!memory) {
+        // WAL: one sync per commit, and readers in other processes do not block a writer.
+        if ((rc = execRows(c.db, "PRAGMA journal_mode=WAL", nullptr)) != SQLITE_OK) return fail(rc);
+    }
+    if ((rc = execRows(c.db, "PRAGMA synchronous=FULL", nullptr)) != SQLITE_OK) return fail(rc);
+    if (fresh) {
+        // Both tables or neither, even if another process creates them at the same moment.
+        std::string create = std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;";
+        if ((rc = sqlite3_exec(c.db, create.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return fail(rc);
+        if ((rc = prepareAll(c)) != SQLITE_OK) return fail(rc);
+    }
+    sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return Fault::None;
+}
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// Renames the damaged file, and the journal files that belong to it, to a name not yet
+// taken. Returns the new name, or empty when the rename failed.
+std::string moveAside(const std::string& path, std::string& why) {
+    std::error_code ec;
+    const std::string base = path + ".damaged-" + timestamp();
+    std::string target = base;
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+        target = base + "-" + std::to_string(n);
+    fs::rename(path, target, ec);
+    if (ec) {
+        why = ec.message();
+        return {};
+    }
+    // The journal belongs to the damaged file: it goes with it, and the fresh file starts
+    // without one.
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, target + suffix, ec);
+    return target;
+}
+
+class SqliteStore final : public Store {
+public:
+    SqliteStore(std::unique_ptr<Connection> c, std::string path, Log& log)
+        : c_(std::move(c)), path_(std::move(path)), log_(log) {}
+
+    int32_t getInt(const std::string& key, int32_t def) const override {
+        Use q(c_->getInt);
+        q.text(1, key);
+        int rc = q.step();
+        if (!readOk(key, rc)) return def;
+        int32_t v;
+        return rc == SQLITE_ROW && columnInt32(q.get(), 0, v) ? v : def;
+    }
+
+    std::string getString(const std::string& key, const std::string& def) const override {
+        Use q(c_->getString);
+        q.text(1, key);
+        int rc = q.step();
+        if (!readOk(key, rc)) return def;
+        return rc == SQLITE_ROW ? columnText(q.get(), 0) : def;
+    }
+
+    bool hasInt(const std::string& key) const override {
+        Use q(c_->getInt);
+        q.text(1, key);
+        int32_t v;
+        return q.step() == SQLITE_ROW && columnInt32(q.get(), 0, v);
+    }
+
+    bool hasString(const std::string& key) const override {
+        Use q(c_->getString);
+        q.text(1, key);
+        return q.step() == SQLITE_ROW;
+    }
+
+    void setInt(const std::string& key, int32_t value) override {
+        Use q(c_->setInt);
+        q.text(1, key).integer(2, value);
+        int rc = q.step();
+        if (rc != SQLITE_DONE) writeFailed(key, rc);
+    }
+
+    void setString(const std::string& key, const std::string& value) override {
+        Use q(c_->setString);
+        q.text(1, key).text(2, value);
+        int rc = q.step();
+        if (rc != SQLITE_DONE) writeFailed(key, rc);
+    }
+
+    void deleteKey(const std::string& key) override {
+        // Both kinds go in one commit.
+        int rc = Use(c_->begin).step();
+        if (rc == SQLITE_DONE) {
+            if ((rc = Use(c_->delInt).text(1, key).step()) == SQLITE_DONE)
+                rc = Use(c_->delString).text(1, key).step();
+            if (rc == SQLITE_DONE) rc = Use(c_->commit).step();
+        }
+        if (rc != SQLITE_DONE) {
+            if (!sqlite3_get_autocommit(c_->db)) Use(c_->rollback).step();
+            writeFailed(key, rc);
+        }
+    }
+
+    std::vector<Entry> entries() const override {
+        std::vector<Entry> out;
+        int rc = SQLITE_DONE;
+        {
+            Use q(c_->allInts);
+            while ((rc = q.step()) == SQLITE_ROW) {
+                int32_t v;
+                if (columnInt32(q.get(), 1, v))
+                    out.push_back({columnText(q.get(), 0), true, v, {}});
+            }
+        }
+        if (rc == SQLITE_DONE) {
+            Use q(c_->allStrings);
+            while ((rc = q.step()) == SQLITE_ROW)
+                out.push_back({columnText(q.get(), 0), false, 0, columnText(q.get(), 1)});
+        }
+        readOk("(all)", rc);
+        std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+            return a.key != b.key ? a.key < b.key : a.isInt && !b.isInt;
+        });
+        return out;
+    }
+
+private:
+    void writeFailed(const std::string& key, int rc) {
+        log_.error("store: could not save " + quoted(key) + " in " + path_ + " (" +
+                   sqlite3_errstr(rc) + ")");
+    }
+    // A read that fails would fail every frame: say it once until reads work again.
+    bool readOk(const std::string& key, int rc) const {
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            readFailing_ = false;
+            return true;
+        }
+        if (!readFailing_)
+            log_.error("store: could not read " + quoted(key) + " from " + path_ + " (" +
+                       sqlite3_errstr(rc) + "); using defaults");
+        readFailing_ = true;
+        return false;
+    }
+
+    std::unique_ptr<Connection> c_;
+    std::string path_;
+    Log& log_;
+    mutable bool readFailing_ = false;
+};
+
+std::unique_ptr<Store> inMemory(Log& log) {
+    auto c = std::make_unique<Connection>();
+    std::string why;
+    if (openConnection(":memory:", *c, why) != Fault::None) {
+        // Only an out-of-memory gets here; there is nothing sensible left to do.
+        log.error("store: cannot start an in-memory store (" + why + ")");
+        std::abort();
+    }
+    return std::make_unique<SqliteStore>(std::move(c), ":memory:", log);
+}
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log) {
+    if (path == ":memory:") return inMemory(log);
+
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    bool movedAside = false;
+    for (;;) {
+        auto c = std::make_unique<Connection>();
+        std::string why;
+        Fault f = openConnection(path, *c, why);
+        if (f == Fault::None) return std::make_unique<SqliteStore>(std::move(c), path, log);
+        c.reset();  // closed before the file is renamed
+        if (f == Fault::Busy && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if (f == Fault::Damaged && !movedAside) {
+            std::string renameWhy;
+            std::string aside = moveAside(path, renameWhy);
+            if (!aside.empty()) {
+                log.warning("store: " + path + " is damaged (" + why + "); moved it to " + aside +
+                            " and started a fresh store");
+                movedAside = true;
+                continue;
+            }
+            why += "; could not move it aside: " + renameWhy;
+        }
+        log.error("store: cannot open " + path + " (" + why +
+                  "); progress will not be kept this run");
+        break;
+    }
+    return inMemory(log);
+}
+
+std::string defaultDataDir() {
+    fs::path dir;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    // A relative XDG_DATA_HOME is to be ignored.
+    if (xdg && xdg[0] == '/')
+        dir = fs::path(xdg) / "chomp";
+    else if (home && home[0])
+        dir = fs::path(home) / ".local" / "share" / "chomp";
+    else
+        dir = fs::path(".chomp");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir.string();
+}
+
+}  // namespace chomp
