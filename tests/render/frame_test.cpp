@@ -1,6 +1,7 @@
 #include "platform/render/frame.hpp"
 
 #include "fixture.hpp"
+#include "platform/render/mesh.hpp"
 
 namespace chomp::test {
 namespace {
@@ -38,7 +39,7 @@ TEST_F(Planning, ThousandsOfObjectsSharingMeshesAndLooksMakeAFewDraws) {
     EXPECT_EQ(plan.objects, 2000);
     EXPECT_EQ(drawn() + size_t(plan.culled), 2000u);
     EXPECT_GT(drawn(), 1000u);
-    EXPECT_EQ(plan.opaque.size(), 4u);
+    EXPECT_LE(plan.opaque.size(), 7u) << "four meshes, three of them also coarse far away";
     EXPECT_TRUE(plan.transparent.empty());
     size_t sum = 0;
     for (auto& b : plan.opaque) {
@@ -46,6 +47,21 @@ TEST_F(Planning, ThousandsOfObjectsSharingMeshesAndLooksMakeAFewDraws) {
         sum += b.count;
     }
     EXPECT_EQ(sum, plan.instances.size());
+}
+
+TEST_F(Planning, RoundThingsSmallOnScreenUseCoarseMeshes) {
+    camera({0, 0, 0});
+    mesh("nearBall", "sphere", {0, 0, 5});
+    mesh("farBall", "sphere", {0, 0, 200});
+    mesh("farBox", "box", {0, 0, 200});
+    run();
+    std::vector<int> slots;
+    for (auto& b : plan.opaque) slots.push_back(b.mesh);
+    std::sort(slots.begin(), slots.end());
+    int sphere = int(Primitive::Sphere);
+    EXPECT_EQ(slots, (std::vector<int>{int(Primitive::Box), sphere, meshSlot(sphere, true)}));
+    EXPECT_LT(meshInSlot(meshSlot(sphere, true)).indices.size(),
+              primitiveMesh(sphere).indices.size() / 3);
 }
 
 TEST_F(Planning, InstanceColourIsMaterialTimesRendererAndShadersSplitDraws) {

@@ -6,10 +6,11 @@ namespace chomp::test {
 namespace {
 
 TEST(Primitives, EveryOneIsUnitSizedCentredAndFacesOutward) {
-    for (int i = 0; i < int(Primitive::Count); ++i) {
-        SCOPED_TRACE(primitiveName(i));
+    for (int slot = 0; slot < kMeshSlots; ++slot) {
+        int i = slot % int(Primitive::Count);
+        SCOPED_TRACE(primitiveName(i) + std::string(slot == i ? "" : " (coarse)"));
         EXPECT_EQ(primitiveIndex(primitiveName(i)), i);
-        const MeshData& m = primitiveMesh(i);
+        const MeshData& m = meshInSlot(slot);
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         Vec3 lo(1e9f), hi(-1e9f);

@@ -21,13 +21,13 @@ struct Picture {
 using PicturePtr = std::shared_ptr<Picture>;
 
 struct UiVertex {
-    Vec2 pos;   // screen pixels
-    Vec2 uv;    // 0..1, v = 0 at the top row of the picture
-    Vec4 color; // multiplied with the picture
+    Vec2 pos;    // screen pixels
+    Vec2 uv;     // 0..1, v = 0 at the top row of the picture
+    Vec4 color;  // multiplied with the picture
 };
 
 struct UiBatch {
-    PicturePtr picture;  // nullptr: plain colour
+    PicturePtr picture;              // nullptr: plain colour
     std::vector<UiVertex> vertices;  // triangles, three vertices each
     Vec4 clip{0, 0, 0, 0};           // x, y, w, h in screen pixels; w == 0: no clipping
 };

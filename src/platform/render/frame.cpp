@@ -113,6 +113,8 @@ void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
 
     Frustum frustum(out.viewProjection);
     Vec3 camFwd = cam->gameObject().forward();
+    const float tanHalfFov = 1.0f / std::max(out.projection[1][1], 1e-6f);
+    constexpr float kCoarseBelow = 0.04f;  // of the half height: under 20 pixels on a phone
     for (MeshRenderer* mr : rs->meshes) {
         if (!mr->isActiveAndEnabled()) continue;
         ++out.objects;
@@ -130,10 +132,16 @@ void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
         float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
                                           glm::dot(Vec3(model[1]), Vec3(model[1])),
                                           glm::dot(Vec3(model[2]), Vec3(model[2]))}));
-        if (frustum.outside(centre, primitiveMesh(mesh).radius * scale)) {
+        float radius = primitiveMesh(mesh).radius * scale;
+        if (frustum.outside(centre, radius)) {
             ++out.culled;
             continue;
         }
+        // Coarse meshes for what is small on screen: radius against the view's half height.
+        float depth = glm::dot(centre - out.cameraPosition, camFwd);
+        bool coarse =
+            hasCoarseMesh(mesh) && radius < kCoarseBelow * std::max(depth, 1e-3f) * tanHalfFov;
+        mesh = meshSlot(mesh, coarse);
         const Material& mat = mr->drawnMaterial();
         Vec4 color = mat.color.vec() * mr->color.vec();
         int shader = std::clamp(mat.shader, 0, 2);
@@ -145,7 +153,7 @@ void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
         uint64_t key = batchKey(mesh, shader, mirrored, tex);
         const Picture* pic = tex >= 0 ? textures_[size_t(tex)].get() : nullptr;
         if (shader == int(ShaderKind::LitTransparent)) {
-            see_.push_back({glm::dot(centre - out.cameraPosition, camFwd), key, pic, d});
+            see_.push_back({depth, key, pic, d});
             continue;
         }
         auto [it, fresh] = groupByKey_.try_emplace(key, groups_.size());

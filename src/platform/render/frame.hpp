@@ -22,7 +22,7 @@ struct InstanceData {
 static_assert(sizeof(InstanceData) == 96, "instance layout is shared with the shader");
 
 struct DrawBatch {
-    int mesh = 0;
+    int mesh = 0;                      // slot in the mesh table (meshSlot)
     int shader = 0;                    // ShaderKind
     bool mirrored = false;             // negative scale: faces wind the other way
     const Picture* texture = nullptr;  // nullptr: plain white

@@ -106,9 +106,8 @@ MeshData roundBody(float radius, float split, int slices, int stacks) {
     return b.done();
 }
 
-MeshData cylinder() {
+MeshData cylinder(int n) {
     Builder b;
-    const int n = 24;
     auto side = [](Vec3 d) { return d; };
     auto top = ring(b, n, 0.5f, 0.5f, 0, side);
     auto bottom = ring(b, n, -0.5f, 0.5f, 1, side);
@@ -118,9 +117,8 @@ MeshData cylinder() {
     return b.done();
 }
 
-MeshData cone() {
+MeshData cone(int n) {
     Builder b;
-    const int n = 24;
     // Side normals lean up by radius / height = 0.5.
     auto side = [](Vec3 d) { return Vec3(d.x, 0.5f, d.z); };
     auto bottom = ring(b, n, -0.5f, 0.5f, 1, side);
@@ -153,18 +151,18 @@ MeshData plane() {
     return b.done();
 }
 
-MeshData build(int i) {
+MeshData build(int i, bool coarse) {
     switch (Primitive(i)) {
         case Primitive::Box:
             return box();
         case Primitive::Sphere:
-            return roundBody(0.5f, 0, 24, 16);
+            return coarse ? roundBody(0.5f, 0, 12, 6) : roundBody(0.5f, 0, 24, 16);
         case Primitive::Cylinder:
-            return cylinder();
+            return cylinder(coarse ? 12 : 24);
         case Primitive::Capsule:
-            return roundBody(0.25f, 0.25f, 24, 16);
+            return coarse ? roundBody(0.25f, 0.25f, 8, 6) : roundBody(0.25f, 0.25f, 20, 12);
         case Primitive::Cone:
-            return cone();
+            return cone(coarse ? 12 : 24);
         case Primitive::Wedge:
             return wedge();
         case Primitive::Plane:
@@ -186,14 +184,20 @@ const char* primitiveName(int index) {
     return index >= 0 && index < int(Primitive::Count) ? kNames[index] : "";
 }
 
-const MeshData& primitiveMesh(int index) {
-    static const std::array<MeshData, size_t(Primitive::Count)> meshes = [] {
-        std::array<MeshData, size_t(Primitive::Count)> a;
-        for (int i = 0; i < int(Primitive::Count); ++i) a[size_t(i)] = build(i);
+const MeshData& meshInSlot(int slot) {
+    static const std::array<MeshData, size_t(kMeshSlots)> meshes = [] {
+        std::array<MeshData, size_t(kMeshSlots)> a;
+        for (int i = 0; i < kMeshSlots; ++i)
+            a[size_t(i)] = build(i % int(Primitive::Count), i >= int(Primitive::Count));
         return a;
     }();
     static const MeshData empty;
-    return index >= 0 && index < int(Primitive::Count) ? meshes[size_t(index)] : empty;
+    return slot >= 0 && slot < kMeshSlots ? meshes[size_t(slot)] : empty;
+}
+
+const MeshData& primitiveMesh(int index, bool coarse) {
+    if (index < 0 || index >= int(Primitive::Count)) return meshInSlot(-1);
+    return meshInSlot(meshSlot(index, coarse));
 }
 
 }  // namespace chomp

@@ -28,6 +28,19 @@ const char* primitiveName(int index);
 // Every primitive fits the cube from -0.5 to 0.5 (the plane lies flat at y = 0): the box,
 // a sphere of diameter 1, a cylinder and a cone of diameter 1 and height 1 (the cone's tip
 // up), a capsule of diameter 0.5 and height 1, a wedge rising toward -z.
-const MeshData& primitiveMesh(int index);
+//
+// Round primitives also come coarse, for objects small on screen: far fewer vertices for
+// the same look at a few pixels across (it matters on software renderers).
+constexpr int kMeshSlots = 2 * int(Primitive::Count);  // fine ones, then coarse ones
+const MeshData& primitiveMesh(int index, bool coarse = false);
+inline bool hasCoarseMesh(int index) {
+    return index == int(Primitive::Sphere) || index == int(Primitive::Cylinder) ||
+           index == int(Primitive::Capsule) || index == int(Primitive::Cone);
+}
+// The slot of a mesh in the renderer's table.
+inline int meshSlot(int index, bool coarse) {
+    return coarse ? index + int(Primitive::Count) : index;
+}
+const MeshData& meshInSlot(int slot);
 
 }  // namespace chomp

@@ -171,7 +171,7 @@ private:
             pointColor, fogColor, fog;
     } su_{};
     GLint uiScreen_ = -1, uiTex_ = -1;
-    GpuMesh meshes_[int(Primitive::Count)];
+    GpuMesh meshes_[kMeshSlots];
     GLuint instanceVbo_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint white_ = 0;
@@ -241,8 +241,8 @@ bool GlRenderer::init() {
     uiTex_ = gl::GetUniformLocation(uiProgram_, "uTex");
 
     gl::GenBuffers(1, &instanceVbo_);
-    for (int i = 0; i < int(Primitive::Count); ++i) {
-        const MeshData& d = primitiveMesh(i);
+    for (int i = 0; i < kMeshSlots; ++i) {
+        const MeshData& d = meshInSlot(i);
         GpuMesh& m = meshes_[i];
         gl::GenVertexArrays(1, &m.vao);
         gl::BindVertexArray(m.vao);

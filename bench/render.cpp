@@ -1,0 +1,197 @@
+// The renderer's frame costs on a game-sized scene: 2,000 mesh objects (buildings, props,
+// stickmen of five parts, trees) under a camera looking down on the arena.
+//   PrepareFrame        CPU: gather, cull and group the scene into instanced draws
+//                       (goal: under 2 ms, under 40 draws)
+//   PrepareAndSubmit    CPU: the same plus every OpenGL call of the frame (on the software
+//                       renderer this includes its vertex shading, which runs on the
+//                       calling thread)
+//   FrameOffscreen      a whole 540x960 frame on SDL's offscreen driver (Mesa's software
+//                       renderer), waited for: frames per second
+#include "platform/render/render.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/engine.hpp"
+#include "platform/render/gl_context.hpp"
+#include "platform/render/picture_io.hpp"
+#include "platform/render/renderer.hpp"
+
+using namespace chomp;
+
+namespace {
+
+struct Arena {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "chomp-bench-render";
+    std::unique_ptr<Engine> engine;
+    int meshes = 0;
+
+    Arena() {
+        static bool registered = false;
+        if (!registered) registerRenderComponents(registry());
+        registered = true;
+        std::filesystem::create_directories(dir / "resources");
+        std::ofstream(dir / "resources" / "touming.material.json")
+            << R"({"shader": "transparent", "color": [1, 1, 1, 0.35]})";
+        std::ofstream(dir / "resources" / "road.material.json")
+            << R"({"color": [0.35, 0.35, 0.38]})";
+        std::ofstream(dir / "resources" / "sign.material.json") << R"({"shader": "unlit"})";
+        engine = std::make_unique<Engine>(EngineOptions{dir.string()});
+        engine->log().setEcho(false);
+        Engine& e = *engine;
+
+        GameObject* cam = e.createObject("Camera");
+        cam->setTag("MainCamera");
+        cam->setLocalPosition({0, 40, -40});
+        cam->setLocalEulerAngles({45, 0, 0});
+        cam->addComponent<Camera>()->fieldOfView = 60;
+        GameObject* sun = e.createObject("Sun");
+        sun->setLocalEulerAngles({50, 30, 0});
+        sun->addComponent<Light>();
+
+        auto add = [&](const char* mesh, Vec3 pos, Vec3 scale, Color c,
+                       GameObject* parent = nullptr, const char* material = nullptr) {
+            GameObject* o = e.createObject(mesh, parent);
+            o->setLocalPosition(pos);
+            o->setLocalScale(scale);
+            auto* r = o->addComponent<MeshRenderer>();
+            r->mesh = mesh;
+            r->color = c;
+            if (material) r->material = {material};
+            ++meshes;
+            return o;
+        };
+        add("plane", {0, 0, 0}, {120, 1, 120}, {0.45f, 0.7f, 0.35f, 1});
+        Random& rnd = e.random();
+        rnd.seed(7);
+        auto colour = [&] {
+            return Color{rnd.rangeFloat(0.3f, 1.0f), rnd.rangeFloat(0.3f, 1.0f),
+                         rnd.rangeFloat(0.3f, 1.0f), 1};
+        };
+        // Roads, buildings, props and trees spread over the arena.
+        for (int i = 0; i < 40; ++i)
+            add("box", {float(i % 8) * 14 - 49, 0.02f, float(i / 8) * 20 - 40}, {12, 0.04f, 3},
+                {1, 1, 1, 1}, nullptr, "road");
+        for (int i = 0; i < 300; ++i) {
+            float h = rnd.rangeFloat(2.0f, 8.0f);
+            add("box", {rnd.rangeFloat(-22.0f, 22.0f), h / 2, rnd.rangeFloat(-20.0f, 40.0f)},
+                {rnd.rangeFloat(2.0f, 5.0f), h, rnd.rangeFloat(2.0f, 5.0f)}, colour());
+        }
+        for (int i = 0; i < 200; ++i) {
+            GameObject* tree = add(
+                "cylinder", {rnd.rangeFloat(-22.0f, 22.0f), 0.5f, rnd.rangeFloat(-20.0f, 40.0f)},
+                {0.3f, 1, 0.3f}, {0.5f, 0.35f, 0.2f, 1});
+            add("cone", {0, 1.5f, 0}, {6, 2, 6}, {0.2f, 0.6f, 0.25f, 1}, tree);
+        }
+        for (int i = 0; i < 250; ++i)
+            add(i % 2 ? "sphere" : "wedge",
+                {rnd.rangeFloat(-22.0f, 22.0f), 0.5f, rnd.rangeFloat(-20.0f, 40.0f)}, {1, 1, 1},
+                colour());
+        // Stickmen: a body with head, arms and legs.
+        while (meshes < 1990) {
+            GameObject* body =
+                add("capsule", {rnd.rangeFloat(-22.0f, 22.0f), 1, rnd.rangeFloat(-20.0f, 40.0f)},
+                    {1, 1, 1}, colour());
+            add("sphere", {0, 0.7f, 0}, {0.4f, 0.4f, 0.4f}, {1, 0.85f, 0.7f, 1}, body);
+            add("capsule", {-0.2f, -0.7f, 0}, {0.3f, 0.6f, 0.3f}, {0.2f, 0.2f, 0.3f, 1}, body);
+            add("capsule", {0.2f, -0.7f, 0}, {0.3f, 0.6f, 0.3f}, {0.2f, 0.2f, 0.3f, 1}, body);
+            add("capsule", {-0.35f, 0, 0}, {0.2f, 0.5f, 0.2f}, {1, 0.85f, 0.7f, 1}, body);
+        }
+        // A see-through building and a few unlit signs.
+        GameObject* glass = add("box", {0, 2, 0}, {4, 4, 4}, {1, 1, 1, 1});
+        glass->getComponent<MeshRenderer>()->materialInstance().copyPropertiesFrom(
+            *loadMaterial(e, "touming"));
+        while (meshes < 2000)
+            add("plane", {float(meshes % 10) * 4 - 20, 0.05f, 10}, {2, 1, 2}, {1, 1, 0, 1}, nullptr,
+                "sign");
+        e.frame(1.0f / 60);
+    }
+    ~Arena() {
+        engine.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+struct Gpu {
+    std::unique_ptr<GlSurface> surface;
+    std::unique_ptr<Renderer> renderer;
+    explicit Gpu(Log& log) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        GlSurfaceOptions o;
+        o.hidden = true;
+        o.vsync = false;
+        surface = openGlSurface(o, log);
+        if (surface) renderer = Renderer::create(log, surface->gles());
+    }
+};
+
+void report(benchmark::State& state, const FramePlan& plan, int drawCalls) {
+    state.counters["objects"] = plan.objects;
+    state.counters["culled"] = plan.culled;
+    state.counters["draws"] = drawCalls;
+}
+
+void PrepareFrame(benchmark::State& state) {
+    Arena arena;
+    FramePlanner planner;
+    FramePlan plan;
+    for (auto _ : state) {
+        planner.plan(*arena.engine, 540.0f / 960.0f, plan);
+        benchmark::DoNotOptimize(plan.instances.data());
+    }
+    report(state, plan, int(plan.opaque.size() + plan.transparent.size()));
+}
+BENCHMARK(PrepareFrame)->Unit(benchmark::kMillisecond);
+
+void PrepareAndSubmit(benchmark::State& state) {
+    Arena arena;
+    Gpu gpu(arena.engine->log());
+    if (!gpu.renderer) {
+        state.SkipWithError("no offscreen OpenGL");
+        return;
+    }
+    for (auto _ : state) {
+        gpu.renderer->render(*arena.engine, nullptr, 540, 960);
+        // The software renderer finishes the frame outside the timing, so that submission
+        // never waits for the frame before.
+        state.PauseTiming();
+        gpu.renderer->finish();
+        state.ResumeTiming();
+    }
+    FramePlan plan;
+    gpu.renderer->planner().plan(*arena.engine, 540.0f / 960.0f, plan);
+    report(state, plan, gpu.renderer->stats().drawCalls);
+}
+BENCHMARK(PrepareAndSubmit)->Unit(benchmark::kMillisecond);
+
+void FrameOffscreen(benchmark::State& state) {
+    Arena arena;
+    Gpu gpu(arena.engine->log());
+    if (!gpu.renderer) {
+        state.SkipWithError("no offscreen OpenGL");
+        return;
+    }
+    for (auto _ : state) {
+        gpu.renderer->render(*arena.engine, nullptr, 540, 960);
+        gpu.renderer->present(540, 960, 0, 0, 540, 960);
+        gpu.renderer->finish();
+    }
+    // CHOMP_BENCH_SHOT=file.png keeps the last frame for a look.
+    if (const char* shot = std::getenv("CHOMP_BENCH_SHOT")) {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        if (gpu.renderer->readPixels(px, w, h)) writePng(shot, w, h, px);
+    }
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    FramePlan plan;
+    gpu.renderer->planner().plan(*arena.engine, 540.0f / 960.0f, plan);
+    report(state, plan, gpu.renderer->stats().drawCalls);
+}
+BENCHMARK(FrameOffscreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
