@@ -3,11 +3,9 @@
 #include <sstream>
 
 #include "platform/core/log.hpp"
+#include "platform/store/prefs_cli.hpp"
 #include "platform/store/store.hpp"
 #include "store/temp_dir.hpp"
-
-// This program links the store alone; the command is built into it here.
-#include "platform/app/prefs_cli.cpp"
 
 namespace chomp::test {
 namespace {
@@ -73,7 +71,7 @@ TEST_F(Prefs, ASessionOfCommands) {
         {{"delete", "CoinGame"}, 0, ""},
         {{"get", "CoinGame"}, 1, ""},
         {{"delete", "CoinGame"}, 1, ""},
-        {{"help"}, 0, std::string(kUsage) + "\n"},
+        {{"help"}, 0, std::string(kPrefsUsage) + "\n"},
     };
     for (auto& s : steps) {
         SCOPED_TRACE(joined(s.args));

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/app/harness.hpp"
-#include "platform/app/prefs_cli.hpp"
+#include "platform/store/prefs_cli.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/dump.hpp"
@@ -236,7 +236,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     uint64_t frame = 0;
     auto last = std::chrono::steady_clock::now();
     while (!engine.quitRequested()) {
-        if (o.frames && frame >= *o.frames) break;
+        if (o.frames && frame >= uint64_t(*o.frames)) break;
         if (seconds && engine.time().time >= *seconds - 1e-9) break;
         // A paused headless run must still end.
         if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) break;

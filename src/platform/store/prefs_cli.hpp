@@ -16,6 +16,7 @@ class Store;
 //   delete KEY            both kinds; 1 when it has none
 // Control characters in printed text are escaped (\n, \t, \xNN) so an entry stays one line.
 // Bad usage or a bad number: one line on `err`, 2. A write the store could not keep: 1.
+extern const char* const kPrefsUsage;
 int runPrefsCommand(const std::vector<std::string>& args, Store& store, std::ostream& out,
                     std::ostream& err);
 

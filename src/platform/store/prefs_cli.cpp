@@ -1,4 +1,4 @@
-#include "platform/app/prefs_cli.hpp"
+#include "platform/store/prefs_cli.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -9,10 +9,13 @@
 #include "platform/store/store.hpp"
 
 namespace chomp {
+
+const char* const kPrefsUsage =
+    "usage: chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY";
+
 namespace {
 
-const char* kUsage =
-    "usage: chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY";
+const char* const kUsage = kPrefsUsage;
 
 std::optional<int32_t> parseInt32(const std::string& s) {
     int32_t v = 0;
