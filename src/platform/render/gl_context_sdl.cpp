@@ -81,7 +81,7 @@ Attempt tryCreate(const GlSurfaceOptions& o, std::string& error) {
 GlSurface::~GlSurface() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video subsystem and the GL library stay loaded (see openGlSurface).
 }
 
 void GlSurface::drawableSize(int& w, int& h) const {
@@ -142,6 +142,11 @@ std::unique_ptr<GlSurface> openGlSurface(const GlSurfaceOptions& opts, Log& log)
         log.error("no OpenGL 3.3 or OpenGL ES 3.0 context: " + error);
         return nullptr;
     }
+    // Keep the GL library loaded for the rest of the process: unloading the driver on the
+    // last window's close saves nothing, and a leak checker could no longer name what the
+    // driver keeps for itself.
+    static bool pinned = false;
+    if (!pinned) pinned = SDL_GL_LoadLibrary(nullptr) == 0;
     std::unique_ptr<GlSurface> s(new GlSurface());
     s->window_ = a.window;
     s->context_ = a.context;
