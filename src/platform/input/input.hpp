@@ -15,8 +15,31 @@ struct Touch {
     Vec2 delta{0};
 };
 
-enum class Key { Left, Right, Up, Down, W, A, S, D, Escape, Back, Enter, Backspace, Delete,
-                 Home, End, Tab, F12, Paste, Copy, Cut, SelectAll, Shift, Count };
+enum class Key {
+    Left,
+    Right,
+    Up,
+    Down,
+    W,
+    A,
+    S,
+    D,
+    Escape,
+    Back,
+    Enter,
+    Backspace,
+    Delete,
+    Home,
+    End,
+    Tab,
+    F12,
+    Paste,
+    Copy,
+    Cut,
+    SelectAll,
+    Shift,
+    Count
+};
 
 class InputSystem : public EngineSystem {
 public:
@@ -25,19 +48,32 @@ public:
     const Touch& touch(int /*i*/ = 0) const { return touch_; }
     bool keyHeld(Key k) const { return held_.count(k) > 0; }
     bool keyPressed(Key k) const { return pressed_.count(k) > 0; }  // this frame
-    const std::string& textTyped() const { return text_; }        // UTF-8, this frame
+    // The Back key of a phone or Escape on a desktop, pressed this frame.
+    bool backPressed() const { return keyPressed(Key::Escape) || keyPressed(Key::Back); }
+    const std::string& textTyped() const { return text_; }  // UTF-8, this frame
     Vec2 screenSize() const { return screen_; }
 
-    // Fed by back ends and tests. Call beginFeed once per frame before feeding.
+    // Fed by back ends and tests. Call beginFeed once per frame before feeding; a feed call
+    // without it (or a frame without any feeding) begins the frame's feed by itself, so a
+    // touch never stays in Began for two frames. A press and release within one frame is
+    // reported as Began in this frame and Ended in the next, so no tap is lost. Every
+    // keyDown counts as a press, auto-repeats included (back ends forward repeats only for
+    // editing keys).
     void beginFeed();
     void pointerDown(Vec2 pos);
     void pointerMove(Vec2 pos);
     void pointerUp(Vec2 pos);
     void keyDown(Key k);
     void keyUp(Key k);
-    void typeText(const std::string& utf8) { text_ += utf8; }
+    void typeText(const std::string& utf8);
     void setScreenSize(Vec2 s) { screen_ = s; }
     std::string clipboard;
+    bool clipboardWritten = false;  // set when the UI copied into `clipboard`, for the back end
+
+    // Set by the UI: a text field has the focus (back ends start SDL text input / the
+    // on-screen keyboard), and the current touch began on a widget (the joystick ignores it).
+    bool textInputActive = false;
+    bool touchOnUi = false;
 
     void onFrameBegin(Engine&) override;
 
@@ -46,6 +82,8 @@ private:
     bool hasTouch_ = false;
     bool endedLastFrame_ = false;
     bool movedThisFrame_ = false;
+    bool endPending_ = false;  // released in the frame it began: Ended comes next frame
+    bool fed_ = false;         // beginFeed ran for the coming frame
     std::set<Key> held_, pressed_;
     std::string text_;
     Vec2 screen_{540, 960};

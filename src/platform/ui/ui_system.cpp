@@ -1,0 +1,547 @@
+// Routing the first touch to widgets, editing the focused field, moving scroll views, and
+// building the draw list.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input/input.hpp"
+#include "platform/input/joystick.hpp"
+#include "platform/render/render.hpp"
+#include "platform/render/render_scene.hpp"
+#include "platform/ui/font.hpp"
+#include "platform/ui/layout.hpp"
+#include "platform/ui/ui.hpp"
+#include "platform/ui/utf8.hpp"
+
+namespace chomp {
+
+using uilayout::Xf;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct Clip {
+    bool on = false;
+    Vec4 rect{0};
+    bool empty() const { return on && (rect.z <= 0 || rect.w <= 0); }
+    Clip within(const Vec4& r) const {
+        Clip c;
+        c.on = true;
+        c.rect = on ? uilayout::intersect(rect, r) : r;
+        return c;
+    }
+    bool allows(Vec2 p) const { return !on || uilayout::contains(rect, p); }
+    Vec4 batchClip() const { return on ? rect : Vec4(0); }
+};
+
+// Appends triangles, starting a batch whenever the picture or the clip changes.
+struct Builder {
+    UiDrawList& list;
+    UiBatch& batch(const PicturePtr& pic, const Clip& clip) {
+        Vec4 c = clip.batchClip();
+        if (!list.batches.empty()) {
+            UiBatch& b = list.batches.back();
+            if (b.picture == pic && b.clip == c) return b;
+        }
+        list.batches.push_back(UiBatch{pic, {}, c});
+        return list.batches.back();
+    }
+    // p0 bottom left, p1 top right; uv0 is the top left of the picture.
+    void quad(const PicturePtr& pic, const Clip& clip, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
+              Vec4 col) {
+        if (clip.on) {
+            const Vec4& r = clip.rect;
+            if (p1.x < r.x || p0.x > r.x + r.z || p1.y < r.y || p0.y > r.y + r.w) return;
+        }
+        auto& v = batch(pic, clip).vertices;
+        UiVertex bl{{p0.x, p0.y}, {uv0.x, uv1.y}, col}, br{{p1.x, p0.y}, {uv1.x, uv1.y}, col};
+        UiVertex tr{{p1.x, p1.y}, {uv1.x, uv0.y}, col}, tl{{p0.x, p1.y}, {uv0.x, uv0.y}, col};
+        v.insert(v.end(), {bl, br, tr, bl, tr, tl});
+    }
+    void tri(const PicturePtr& pic, const Clip& clip, const UiVertex& a, const UiVertex& b,
+             const UiVertex& c) {
+        auto& v = batch(pic, clip).vertices;
+        v.insert(v.end(), {a, b, c});
+    }
+};
+
+Vec4 mul(const Color& a, const Color& b) {
+    return a.vec() * b.vec();
+}
+
+struct CaretView {
+    size_t caret = 0, anchor = 0;
+    bool showCaret = false;
+    float width = 2;
+};
+
+void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, int align, float px,
+              bool bold, Vec4 color, float outlinePx, Vec4 outlineColor, const Clip& clip,
+              const CaretView* caret = nullptr) {
+    if (px <= 0.5f || (text.empty() && !caret)) return;
+    std::vector<std::string_view> lines;
+    for (size_t start = 0;;) {
+        size_t nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl == std::string_view::npos ? nl : nl - start));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    align = std::clamp(align, 0, 8);
+    int h = align % 3, vert = align / 3;
+    auto m = fonts.metrics(bold, px);
+    float blockH = float(lines.size() - 1) * m.lineHeight + (m.ascent - m.descent);
+    float top = vert == 0   ? rect.y + rect.w
+                : vert == 1 ? rect.y + rect.w * 0.5f + blockH * 0.5f
+                            : rect.y + blockH;
+    const PicturePtr& atlas = fonts.atlas();
+
+    struct Line {
+        std::string_view s;
+        float x, base;
+    };
+    std::vector<Line> placed;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        float w = fonts.lineWidth(lines[i], bold, px);
+        float x = h == 0 ? rect.x : h == 1 ? rect.x + (rect.z - w) * 0.5f : rect.x + rect.z - w;
+        float base = top - m.ascent - float(i) * m.lineHeight;
+        placed.push_back({lines[i], std::round(x), std::round(base)});
+    }
+    if (caret && caret->caret != caret->anchor && !placed.empty()) {
+        const Line& l = placed[0];
+        size_t a = std::min(caret->caret, caret->anchor), b = std::max(caret->caret, caret->anchor);
+        float xa = l.x + fonts.lineWidth(l.s.substr(0, std::min(a, l.s.size())), bold, px);
+        float xb = l.x + fonts.lineWidth(l.s.substr(0, std::min(b, l.s.size())), bold, px);
+        out.quad(nullptr, clip, {xa, l.base + m.descent}, {xb, l.base + m.ascent}, {0, 0}, {1, 1},
+                 {0.25f, 0.55f, 1.0f, 0.45f});
+    }
+    // Each glyph starts where the previous one's advance ends, kerned against it.
+    auto pass = [&](Vec2 shift, Vec4 col) {
+        for (const Line& l : placed) {
+            float pen = l.x;
+            char32_t prev = 0;
+            for (size_t i = 0; i < l.s.size();) {
+                auto d = utf8::decode(l.s, i);
+                i += d.len;
+                if (prev) pen += fonts.kern(bold, px, prev, d.cp);
+                FontSet::Quad q;
+                if (fonts.glyph(bold, px, d.cp, q)) {
+                    Vec2 o(std::round(pen) + shift.x, l.base + shift.y);
+                    out.quad(atlas, clip, o + q.p0, o + q.p1, q.uv0, q.uv1, col);
+                }
+                pen += fonts.advance(bold, px, 0, d.cp);
+                prev = d.cp;
+            }
+        }
+    };
+    if (outlinePx > 0 && outlineColor.a > 0) {
+        const float d = outlinePx, e = outlinePx * 0.7071f;
+        for (Vec2 s : {Vec2(d, 0), Vec2(-d, 0), Vec2(0, d), Vec2(0, -d), Vec2(e, e), Vec2(-e, e),
+                       Vec2(e, -e), Vec2(-e, -e)})
+            pass(s, outlineColor);
+    }
+    pass(Vec2(0), color);
+    if (caret && caret->showCaret && !placed.empty()) {
+        const Line& l = placed[0];
+        float x =
+            l.x + fonts.lineWidth(l.s.substr(0, std::min(caret->caret, l.s.size())), bold, px);
+        out.quad(nullptr, clip, {x, l.base + m.descent}, {x + caret->width, l.base + m.ascent},
+                 {0, 0}, {1, 1}, color);
+    }
+}
+
+// Radial fill: clockwise from the top, as a fan of triangles over the rectangle's outline.
+void radialFill(Builder& out, const PicturePtr& pic, const Clip& clip, Vec4 r, float amount,
+                Vec4 col) {
+    Vec2 c(r.x + r.z * 0.5f, r.y + r.w * 0.5f), half(r.z * 0.5f, r.w * 0.5f);
+    if (half.x <= 0 || half.y <= 0) return;
+    float end = std::clamp(amount, 0.0f, 1.0f) * 2 * kPi;
+    float corner = std::atan2(half.x, half.y);
+    std::vector<float> angles{0};
+    for (float a : {corner, kPi - corner, kPi + corner, 2 * kPi - corner})
+        if (a < end) angles.push_back(a);
+    angles.push_back(end);
+    auto vertex = [&](Vec2 p) {
+        return UiVertex{p, {(p.x - r.x) / r.z, 1 - (p.y - r.y) / r.w}, col};
+    };
+    auto edge = [&](float a) {
+        Vec2 d(std::sin(a), std::cos(a));
+        float t = std::min(std::fabs(d.x) > 1e-6f ? half.x / std::fabs(d.x) : 1e30f,
+                           std::fabs(d.y) > 1e-6f ? half.y / std::fabs(d.y) : 1e30f);
+        return c + d * t;
+    };
+    UiVertex centre = vertex(c);
+    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+        if (angles[i + 1] - angles[i] <= 1e-6f) continue;
+        out.tri(pic, clip, centre, vertex(edge(angles[i])), vertex(edge(angles[i + 1])));
+    }
+}
+
+void drawImage(Builder& out, Image& img, Vec4 r, const Clip& clip, Color tint) {
+    PicturePtr pic = img.picture();
+    Vec4 col = mul(img.color, tint);
+    float a = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    switch (FillMethod(img.fillMethod)) {
+        case FillMethod::Horizontal:
+            if (a > 0)
+                out.quad(pic, clip, {r.x, r.y}, {r.x + r.z * a, r.y + r.w}, {0, 0}, {a, 1}, col);
+            break;
+        case FillMethod::Vertical:
+            if (a > 0)
+                out.quad(pic, clip, {r.x, r.y}, {r.x + r.z, r.y + r.w * a}, {0, 1 - a}, {1, 1},
+                         col);
+            break;
+        case FillMethod::Radial:
+            if (a > 0) radialFill(out, pic, clip, r, a, col);
+            break;
+        default:
+            out.quad(pic, clip, {r.x, r.y}, {r.x + r.z, r.y + r.w}, {0, 0}, {1, 1}, col);
+    }
+}
+
+void drawDisc(Builder& out, Vec2 c, float radius, Vec4 col) {
+    const int n = 40;
+    UiVertex centre{c, {0.5f, 0.5f}, col};
+    for (int i = 0; i < n; ++i) {
+        float a0 = 2 * kPi * float(i) / n, a1 = 2 * kPi * float(i + 1) / n;
+        out.tri(nullptr, Clip{}, centre,
+                {c + radius * Vec2(std::cos(a0), std::sin(a0)), {0, 0}, col},
+                {c + radius * Vec2(std::cos(a1), std::sin(a1)), {0, 0}, col});
+    }
+}
+
+template <class T>
+T* live(GameObject* o) {
+    auto* c = o->getComponent<T>();
+    return c && c->isActiveAndEnabled() ? c : nullptr;
+}
+
+bool hasDragHandler(GameObject* o) {
+    for (auto& c : o->components())
+        if (c->isActiveAndEnabled() && dynamic_cast<DragHandler*>(c.get())) return true;
+    return false;
+}
+
+}  // namespace
+
+struct UiSystem::Impl {
+    struct Node {
+        GameObject* obj;
+        Xf xf;
+        Vec4 rect;
+        Clip clip;
+    };
+    std::vector<Node> nodes;  // in drawing order
+    std::vector<ComponentRef<ScrollView>> scrolls;
+    std::vector<Joystick*> joysticks;
+    std::vector<Text3D*> labels;
+    std::vector<InputField*> fields;
+
+    // The first touch.
+    bool touchActive = false;
+    bool dragging = false;
+    Vec2 pressPos{0};
+    ComponentRef<Button> pressed;
+    ObjectRef dragTarget;
+
+    void collect(Engine& e, Vec2 screen) {
+        nodes.clear();
+        scrolls.clear();
+        joysticks.clear();
+        labels.clear();
+        fields.clear();
+        std::vector<GameObject*> canvases;
+        for (GameObject* r : e.roots()) findCanvases(r, canvases);
+        std::stable_sort(canvases.begin(), canvases.end(), [](GameObject* a, GameObject* b) {
+            return a->getComponent<Canvas>()->sortOrder < b->getComponent<Canvas>()->sortOrder;
+        });
+        for (GameObject* c : canvases)
+            visit(c, uilayout::canvasXf(screen, c->getComponent<Canvas>()), Clip{});
+    }
+
+    void note(GameObject* o) {
+        if (auto* j = live<Joystick>(o)) joysticks.push_back(j);
+        if (auto* t = live<Text3D>(o)) labels.push_back(t);
+    }
+
+    void findCanvases(GameObject* o, std::vector<GameObject*>& out) {
+        if (!o->activeInHierarchy()) return;
+        if (live<Canvas>(o)) {
+            out.push_back(o);
+            return;
+        }
+        note(o);
+        for (GameObject* ch : o->children()) findCanvases(ch, out);
+    }
+
+    void visit(GameObject* o, const Xf& xf, const Clip& clip) {
+        if (clip.empty()) return;
+        Vec4 rect = xf.screenRect();
+        nodes.push_back({o, xf, rect, clip});
+        note(o);
+        Clip inner = clip;
+        if (auto* sv = o->getComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) {
+            scrolls.emplace_back(sv);
+            if (sv->clipContent) inner = clip.within(rect);
+        } else if (sv && sv->object()->activeInHierarchy() && sv->clipContent) {
+            inner = clip.within(rect);  // a switched-off scroll view still masks its content
+        }
+        if (auto* f = live<InputField>(o)) fields.push_back(f);
+        uilayout::GroupCursor cur;
+        for (GameObject* ch : o->children()) {
+            if (!ch->activeInHierarchy()) continue;
+            visit(ch, uilayout::childXf(xf, o, *ch, cur), inner);
+        }
+    }
+
+    // The topmost object under p that takes touches.
+    GameObject* hit(Vec2 p) const {
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            if (!uilayout::contains(it->rect, p) || !it->clip.allows(p)) continue;
+            GameObject* o = it->obj;
+            auto* img = live<Image>(o);
+            if ((img && img->raycastTarget) || live<Button>(o) || live<InputField>(o) ||
+                live<ScrollView>(o))
+                return o;
+        }
+        return nullptr;
+    }
+
+    template <class F>
+    static GameObject* upFrom(GameObject* o, F&& want) {
+        for (; o; o = o->parent())
+            if (want(o)) return o;
+        return nullptr;
+    }
+    static Button* buttonAt(GameObject* o) {
+        GameObject* b = upFrom(o, [](GameObject* x) { return live<Button>(x) != nullptr; });
+        return b ? live<Button>(b) : nullptr;
+    }
+
+    static void sendDrag(Engine& e, GameObject* o, int which, Vec2 p) {
+        std::vector<DragHandler*> hs;
+        for (auto& c : o->components())
+            if (c->isActiveAndEnabled())
+                if (auto* h = dynamic_cast<DragHandler*>(c.get())) hs.push_back(h);
+        for (auto* h : hs)
+            e.guarded("drag handler", [&] {
+                if (which == 0) h->onBeginDrag(p);
+                if (which == 1) h->onDrag(p);
+                if (which == 2) h->onEndDrag(p);
+            });
+    }
+
+    void release() {
+        if (Button* b = pressed.get()) b->pressed_ = false;
+        pressed = nullptr;
+        touchActive = false;
+        dragging = false;
+        dragTarget = nullptr;
+    }
+};
+
+UiSystem::UiSystem() : impl_(std::make_unique<Impl>()) {}
+UiSystem::~UiSystem() = default;
+
+void UiSystem::setFontCandidates(std::vector<std::string> files) {
+    fontCandidates_ = std::move(files);
+    fonts_.reset();
+    fontsTried_ = false;
+}
+
+FontSet* UiSystem::fonts(Engine& e) {
+    if (!fontsTried_) {
+        fontsTried_ = true;
+        auto f = std::make_unique<FontSet>();
+        auto files =
+            fontCandidates_.empty() ? FontSet::defaultCandidates(e.assetsDir()) : fontCandidates_;
+        if (f->load(files)) {
+            fonts_ = std::move(f);
+        } else {
+            e.log().error("no font found (looked for " +
+                          (files.empty() ? std::string("nothing") : files.front()) + " and " +
+                          std::to_string(files.size() > 0 ? files.size() - 1 : 0) +
+                          " more places); text is not drawn");
+        }
+    }
+    return fonts_.get();
+}
+
+bool UiSystem::fontLoaded(Engine& e) {
+    return fonts(e) != nullptr;
+}
+
+float UiSystem::measureLine(Engine& e, const std::string& s, float px, bool bold) {
+    FontSet* f = fonts(e);
+    return f ? f->lineWidth(s, bold, px) : 0;
+}
+
+void UiSystem::routeTouch(Engine& e, InputSystem& in) {
+    Impl& m = *impl_;
+    if (in.touchCount() == 0) {
+        if (m.touchActive) {
+            if (m.dragging) {
+                if (auto* sv = m.dragTarget ? m.dragTarget->getComponent<ScrollView>() : nullptr)
+                    sv->endDrag();
+            }
+            m.release();
+        }
+        return;
+    }
+    const Touch& t = in.touch();
+    float threshold = std::max(3.0f, 10 * uilayout::canvasScale(screen_, Vec2(1080, 1920)));
+
+    if (t.phase == TouchPhase::Began) {
+        m.release();
+        m.touchActive = true;
+        m.pressPos = t.position;
+        GameObject* h = m.hit(t.position);
+        in.touchOnUi = h != nullptr;
+        GameObject* fo =
+            Impl::upFrom(h, [](GameObject* x) { return live<InputField>(x) != nullptr; });
+        InputField* field = fo ? live<InputField>(fo) : nullptr;
+        if (InputField* old = focused_.get(); old && old != field) old->blur();
+        if (field && field != focused_.get()) field->focus();
+        focused_ = field;
+        if (Button* b = Impl::buttonAt(h)) {
+            m.pressed = b;
+            b->pressed_ = b->interactable;
+        }
+        m.dragTarget =
+            Impl::upFrom(h, [](GameObject* x) { return live<ScrollView>(x) || hasDragHandler(x); });
+        return;
+    }
+    if (!m.touchActive) return;
+    GameObject* target = m.dragTarget.get();
+    ScrollView* sv = target ? live<ScrollView>(target) : nullptr;
+
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+        if (m.dragging) {
+            if (sv) sv->endDrag();
+            if (target) Impl::sendDrag(e, target, 2, t.position);
+        } else if (Button* b = m.pressed.get(); b && t.phase == TouchPhase::Ended) {
+            b->pressed_ = false;
+            if (Impl::buttonAt(m.hit(t.position)) == b) b->click();
+        }
+        m.release();
+        return;
+    }
+    // Moved or stationary.
+    if (target && !m.dragging && glm::length(t.position - m.pressPos) > threshold) {
+        m.dragging = true;
+        if (Button* b = m.pressed.get()) b->pressed_ = false;
+        m.pressed = nullptr;  // a drag is not a tap
+        if (sv) sv->beginDrag(t.position);
+        Impl::sendDrag(e, target, 0, t.position);
+        if (sv) sv->drag(t.position);
+        Impl::sendDrag(e, target, 1, t.position);
+        return;
+    }
+    if (m.dragging && target && t.phase == TouchPhase::Moved) {
+        if (sv) sv->drag(t.position);
+        Impl::sendDrag(e, target, 1, t.position);
+    }
+    if (Button* b = m.pressed.get())
+        b->pressed_ = b->interactable && Impl::buttonAt(m.hit(t.position)) == b;
+}
+
+void UiSystem::onFrameBegin(Engine& e) {
+    InputSystem* in = e.system<InputSystem>();
+    if (in && in->screenSize().x > 0 && in->screenSize().y > 0) screen_ = in->screenSize();
+    if (screen_.x <= 0 || screen_.y <= 0) screen_ = Vec2(1080, 1920);
+    impl_->collect(e, screen_);
+    if (in) routeTouch(e, *in);
+
+    InputField* f = focused_.get();
+    if (f && (!f->focused() || !f->isActiveAndEnabled())) {
+        f->blur();
+        focused_ = nullptr;
+    }
+    if (in) {
+        if (InputField* ff = focused_.get()) ff->edit(*in);
+        if (focused_.get() && !focused_->focused()) focused_ = nullptr;
+        in->textInputActive = focused_.get() != nullptr;
+    }
+    float dt = e.time().unscaledDeltaTime;
+    for (auto& ref : impl_->scrolls)
+        if (ScrollView* sv = ref.get(); sv && sv->isActiveAndEnabled()) sv->step(dt);
+}
+
+const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
+    list_.clear();
+    if (screen.x <= 0 || screen.y <= 0) return list_;
+    screen_ = screen;
+    Impl& m = *impl_;
+    m.collect(e, screen);
+    for (InputField* f : m.fields) f->refreshLabels();
+    FontSet* fonts = this->fonts(e);
+    Builder out{list_};
+    float uiScale = uilayout::canvasScale(screen, Vec2(1080, 1920));
+
+    // Labels in the scene, farthest first.
+    if (fonts && !m.labels.empty()) {
+        if (Camera* cam = mainCamera(e)) {
+            Mat4 pv = cam->projection(screen.x / screen.y) * cam->view();
+            struct Placed {
+                Text3D* t;
+                Vec2 at;
+                float depth;
+            };
+            std::vector<Placed> shown;
+            for (Text3D* t : m.labels) {
+                if (t->text.empty()) continue;
+                Vec4 c = pv * Vec4(t->gameObject().position() + t->offset, 1);
+                if (c.w <= 1e-4f || c.z > c.w) continue;  // behind the camera, or past its far end
+                Vec2 ndc = Vec2(c.x, c.y) / c.w;
+                shown.push_back({t, (ndc * 0.5f + 0.5f) * screen, c.w});
+            }
+            std::stable_sort(shown.begin(), shown.end(),
+                             [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
+            for (auto& p : shown)
+                drawText(out, *fonts, p.t->text, Vec4(p.at, 0, 0), int(TextAlign::MiddleCenter),
+                         p.t->fontSize * uiScale, p.t->bold, p.t->color.vec(),
+                         p.t->outline * uiScale, p.t->outlineColor.vec(), Clip{});
+        }
+    }
+
+    InputField* focused = focused_.get();
+    bool caretOn = std::fmod(e.time().unscaledTime, 1.0) < 0.5;
+    for (auto& n : m.nodes) {
+        GameObject* o = n.obj;
+        Button* b = live<Button>(o);
+        Color tint = b ? b->tint() : Color{};
+        if (auto* img = live<Image>(o)) drawImage(out, *img, n.rect, n.clip, tint);
+        if (auto* t = live<Text>(o); t && fonts) {
+            float sy = std::fabs(n.xf.scale.y);
+            CaretView cv;
+            const CaretView* caret = nullptr;
+            if (focused && focused->textComponent.get() == t) {
+                cv.caret = std::min(focused->caret(), t->text.size());
+                cv.anchor = std::min(focused->selectionAnchor(), t->text.size());
+                cv.showCaret = caretOn;
+                cv.width = std::max(1.0f, 3 * sy);
+                caret = &cv;
+            }
+            drawText(out, *fonts, t->text, n.rect, t->alignment, t->fontSize * sy, t->bold,
+                     mul(t->color, tint), t->outline * sy, t->outlineColor.vec(), n.clip, caret);
+        }
+    }
+
+    for (Joystick* j : m.joysticks) {
+        if (!j->touching() && !j->showWhenIdle) continue;
+        float r = j->radiusPixels();
+        drawDisc(out, j->basePosition(), r, j->baseColor.vec());
+        drawDisc(out, j->knobPosition(), r * 0.45f, j->knobColor.vec());
+    }
+
+    // Glyph coordinates were kept in atlas pixels while the atlas may still grow.
+    if (fonts) {
+        const PicturePtr& atlas = fonts->atlas();
+        Vec2 size(float(atlas->width), float(atlas->height));
+        for (auto& batch : list_.batches)
+            if (batch.picture == atlas)
+                for (auto& v : batch.vertices) v.uv /= size;
+    }
+    return list_;
+}
+
+}  // namespace chomp
