@@ -357,10 +357,9 @@ FontSet* UiSystem::fonts(Engine& e) {
         if (f->load(files)) {
             fonts_ = std::move(f);
         } else {
-            e.log().error("no font found (looked for " +
-                          (files.empty() ? std::string("nothing") : files.front()) + " and " +
-                          std::to_string(files.size() > 0 ? files.size() - 1 : 0) +
-                          " more places); text is not drawn");
+            e.log().error("no font found (tried " + std::to_string(files.size()) +
+                          " files, the first \"" + (files.empty() ? std::string() : files.front()) +
+                          "\"); text is not drawn");
         }
     }
     return fonts_.get();
@@ -432,7 +431,10 @@ void UiSystem::routeTouch(Engine& e, InputSystem& in) {
         m.pressed = nullptr;  // a drag is not a tap
         if (sv) sv->beginDrag(t.position);
         Impl::sendDrag(e, target, 0, t.position);
-        if (sv) sv->drag(t.position);
+        // A handler may have switched things off: look the target up again.
+        target = m.dragTarget.get();
+        if (!target) return;
+        if (ScrollView* again = live<ScrollView>(target)) again->drag(t.position);
         Impl::sendDrag(e, target, 1, t.position);
         return;
     }
