@@ -37,6 +37,7 @@ Vec3 rgb(const Color& c) {
 }
 
 float property(const Material& m, const char* name, float fallback) {
+    if (m.floats.empty()) return fallback;
     auto it = m.floats.find(name);
     return it == m.floats.end() ? fallback : it->second;
 }
@@ -149,7 +150,8 @@ void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
         bool mirrored = glm::determinant(glm::mat3(model)) < 0;
         int tex = textureSlot(e, mat.mainTexture.path);
         InstanceData d{model, color,
-                       Vec4(property(mat, "specular", 0.25f), property(mat, "rim", 0.2f), 0, 0)};
+                       Vec4(property(mat, "specular", 0.25f), property(mat, "rim", 0.2f),
+                            property(mat, "tilingX", 1), property(mat, "tilingY", 1))};
         uint64_t key = batchKey(mesh, shader, mirrored, tex);
         const Picture* pic = tex >= 0 ? textures_[size_t(tex)].get() : nullptr;
         if (shader == int(ShaderKind::LitTransparent)) {

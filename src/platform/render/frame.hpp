@@ -17,7 +17,7 @@ constexpr int kMaxPointLights = 8;
 struct InstanceData {
     Mat4 model;
     Vec4 color;   // material colour times renderer colour
-    Vec4 params;  // x: specular strength, y: rim strength
+    Vec4 params;  // x: specular strength, y: rim strength, zw: texture tiling
 };
 static_assert(sizeof(InstanceData) == 96, "instance layout is shared with the shader");
 

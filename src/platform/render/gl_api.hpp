@@ -72,6 +72,11 @@ namespace chomp::gl {
     X(void, TexImage2D,                                                                    \
       (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))        \
     X(void, TexParameteri, (GLenum, GLenum, GLint))                                        \
+    X(void, GenerateMipmap, (GLenum))                                                      \
+    X(void, GenSamplers, (GLsizei, GLuint*))                                               \
+    X(void, DeleteSamplers, (GLsizei, const GLuint*))                                      \
+    X(void, BindSampler, (GLuint, GLuint))                                                 \
+    X(void, SamplerParameteri, (GLuint, GLenum, GLint))                                    \
     X(void, GenFramebuffers, (GLsizei, GLuint*))                                           \
     X(void, DeleteFramebuffers, (GLsizei, const GLuint*))                                  \
     X(void, BindFramebuffer, (GLenum, GLuint))                                             \

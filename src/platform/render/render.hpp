@@ -14,6 +14,10 @@ enum class ShaderKind { LitOpaque = 0, LitTransparent = 1, Unlit = 2 };
 // A material: colour, main texture, shader and named properties. Materials live as
 // resources (assets/resources/PATH.material.json) shared by every renderer that names them;
 // a renderer asked for its own instance gets a private copy.
+//
+// File: {"shader": "lit" | "transparent" | "unlit", "color": [r, g, b, a],
+//        "mainTexture": "textures/grass", "floats": {...}, "colors": {...}}.
+// Floats the renderer reads: "specular" (0.25), "rim" (0.2), "tilingX" and "tilingY" (1).
 struct Material {
     std::string name;
     Color color{1, 1, 1, 1};

@@ -39,7 +39,7 @@ void main() {
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     vNormal = m * (aNormal / max(s2, vec3(1e-8)));
     vWorld = world.xyz;
-    vUv = aUv;
+    vUv = aUv * aParams.zw;
     vColor = aColor;
     vParams = aParams;
     gl_Position = uViewProj * world;
@@ -128,6 +128,7 @@ struct GpuTexture {
     std::weak_ptr<Picture> owner;  // to tell a new picture at a recycled address
     GLuint id = 0;
     uint64_t version = 0;
+    uint64_t mipVersion = 0;  // the version whose mipmaps were made; 0: none
 };
 
 class GlRenderer final : public Renderer {
@@ -151,7 +152,7 @@ private:
     GLuint compile(const char* vs, const char* fs, const char* label);
     bool ensureTarget(int w, int h);
     void releaseTarget();
-    GLuint texture(const Picture* p, const PicturePtr& keep);
+    GLuint texture(const Picture* p, const PicturePtr& keep, bool mipmaps = false);
     GLuint sceneTexture(const Picture* p);
     void drawScene(const FramePlan& plan);
     void drawBatches(const std::vector<DrawBatch>& list);
@@ -175,6 +176,8 @@ private:
     GLuint instanceVbo_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint white_ = 0;
+    // Scene textures repeat (materials may tile them); interface pictures stop at their edges.
+    GLuint repeatSampler_ = 0, clampLinear_ = 0, clampNearest_ = 0;
     std::unordered_map<const Picture*, GpuTexture> textures_;
     std::vector<UiVertex> uiVertices_;
     int frames_ = 0;
@@ -284,6 +287,20 @@ bool GlRenderer::init() {
                             (void*)offsetof(UiVertex, color));
     gl::BindVertexArray(0);
 
+    auto sampler = [](GLint wrap, GLint filter) {
+        GLuint id = 0;
+        gl::GenSamplers(1, &id);
+        gl::SamplerParameteri(id, GL_TEXTURE_WRAP_S, wrap);
+        gl::SamplerParameteri(id, GL_TEXTURE_WRAP_T, wrap);
+        gl::SamplerParameteri(id, GL_TEXTURE_MIN_FILTER, filter);
+        gl::SamplerParameteri(id, GL_TEXTURE_MAG_FILTER,
+                              filter == GL_NEAREST ? GL_NEAREST : GL_LINEAR);
+        return id;
+    };
+    repeatSampler_ = sampler(GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR);
+    clampLinear_ = sampler(GL_CLAMP_TO_EDGE, GL_LINEAR);
+    clampNearest_ = sampler(GL_CLAMP_TO_EDGE, GL_NEAREST);
+
     const uint8_t white[4] = {255, 255, 255, 255};
     gl::GenTextures(1, &white_);
     gl::BindTexture(GL_TEXTURE_2D, white_);
@@ -302,6 +319,8 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [p, t] : textures_) gl::DeleteTextures(1, &t.id);
     gl::DeleteTextures(1, &white_);
+    GLuint samplers[3] = {repeatSampler_, clampLinear_, clampNearest_};
+    gl::DeleteSamplers(3, samplers);
     gl::DeleteBuffers(1, &instanceVbo_);
     gl::DeleteBuffers(1, &uiVbo_);
     gl::DeleteVertexArrays(1, &uiVao_);
@@ -360,25 +379,28 @@ bool GlRenderer::ensureTarget(int w, int h) {
     return true;
 }
 
-GLuint GlRenderer::texture(const Picture* p, const PicturePtr& keep) {
+GLuint GlRenderer::texture(const Picture* p, const PicturePtr& keep, bool mipmaps) {
     if (!p || p->width <= 0 || p->height <= 0 ||
         p->rgba.size() < size_t(p->width) * size_t(p->height) * 4)
         return white_;
     GpuTexture& t = textures_[p];
     bool stale = t.owner.expired() || t.version != p->version;
-    if (t.id && !stale) return t.id;
-    if (!t.id) gl::GenTextures(1, &t.id);
-    if (keep) t.owner = keep;
-    t.version = p->version;
-    gl::BindTexture(GL_TEXTURE_2D, t.id);
-    GLint filter = p->filterLinear ? GL_LINEAR : GL_NEAREST;
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->width, p->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   p->rgba.data());
+    if (stale) {
+        if (!t.id) gl::GenTextures(1, &t.id);
+        if (keep) t.owner = keep;
+        t.version = p->version;
+        t.mipVersion = 0;
+        gl::BindTexture(GL_TEXTURE_2D, t.id);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->width, p->height, 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, p->rgba.data());
+    }
+    // Textures seen at a slant in the scene need mipmaps; interface pictures do not.
+    if (mipmaps && t.mipVersion != t.version) {
+        gl::BindTexture(GL_TEXTURE_2D, t.id);
+        gl::GenerateMipmap(GL_TEXTURE_2D);
+        t.mipVersion = t.version;
+    }
     return t.id;
 }
 
@@ -386,7 +408,7 @@ GLuint GlRenderer::sceneTexture(const Picture* p) {
     if (!p) return white_;
     // Scene textures are owned by the planner for as long as it lives.
     for (const PicturePtr& keep : planner_.textures())
-        if (keep.get() == p) return texture(p, keep);
+        if (keep.get() == p) return texture(p, keep, true);
     return white_;
 }
 
@@ -447,6 +469,7 @@ void GlRenderer::drawScene(const FramePlan& plan) {
     gl::Uniform3f(su_.fogColor, plan.background.x, plan.background.y, plan.background.z);
     gl::Uniform2f(su_.fog, plan.fogStart, plan.fogEnd);
     gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindSampler(0, repeatSampler_);
 
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
@@ -465,6 +488,7 @@ void GlRenderer::drawScene(const FramePlan& plan) {
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
     gl::BindVertexArray(0);
+    gl::BindSampler(0, 0);
 }
 
 void GlRenderer::drawUi(const UiDrawList& ui, int w, int h) {
@@ -500,10 +524,12 @@ void GlRenderer::drawUi(const UiDrawList& ui, int w, int h) {
         }
         scissor = clip;
         gl::BindTexture(GL_TEXTURE_2D, texture(b.picture.get(), b.picture));
+        gl::BindSampler(0, !b.picture || b.picture->filterLinear ? clampLinear_ : clampNearest_);
         gl::DrawArrays(GL_TRIANGLES, start, count);
         ++stats_.drawCalls;
     }
     if (scissor) gl::Disable(GL_SCISSOR_TEST);
+    gl::BindSampler(0, 0);
     gl::Disable(GL_BLEND);
     gl::BindVertexArray(0);
 }
