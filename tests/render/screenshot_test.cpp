@@ -189,6 +189,31 @@ TEST_F(Frames, TexturesComeFromPicturesByResourcePath) {
     EXPECT_TRUE(engine.log().contains("texture \"tex/nope\" not found; drawing without it"));
 }
 
+TEST_F(Frames, MaterialsTileTheirTextures) {
+    start();
+    camera({0, 0, -2.5f})->background = {0, 0, 1, 1};
+    // Two pixels: black on the left, white on the right; repeated twice across the plane.
+    std::vector<uint8_t> stripes = {0, 0, 0, 255, 255, 255, 255, 255};
+    writePng((assets.dir / "resources" / "stripes.png").string(), 2, 1, stripes);
+    assets.write("resources/tiled.material.json",
+                 R"({"shader": "unlit", "mainTexture": "stripes", "floats": {"tilingX": 2}})");
+    MeshRenderer* r = mesh("wall", "plane", {0, 0, 0});
+    r->material = {"tiled"};
+    r->gameObject().setLocalEulerAngles({-90, 0, 0});  // its face toward the camera
+    shoot();
+    // Find the plane's extent on the middle row, then read the four stripes.
+    int left = W, right = -1;
+    for (int x = 0; x < W; ++x)
+        if (!near(at(x, H / 2), {0, 0, 255}, 40))
+            left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GT(right - left, 60);
+    auto stripe = [&](float u) { return at(left + int(u * float(right - left)), H / 2); };
+    EXPECT_LT(stripe(0.125f).r, 40);
+    EXPECT_GT(stripe(0.375f).r, 215);
+    EXPECT_LT(stripe(0.625f).r, 40);
+    EXPECT_GT(stripe(0.875f).r, 215);
+}
+
 TEST_F(Frames, ShadersAlsoBuildAsOpenGlEs3WithMultisampling) {
     start(/*gles=*/true, /*msaa=*/4);
     EXPECT_TRUE(surface->gles());
