@@ -14,9 +14,10 @@ namespace chomp {
 
 namespace {
 
+// Never destroyed: components of an engine that outlives static destruction still unlist.
 std::unordered_map<const Engine*, RenderScene>& scenes() {
-    static std::unordered_map<const Engine*, RenderScene> s;
-    return s;
+    static auto* s = new std::unordered_map<const Engine*, RenderScene>();
+    return *s;
 }
 
 template <class T>
