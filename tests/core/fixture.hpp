@@ -50,7 +50,9 @@ struct EngineFixture : ::testing::Test {
         registerTestComponents();
         engine.log().setEcho(false);
     }
-    void load(const std::string& json) { engine.loadSceneJson(Json::parse(json), "test.json", "test"); }
+    void load(const std::string& json) {
+        engine.loadSceneJson(Json::parse(json), "test.json", "test");
+    }
     void frames(int n, float dt = 1.0f / 60) {
         for (int i = 0; i < n; ++i) engine.frame(dt);
     }

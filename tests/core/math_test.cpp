@@ -1,9 +1,10 @@
+#include "platform/core/math.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 
-#include "platform/core/math.hpp"
 #include "platform/core/random.hpp"
 
 namespace chomp {

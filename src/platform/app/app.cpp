@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "platform/app/harness.hpp"
-#include "platform/store/prefs_cli.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/dump.hpp"
+#include "platform/store/prefs_cli.hpp"
 
 namespace chomp {
 
@@ -40,7 +40,8 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-static long long parseInteger(const std::string& flag, const std::string& v, long long lo, long long hi) {
+static long long parseInteger(const std::string& flag, const std::string& v, long long lo,
+                              long long hi) {
     size_t used = 0;
     long long x = 0;
     try {
@@ -186,7 +187,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     std::string assets = o.assetsDir.empty() ? findAssetsDir(argv0) : o.assetsDir;
     std::error_code ec;
     if (assets.empty() || !fs::is_directory(fs::path(assets) / "scenes", ec)) {
-        std::cerr << "chomp: no assets folder found" << (o.assetsDir.empty() ? "" : " at \"" + assets + "\"")
+        std::cerr << "chomp: no assets folder found"
+                  << (o.assetsDir.empty() ? "" : " at \"" + assets + "\"")
                   << " (use --assets DIR)\n";
         return 2;
     }
@@ -209,7 +211,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     if (!o.headless) {
         window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp"});
         if (!window) {
-            std::cerr << "chomp: no display: run with --headless, or set SDL_VIDEODRIVER=offscreen\n";
+            std::cerr
+                << "chomp: no display: run with --headless, or set SDL_VIDEODRIVER=offscreen\n";
             return 1;
         }
         engine.addSystem(makeSdlAudio(engine));

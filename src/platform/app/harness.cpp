@@ -42,10 +42,9 @@ std::string findAssetsDir(const std::string& argv0) {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0, ec);
     fs::path dir = exe.parent_path();
-    const fs::path candidates[] = {
-        dir / "assets", dir.parent_path() / "assets",
-        dir.parent_path() / "share" / "chomp" / "assets", fs::path(CHOMP_INSTALL_ASSETS),
-        fs::path(CHOMP_SOURCE_ASSETS)};
+    const fs::path candidates[] = {dir / "assets", dir.parent_path() / "assets",
+                                   dir.parent_path() / "share" / "chomp" / "assets",
+                                   fs::path(CHOMP_INSTALL_ASSETS), fs::path(CHOMP_SOURCE_ASSETS)};
     for (auto& c : candidates)
         if (isAssetsDir(c)) return fs::canonical(c, ec).string();
     return {};

@@ -22,8 +22,8 @@ void addHeadlessSystems(Engine& e);
 std::string findAssetsDir(const std::string& argv0);
 
 struct HarnessOptions {
-    std::string assetsDir;       // empty: the source tree's assets
-    std::string dataDir;         // empty: a fresh temporary folder, removed afterwards
+    std::string assetsDir;  // empty: the source tree's assets
+    std::string dataDir;    // empty: a fresh temporary folder, removed afterwards
     std::optional<uint64_t> seed = 1;
     bool echoLog = false;
 };

@@ -73,13 +73,13 @@ private:
 };
 
 // Declares the boilerplate a component class needs: its registered type name.
-#define CHOMP_COMPONENT(T)                                                       \
-public:                                                                          \
-    static constexpr const char* kTypeName = #T;                                 \
-    const ::chomp::ComponentType& type() const override {                        \
-        return ::chomp::ComponentType::of<T>();                                  \
-    }                                                                            \
-                                                                                 \
+#define CHOMP_COMPONENT(T)                                \
+public:                                                   \
+    static constexpr const char* kTypeName = #T;          \
+    const ::chomp::ComponentType& type() const override { \
+        return ::chomp::ComponentType::of<T>();           \
+    }                                                     \
+                                                          \
 private:
 
 // ---- Routines ----------------------------------------------------------------

@@ -12,11 +12,21 @@ namespace fs = std::filesystem;
 // ---- Component ------------------------------------------------------------------------
 
 Component::~Component() = default;
-Engine& Component::engine() const { return object_->engine(); }
-const Time& Component::time() const { return engine().time(); }
-Random& Component::random() const { return engine().random(); }
-Log& Component::log() const { return engine().log(); }
-Store& Component::store() const { return engine().store(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
+const Time& Component::time() const {
+    return engine().time();
+}
+Random& Component::random() const {
+    return engine().random();
+}
+Log& Component::log() const {
+    return engine().log();
+}
+Store& Component::store() const {
+    return engine().store();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -38,7 +48,9 @@ void Component::startRoutine(Routine r) {
     engine().scheduleRoutine(h, -1.0);  // run now, up to the first wait
 }
 
-void Component::stopAllRoutines() { engine().stopRoutines(this); }
+void Component::stopAllRoutines() {
+    engine().stopRoutines(this);
+}
 
 void Routine::promise_type::unhandled_exception() {
     try {
@@ -490,7 +502,8 @@ void Engine::frame(float dt) {
             Component* c = order_[i];
             if (c && c->setUp_ && c->on_) guarded("physics step", [&] { c->onPhysicsStep(); });
         }
-        for (auto& s : systems_) guarded("physics", [&] { s->onPhysicsSimulate(*this, Time::fixedDeltaTime); });
+        for (auto& s : systems_)
+            guarded("physics", [&] { s->onPhysicsSimulate(*this, Time::fixedDeltaTime); });
         for (auto& s : systems_) guarded("contacts", [&] { s->onPhysicsDispatch(*this); });
         flushDestroys();
     }
@@ -510,8 +523,9 @@ void Engine::frame(float dt) {
     }
 
     if (!delayedDestroys_.empty()) {
-        auto it = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                        [&](const PendingDestroy& p) { return p.dueTime > time_.time; });
+        auto it =
+            std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                  [&](const PendingDestroy& p) { return p.dueTime > time_.time; });
         std::vector<PendingDestroy> due(it, delayedDestroys_.end());
         delayedDestroys_.erase(it, delayedDestroys_.end());
         for (auto& p : due) destroy(p.obj.get());
@@ -534,8 +548,8 @@ void Engine::frame(float dt) {
 // ---- Scenes -----------------------------------------------------------------------------
 
 bool Engine::sceneExists(const std::string& name) const {
-    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-        name.find("..") != std::string::npos)
+    if (name.empty() || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos || name.find("..") != std::string::npos)
         return false;
     std::error_code ec;
     return fs::is_regular_file(fs::path(opts_.assetsDir) / "scenes" / (name + ".json"), ec);
@@ -549,7 +563,8 @@ void Engine::loadScene(const std::string& name) {
     pendingScene_ = name;
 }
 
-std::string Engine::resourceFile(const std::string& path, std::initializer_list<const char*> exts) const {
+std::string Engine::resourceFile(const std::string& path,
+                                 std::initializer_list<const char*> exts) const {
     if (path.empty() || path.find("..") != std::string::npos || path[0] == '/' ||
         path.find('\\') != std::string::npos)
         return {};

@@ -5,8 +5,12 @@
 
 namespace chomp {
 
-float distance(Vec3 a, Vec3 b) { return glm::length(a - b); }
-float sqrLength(Vec3 v) { return glm::dot(v, v); }
+float distance(Vec3 a, Vec3 b) {
+    return glm::length(a - b);
+}
+float sqrLength(Vec3 v) {
+    return glm::dot(v, v);
+}
 
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxStep) {
     Vec3 d = target - current;
@@ -15,7 +19,9 @@ Vec3 moveTowards(Vec3 current, Vec3 target, float maxStep) {
     return current + d / len * maxStep;
 }
 
-Quat identityQuat() { return Quat(1, 0, 0, 0); }
+Quat identityQuat() {
+    return Quat(1, 0, 0, 0);
+}
 
 Quat lookRotation(Vec3 dir, Vec3 up) {
     float len = glm::length(dir);
@@ -33,7 +39,9 @@ Quat lookRotation(Vec3 dir, Vec3 up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-Quat slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+Quat slerp(Quat a, Quat b, float t) {
+    return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f));
+}
 
 Quat eulerToQuat(Vec3 deg) {
     Vec3 r = glm::radians(deg);

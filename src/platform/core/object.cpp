@@ -13,7 +13,9 @@ ObjectRef::ObjectRef(const GameObject* obj) {
     gen_ = obj->gen_;
 }
 
-GameObject* ObjectRef::get() const { return engine_ ? engine_->resolve(index_, gen_) : nullptr; }
+GameObject* ObjectRef::get() const {
+    return engine_ ? engine_->resolve(index_, gen_) : nullptr;
+}
 
 GameObject* ObjectRef::operator->() const {
     GameObject* o = get();
@@ -130,10 +132,18 @@ Vec3 GameObject::lossyScale() const {
     return s;
 }
 
-Vec3 GameObject::forward() const { return rotation() * Vec3(0, 0, 1); }
-Vec3 GameObject::right() const { return rotation() * Vec3(1, 0, 0); }
-Vec3 GameObject::up() const { return rotation() * Vec3(0, 1, 0); }
-Vec3 GameObject::transformPoint(Vec3 local) const { return Vec3(worldMatrix() * Vec4(local, 1)); }
+Vec3 GameObject::forward() const {
+    return rotation() * Vec3(0, 0, 1);
+}
+Vec3 GameObject::right() const {
+    return rotation() * Vec3(1, 0, 0);
+}
+Vec3 GameObject::up() const {
+    return rotation() * Vec3(0, 1, 0);
+}
+Vec3 GameObject::transformPoint(Vec3 local) const {
+    return Vec3(worldMatrix() * Vec4(local, 1));
+}
 
 Component* GameObject::getComponent(std::string_view typeName) const {
     for (auto& c : components_)

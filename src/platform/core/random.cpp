@@ -3,7 +3,9 @@
 namespace chomp {
 
 Random::Random() : gen_(std::random_device{}()) {}
-void Random::seed(uint64_t s) { gen_.seed(s); }
+void Random::seed(uint64_t s) {
+    gen_.seed(s);
+}
 
 int Random::rangeInt(int a, int b) {
     if (b <= a) return a;

@@ -6,8 +6,8 @@ namespace chomp {
 
 // The frame clock. `time` and `deltaTime` are scaled game time; pausing sets timeScale to 0.
 struct Time {
-    double time = 0;            // game seconds since the engine started
-    float deltaTime = 0;        // scaled seconds of this frame
+    double time = 0;      // game seconds since the engine started
+    float deltaTime = 0;  // scaled seconds of this frame
     float timeScale = 1;
     double unscaledTime = 0;
     float unscaledDeltaTime = 0;

@@ -34,7 +34,9 @@ Component* componentAt(GameObject* o, size_t index) {
     return o->components()[index].get();
 }
 
-std::string dumpPath(const GameObject* o) { return o ? o->path() : std::string(); }
+std::string dumpPath(const GameObject* o) {
+    return o ? o->path() : std::string();
+}
 
 static int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -47,7 +49,8 @@ void FieldCodec<Color>::load(Color& v, const Json& j, LoadContext& c) {
     if (j.is_string()) {
         // "#rrggbb" or "#rrggbbaa"
         auto s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') c.fail("expected a colour \"#rrggbb\"");
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            c.fail("expected a colour \"#rrggbb\"");
         float ch[4] = {1, 1, 1, 1};
         for (size_t i = 0; i + 1 < s.size(); i += 2) {
             int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
@@ -57,7 +60,8 @@ void FieldCodec<Color>::load(Color& v, const Json& j, LoadContext& c) {
         v = {ch[0], ch[1], ch[2], ch[3]};
         return;
     }
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) c.fail("expected a colour [r, g, b(, a)]");
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        c.fail("expected a colour [r, g, b(, a)]");
     float ch[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) c.fail("expected a colour of numbers");

@@ -63,7 +63,7 @@ class LoadContext {
 public:
     virtual ~LoadContext() = default;
     virtual Engine& engine() = 0;
-    virtual GameObject* findPath(const std::string& path) = 0;  // nullptr when absent
+    virtual GameObject* findPath(const std::string& path) = 0;              // nullptr when absent
     virtual TemplateRef loadTemplate(const std::string& resourcePath) = 0;  // throws
     virtual bool assetExists(const std::string& resourcePath) = 0;
     [[noreturn]] virtual void fail(const std::string& what) = 0;  // throws LoadError
@@ -391,7 +391,8 @@ public:
 
     template <class T>
     static const ComponentType& of() {
-        if (!slot<T>()) throw std::logic_error(std::string("component type not registered: ") + T::kTypeName);
+        if (!slot<T>())
+            throw std::logic_error(std::string("component type not registered: ") + T::kTypeName);
         return *slot<T>();
     }
     template <class T>
@@ -417,7 +418,8 @@ public:
             FieldCodec<F>::load(static_cast<T&>(c).*member, j, ctx);
         };
         d.copy = [member](Component& dst, const Component& src, const RemapTable& r) {
-            FieldCodec<F>::copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, r);
+            FieldCodec<F>::copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member,
+                                r);
         };
         t_.fields.push_back(std::move(d));
         return *this;

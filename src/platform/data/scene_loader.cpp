@@ -92,9 +92,9 @@ private:
         field_.clear();
         objPath_ = parentPath.empty() ? "(top)" : parentPath;
         if (!spec.is_object()) fail("expected an object description");
-        static const std::set<std::string> keys = {"name",  "tag",        "active",   "surviveLoads",
-                                                   "position", "rotation", "scale",    "template",
-                                                   "components", "children", "comment"};
+        static const std::set<std::string> keys = {
+            "name",  "tag",      "active",     "surviveLoads", "position", "rotation",
+            "scale", "template", "components", "children",     "comment"};
         auto name = spec.find("name");
         if (name == spec.end() || !name->is_string() || name->get<std::string>().empty())
             fail("every object needs a non-empty \"name\"");
@@ -221,7 +221,8 @@ static Json readJsonFile(const std::string& file, const std::string& label) {
 }
 
 TemplateRef Engine::loadTemplate(const std::string& path) {
-    if (auto it = templates_.find(path); it != templates_.end() && it->second.get()) return it->second;
+    if (auto it = templates_.find(path); it != templates_.end() && it->second.get())
+        return it->second;
     std::string file = resourceFile(path, {".json"});
     std::string label = "resources/" + path + ".json";
     if (file.empty()) throw LoadError(label + ": no such template");
