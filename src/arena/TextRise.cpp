@@ -1,0 +1,35 @@
+#include "arena/TextRise.hpp"
+
+#include <algorithm>
+
+namespace chomp {
+
+void TextRise::onSwitchOn() {
+    // Each copy starts its own rise when it is shown; the hidden template never steps.
+    if (started_) return;
+    started_ = true;
+    age_ = 0;
+    scale_ = gameObject().localScale();
+    if (auto* t = gameObject().getComponent<Text>()) {
+        alpha_ = t->color.a;
+        outlineAlpha_ = t->outlineColor.a;
+    }
+}
+
+void TextRise::onFrame() {
+    float dt = time().deltaTime;
+    age_ += dt;
+    GameObject& self = gameObject();
+    if (auto* r = self.getComponent<RectLayout>()) r->anchoredPosition.y += speed * dt;
+    constexpr float kSettle = 0.15f;
+    float pop = age_ < kSettle ? popScale + (1.0f - popScale) * (age_ / kSettle) : 1.0f;
+    self.setLocalScale(scale_ * pop);
+    float k = fadeTime > 0 ? std::clamp((age_ - fadeStart) / fadeTime, 0.0f, 1.0f)
+                           : (age_ >= fadeStart ? 1.0f : 0.0f);
+    if (auto* t = self.getComponent<Text>()) {
+        t->color.a = alpha_ * (1.0f - k);
+        t->outlineColor.a = outlineAlpha_ * (1.0f - k);
+    }
+}
+
+}  // namespace chomp

@@ -1,0 +1,35 @@
+#pragma once
+// Makes a UI text float up and fade: the score pop-up template carries it, so every copy
+// rises from where it appears and fades before it is removed.
+#include "platform/data/fields.hpp"
+#include "platform/ui/ui.hpp"
+
+namespace chomp {
+
+class TextRise : public Component {
+    CHOMP_COMPONENT(TextRise)
+public:
+    float speed = 160;       // reference pixels per second
+    float fadeStart = 0.9f;  // seconds before the text starts to fade
+    float fadeTime = 1.0f;   // seconds the fade takes
+    float popScale = 1.4f;   // the text appears this much larger and settles at once
+
+    static void describe(TypeBuilder<TextRise>& t) {
+        t.field("speed", &TextRise::speed)
+            .field("fadeStart", &TextRise::fadeStart)
+            .field("fadeTime", &TextRise::fadeTime)
+            .field("popScale", &TextRise::popScale);
+    }
+
+    void onSwitchOn() override;
+    void onFrame() override;
+
+private:
+    float age_ = 0;
+    float alpha_ = 1;
+    float outlineAlpha_ = 1;
+    Vec3 scale_{1};
+    bool started_ = false;
+};
+
+}  // namespace chomp

@@ -1,0 +1,114 @@
+#include "arena/objScore.hpp"
+
+#include "player/playerControl.hpp"
+#include "rivals/enemy.hpp"
+
+namespace chomp {
+
+static bool contains(std::string_view s, std::string_view word) {
+    return s.find(word) != std::string_view::npos;
+}
+
+bool objScore::isWanderer(std::string_view name) {
+    return contains(name, "stickmanEnemy") || contains(name, "stickmanGunEnemy");
+}
+
+bool objScore::isSwitchedOffWhenEaten(std::string_view name) {
+    return contains(name, "stickman") || contains(name, "ObjectLoCot");
+}
+
+bool objScore::isBuilding(std::string_view name) {
+    return contains(name, "Building");
+}
+
+void objScore::onCreate() {
+    GameObject& self = gameObject();
+    self.setTag("obj");
+    if (isWanderer(self.name())) {
+        posStart = self.position();
+        pickWanderTarget();
+        return;  // a wanderer's rigid body stays as the template has it
+    }
+    if (auto* body = self.getComponent<Rigidbody>()) {
+        body->mass = float(10 * objLevel);
+        body->freezeAll(true);  // physics never moves or turns a standing object
+    }
+}
+
+void objScore::pickWanderTarget() {
+    float a = random().rangeFloat(-10.0f, 10.0f);
+    float b = random().rangeFloat(0.0f, 10.0f);
+    endStart = posStart + Vec3(a, b, 0.0f);
+}
+
+void objScore::onFrame() {
+    GameObject& self = gameObject();
+    if (!isWanderer(self.name())) return;
+    self.setPosition(moveTowards(self.position(), endStart, kWanderStep));
+    if (distance(self.position(), endStart) < kWanderStep) pickWanderTarget();
+}
+
+void objScore::onContactBegin(Collider& other) {
+    GameObject& volume = other.gameObject();
+    if (volume.tag() != "score") return;
+    GameObject* eater = volume.parent();
+    if (eater && eater->tag() == "Player")
+        playerEats(*eater);
+    else
+        rivalEats(eater);
+}
+
+void objScore::playerEats(GameObject& playerObj) {
+    GameObject& self = gameObject();
+    auto* player = playerObj.getComponent<playerControl>();
+    if (player) player->SetAnimAttack();
+
+    Vec3 at = self.position();
+    if (isBuilding(self.name())) {
+        spawn("effect/EffectExplosionBuilding", at);
+        if (auto* body = self.getComponent<Rigidbody>()) {
+            body->freezeAll(false);
+            body->addForce(kBuildingForce);
+        }
+        engine().destroy(&self, kBuildingDestroyDelay);
+    } else {
+        hideOrDestroy();
+    }
+
+    float c = random().rangeFloat(-2.0f, 2.0f);
+    float d = random().rangeFloat(0.5f, 1.0f);
+    spawn("Coin", at + Vec3(c, d, 0.0f));
+
+    if (EffectEnemyNoSplat) engine().instantiate(EffectEnemyNoSplat, at, identityQuat());
+
+    if (player) {
+        player->objLevel = objLevel;
+        player->scoreAdd();
+    }
+}
+
+void objScore::rivalEats(GameObject* eater) {
+    hideOrDestroy();
+    // A "score" volume under something that is no rival: the object goes, nobody scores.
+    auto* rival = eater ? eater->getComponent<enemy>() : nullptr;
+    if (!rival) return;
+    rival->objLevel = objLevel;
+    rival->scoreAdd();
+}
+
+void objScore::hideOrDestroy() {
+    GameObject& self = gameObject();
+    if (isSwitchedOffWhenEaten(self.name()))
+        self.setActive(false);  // a spawner switches it on again later, state and all
+    else
+        engine().destroy(&self, kDestroyDelay);
+}
+
+void objScore::spawn(const char* resourcePath, Vec3 position) {
+    // A missing effect or coin costs the eat nothing: the rest of it still runs.
+    if (engine().resourceFile(resourcePath, {".json"}).empty()) return;
+    TemplateRef t = engine().tryLoadTemplate(resourcePath);
+    if (t) engine().instantiate(t, position, identityQuat());
+}
+
+}  // namespace chomp
