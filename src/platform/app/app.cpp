@@ -210,11 +210,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     std::unique_ptr<Window> window;
     if (!o.headless) {
         window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp"});
-        if (!window) {
-            std::cerr
-                << "chomp: no display: run with --headless, or set SDL_VIDEODRIVER=offscreen\n";
-            return 1;
-        }
+        if (!window) return 1;  // the window has said why, in one log line
         engine.addSystem(makeSdlAudio(engine));
     } else {
         engine.addSystem(makeSilentAudio(engine));
