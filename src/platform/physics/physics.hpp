@@ -6,6 +6,26 @@
 // onContactBegin once, onContactStay every physics step and onContactEnd when the overlap
 // ends, once per pair of shapes. Events are gathered during the simulation and dispatched
 // after it in a stable order.
+//
+// The rules of the dispatch:
+// - Only pairs with at least one trigger raise events; two solid shapes never do. Shapes on
+//   the same object, or sharing one rigid body, never pair with each other.
+// - Order: pairs sorted by (creation sequence of the first shape's object, index of the shape
+//   among its object's components), then the same for the second shape; the first shape is
+//   the one that sorts lower. Each pair's event goes to every component of the first shape's
+//   object, then of the second's, each time with the other shape as argument.
+// - A component gets an event only if it is active and enabled at the moment of delivery,
+//   and only while its object's shape is still the one that was in the simulation when the
+//   contact was found: a shape (or object) switched off by a handler, even if switched on
+//   again in the same dispatch, gets no further events in that step. Its partners still get
+//   the events already gathered for them.
+// - Destroying is deferred to the end of the step: a destroyed object keeps taking part in
+//   the rest of that step's events, then leaves the simulation.
+// - A shape that leaves the simulation (object switched off or destroyed, shape disabled)
+//   ends its contacts silently: no end event on either side. Back in the simulation, it gets
+//   a new first contact with whatever it overlaps.
+// - Shapes take the transform of their object at the start of each physics step; a shape
+//   whose object game code moves in between is found at its new place from the next step on.
 #include <optional>
 
 #include "platform/core/engine.hpp"
@@ -16,11 +36,16 @@ class Rigidbody;
 
 class Collider : public Component {
 public:
-    Vec3 center{0};   // in the object's local space
+    Vec3 center{0};  // in the object's local space
     bool isTrigger = false;
     // `enabled()` (the component flag) switches the shape in and out of the simulation.
 
     Rigidbody* attachedRigidbody() const;  // on this object or a parent
+
+    void onSwitchOn() override;
+    void onSwitchOff() override;
+    void onDestroy() override;
+
     // Implementation data of the physics system.
     struct Impl;
     Impl* impl = nullptr;
@@ -49,6 +74,12 @@ public:
     static void describe(TypeBuilder<CapsuleCollider>& t);
 };
 
+// A body is simulated (moved by gravity, forces and collisions with solid shapes) unless it
+// is kinematic or frozen on all six axes; otherwise physics never moves or turns it, and its
+// shapes are obstacles that follow their object. Its solid shapes are those of its object
+// and of descendants without a rigid body of their own. Game code may set the object's
+// transform at any time; a simulated body then continues from there. A mass at or below
+// zero counts as 0.01.
 class Rigidbody : public Component {
     CHOMP_COMPONENT(Rigidbody)
 public:
@@ -62,8 +93,14 @@ public:
     void addForce(Vec3 force);
     Vec3 velocity() const;
     static void describe(TypeBuilder<Rigidbody>& t);
+
+    void onSwitchOn() override;
+    void onSwitchOff() override;
+    void onDestroy() override;
+
     struct Impl;
     Impl* impl = nullptr;
+    Vec3 pendingForce{0};  // summed addForce calls, used up by the next physics step
 };
 
 struct RayHit {
@@ -83,7 +120,12 @@ public:
     void onObjectDestroyed(GameObject&) override;
     Vec3 gravity{0, -9.81f, 0};
     // First shape hit along the ray, unlimited length. Triggers are skipped by default.
+    // Shapes that hold the origin are not hit; disabled and switched-off shapes never are.
+    // Shapes stand where the last physics step put them.
     std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, bool hitTriggers = false) const;
+    // Number of shapes and dynamic bodies in the simulation (for tests and diagnostics).
+    size_t shapeCount() const;
+    size_t dynamicBodyCount() const;
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
