@@ -112,5 +112,12 @@ void BM_RaycastAlongAGap(benchmark::State& st) {
 }
 BENCHMARK(BM_RaycastAlongAGap);
 
+// The one-off rebuild of the broadphase tree after a scene load (or a flood of entries).
+void BM_BroadphaseRebuild(benchmark::State& st) {
+    Scene s;
+    for (auto _ : st) s.physics->impl->rebalance();
+}
+BENCHMARK(BM_BroadphaseRebuild)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace chomp

@@ -589,6 +589,13 @@ void PhysicsSystem::Impl::updateBody(Rigidbody::Impl& b) {
 
 // ---- One step --------------------------------------------------------------------------
 
+void PhysicsSystem::Impl::rebalance() {
+    // Top-down, with small bottom-up leaves: Bullet's default of 128 costs the cube of that
+    // per leaf group (some 20 ms for a few thousand shapes).
+    broadphase.m_sets[0].optimizeTopDown(8);
+    broadphase.m_sets[1].optimizeTopDown(8);
+}
+
 void PhysicsSystem::Impl::simulate(float dt) {
     ++step;
     dirtyTarget = step;
@@ -601,7 +608,7 @@ void PhysicsSystem::Impl::simulate(float dt) {
     bool settled = step > lastEntryStep + 2;
     bool due = step >= lastRebalanceStep + 50 && step > firstPendingEntryStep + 2;
     if (entriesSinceRebalance >= enough && (settled || due)) {
-        broadphase.optimize();
+        rebalance();
         entriesSinceRebalance = 0;
         lastRebalanceStep = step;
     }

@@ -174,6 +174,7 @@ struct PhysicsSystem::Impl {
     void rebuildBody(Rigidbody::Impl& b, const btTransform& at);
     void dropBody(Rigidbody::Impl& b);
     void gatherContacts();
+    void rebalance();
     static bool valid(const Side& s);
 
     btDefaultCollisionConfiguration config;
