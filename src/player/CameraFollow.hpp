@@ -24,6 +24,9 @@ public:
 
     // Where the camera wants to be for the target as it stands now.
     Vec3 desiredPosition() const;
+    // The way the camera looks once it has caught up: steady while it lags, so the stick
+    // does not swing with it.
+    Vec3 settledForward() const { return lookOffset - offset; }
 
 private:
     void aim();

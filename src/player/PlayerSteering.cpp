@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/CameraFollow.hpp"
 #include "player/playerControl.hpp"
 
 namespace chomp {
@@ -61,8 +62,12 @@ void PlayerSteering::onFrame() {
     if (autopilotOn_ && control_) {
         heading = autopilot_.heading(engine(), self, *control_);
     } else {
-        GameObject* cam = engine().findWithTag("MainCamera");
-        heading = worldHeading(stickInput(), cam ? cam->forward() : Vec3(0, 0, 1));
+        Vec3 view(0, 0, 1);
+        if (GameObject* cam = engine().findWithTag("MainCamera")) {
+            auto* follow = cam->getComponent<CameraFollow>();
+            view = follow ? follow->settledForward() : cam->forward();
+        }
+        heading = worldHeading(stickInput(), view);
     }
     float amount = glm::length(heading);
     if (amount < deadZone) return;

@@ -139,15 +139,20 @@ void playerControl::scoreAddPlay() {
 ObjectRef playerControl::showPopUp(int amount) {
     GameObject* tpl = scoreAddText ? scoreAddText.object().get() : nullptr;
     if (!tpl) return {};
-    // Made under the template, so the template's own placement is applied once more, then
-    // moved beside it keeping where it stands.
-    GameObject* copy = engine().instantiate(tpl, tpl);
+    // The pop-up stands where a copy made under the template would, moved beside it with
+    // its on-screen placement kept: the template's own placement applied twice. (Built
+    // beside it directly: copying an object into itself would copy the copy.)
+    GameObject* copy = engine().instantiate(tpl, tpl->parent());
+    Vec3 p = tpl->localPosition();
+    Quat r = tpl->localRotation();
+    Vec3 s = tpl->localScale();
+    copy->setLocalPosition(p + r * (s * p));
+    copy->setLocalRotation(r * r);
+    copy->setLocalScale(s * s);
     auto* layout = copy->getComponent<RectLayout>();
-    auto* tplLayout = tpl->getComponent<RectLayout>();
-    if (layout && tplLayout && layout->anchorMin == layout->anchorMax)
-        layout->anchoredPosition = 2.0f * tplLayout->anchoredPosition +
-                                   (tplLayout->anchorMin - tplLayout->pivot) * tplLayout->sizeDelta;
-    copy->setParent(tpl->parent(), true);
+    if (layout && layout->anchorMin == layout->anchorMax)
+        layout->anchoredPosition = 2.0f * layout->anchoredPosition +
+                                   (layout->anchorMin - layout->pivot) * layout->sizeDelta;
     copy->setActive(true);
     if (auto* text = copy->getComponent<Text>()) text->text = "+" + std::to_string(amount);
     return copy;

@@ -3,24 +3,29 @@
 // rivals (contacts, damage, death).
 //
 // Scene structure this code expects (game scene):
-//   object tagged "Player"          playerControl, PlayerSteering, a trigger collider (the
-//                                   body that rivals' bodies touch; rivals carry one too, so
-//                                   either may be the trigger), optionally an Animator with a
-//                                   jaw child (anim -> it). Its x scale is its size; it
-//                                   starts at the scene's scale and height 0.
-//     child tagged "score"          the eating volume: a trigger collider (what edible
-//                                   objects, coins and bombs react to). Bullets look for
-//                                   its parent tagged "Player".
-//   object tagged "MainCamera"      Camera (its field of view follows the level) and
-//                                   CameraFollow (keeps it above and behind the player).
-//   object tagged "gameManage"      gameManage, soundResources, bestScore. Its scoreText
-//                                   gets "Score:N".
-//   object tagged "scoreAddText"    a UI Text under the HUD canvas: the pop-up template.
-//                                   It is hidden at set-up; each pop-up is a copy.
-//   Level_Txt -> a UI Text ("Lv.N"); CurrentHP_Img -> a UI Image (the health bar's fill).
-//   A Joystick somewhere in the scene (PlayerSteering finds it; keys work without it).
-// Resources: "name" (see player/name.hpp), "eat_fx", "dead_fx", sounds "sounds/Coin" and
-// "sounds/kill".
+//   object tagged "Player"          playerControl, PlayerSteering, and a SphereCollider of
+//                                   radius 0.5 (the body: the size circle at any scale), a
+//                                   trigger (contacts need one trigger per pair). Optionally
+//                                   an Animator (anim -> it) whose jaw child is named "jaw".
+//                                   Its x scale is its size; it starts at the scene's scale,
+//                                   at height 0.
+//     child tagged "score"          the eating volume: a small trigger collider near the
+//                                   mouth (what edible objects, coins and bombs react to;
+//                                   bullets look for its parent tagged "Player").
+//   object tagged "MainCamera"      Camera (its field of view follows the level; start it
+//                                   at cameraField[0]) and CameraFollow.
+//   object tagged "gameManage"      gameManage, soundResources, bestScore; gameManage's
+//                                   scoreText gets "Score:N".
+//   object tagged "scoreAddText"    a UI Text under the HUD canvas with point anchors: the
+//                                   pop-up template, hidden at set-up; each pop-up is a
+//                                   copy beside it, placed as if under it (template's offset
+//                                   applied twice). Any motion or fading is the template's.
+//   Level_Txt -> a UI Text ("Lv.N"); CurrentHP_Img -> a UI Image whose fillAmount is the
+//   health (fillMethod Horizontal).
+//   A Joystick anywhere in the scene (PlayerSteering finds it; arrow keys and WASD work
+//   without it).
+// Resources: "name" (see player/name.hpp), "eat_fx" (attached to the eater), "dead_fx",
+// sounds "sounds/Coin" and "sounds/kill".
 #include <memory>
 #include <vector>
 
@@ -80,6 +85,8 @@ public:
 
     void onSetUp() override;
     void onFrame() override;
+    // Contacts are settled in every physics step of an overlap, its first one included.
+    void onContactBegin(Collider& other) override { onContactStay(other); }
     void onContactStay(Collider& other) override;
 
     // An edible object sets objLevel, then calls this.

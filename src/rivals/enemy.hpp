@@ -4,13 +4,14 @@
 // and is eaten by bigger ones. Contacts with the player are settled by the player.
 //
 // Template structure this code expects (resources enemy0 .. enemy4):
-//   root, tag "enemy"       enemy (with its base `speed` and `indexEnemy`), a trigger
-//                           collider: the body that the player, other rivals and edible
-//                           objects touch (its contacts drive the rival's own handler), and
-//                           a rigid body if the physics wants one (kinematic). Its x scale
-//                           is its size; the set-up sets it from scaleNum at once.
-//     child, tag "score"    the eating volume: a trigger collider, smaller than the body,
-//                           to which edible objects and coins react.
+//   root, tag "enemy"       enemy (with its base `speed`, e.g. 6, and `indexEnemy` 0), and a
+//                           SphereCollider of radius 0.5, a trigger: the body (the size
+//                           circle at any scale) that the player, other rivals and edible
+//                           objects touch; its contacts drive the rival's own handler. No
+//                           rigid body is needed: the rival sets its own position. Its x
+//                           scale is its size; the set-up sets it from scaleNum at once.
+//     child, tag "score"    the eating volume: a small trigger collider at the mouth,
+//                           to which edible objects, coins and bombs react.
 //   Resources it uses: "name" (see player/name.hpp; its second child shows "Lv.N") and
 //   "eat_fx". The game scene needs the objects tagged "Player" and "gameManage".
 #include <memory>
@@ -68,6 +69,8 @@ public:
 
     void onSetUp() override;
     void onFrame() override;
+    // Contacts are settled in every physics step of an overlap, its first one included.
+    void onContactBegin(Collider& other) override { onContactStay(other); }
     void onContactStay(Collider& other) override;
 
     // An edible object sets objLevel, then calls this.
