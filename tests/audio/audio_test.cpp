@@ -2,6 +2,8 @@
 // SDL2_mixer back end on SDL's dummy driver.
 #include "platform/audio/audio.hpp"
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -57,7 +59,11 @@ std::string wav(double seconds) {
 }
 
 struct AudioFixture : ::testing::Test {
-    static fs::path dir() { return fs::temp_directory_path() / "chomp_audio_test_assets"; }
+    // One folder per process: ctest runs every test in its own process, side by side.
+    static fs::path dir() {
+        return fs::temp_directory_path() / ("chomp_audio_test_assets-" + std::to_string(getpid()));
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir()); }
     static void write(const std::string& path, const std::string& bytes) {
         fs::path p = dir() / "resources" / (path + ".wav");
         fs::create_directories(p.parent_path());
