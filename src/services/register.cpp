@@ -1,7 +1,11 @@
 #include "game/register.hpp"
 
+#include "services/GoogleAdsController.hpp"
+
 namespace chomp {
 
-void registerServiceComponents(ComponentRegistry& /*r*/) {}
+void registerServiceComponents(ComponentRegistry& r) {
+    r.add<GoogleAdsController>();
+}
 
 }  // namespace chomp
