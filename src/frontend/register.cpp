@@ -1,7 +1,11 @@
 #include "game/register.hpp"
 
+#include "frontend/bestScore.hpp"
+
 namespace chomp {
 
-void registerFrontendComponents(ComponentRegistry& /*r*/) {}
+void registerFrontendComponents(ComponentRegistry& r) {
+    r.add<bestScore>();
+}
 
 }  // namespace chomp
