@@ -124,6 +124,16 @@ TEST_F(Lifecycle, TemplateCopiesRemapInternalReferencesOnly) {
               copy2->findChild("inner"));
 }
 
+TEST_F(Lifecycle, ACopyUnderItsOwnSourceCopiesTheSourceOnce) {
+    auto* src = engine.createObject("src");
+    engine.createObject("kid", src);
+    auto* copy = engine.instantiate(src, src);
+    EXPECT_EQ(copy->parent(), src);
+    EXPECT_EQ(src->childCount(), 2u);
+    EXPECT_EQ(copy->childCount(), 1u);
+    EXPECT_NE(copy->findChild("kid"), nullptr);
+}
+
 TEST_F(Lifecycle, TimeScaleZeroFreezesGameTimeButFramesRun) {
     auto* p = add(engine.createObject("a"));
     engine.time().timeScale = 0;

@@ -291,7 +291,10 @@ GameObject* Engine::copyHierarchy(GameObject* src, GameObject* parent, RemapTabl
         order_.push_back(raw);
         o->components_.push_back(std::move(copy));
     }
-    for (auto* ch : src->children_) copyHierarchy(ch, o, map);
+    // The copy may land inside its own source (a copy under the source itself): walk the
+    // children the source had before.
+    std::vector<GameObject*> kids = src->children_;
+    for (auto* ch : kids) copyHierarchy(ch, o, map);
     return o;
 }
 

@@ -34,7 +34,24 @@ struct UiBatch {
 
 struct UiDrawList {
     std::vector<UiBatch> batches;  // drawn in order, after the 3D scene
-    void clear() { batches.clear(); }
+    // Empties the list but keeps the vertex storage for the next frame's batches.
+    void clear() {
+        for (auto& b : batches) {
+            b.vertices.clear();
+            spare.push_back(std::move(b.vertices));
+        }
+        batches.clear();
+    }
+    // A new batch at the end, reusing storage from earlier frames.
+    UiBatch& add(PicturePtr picture, Vec4 clip) {
+        batches.push_back(UiBatch{std::move(picture), {}, clip});
+        if (!spare.empty()) {
+            batches.back().vertices = std::move(spare.back());
+            spare.pop_back();
+        }
+        return batches.back();
+    }
+    std::vector<std::vector<UiVertex>> spare;
 };
 
 // Pictures by resource path (PNG), cached; nullptr when the file is missing or bad.

@@ -46,6 +46,35 @@ struct FontSet::Face {
         return true;
     }
     float scale(float px) const { return stbtt_ScaleForMappingEmToPixels(&info, px); }
+
+    // Looking glyphs and kerning up in the font's tables is slow, and labels are laid out
+    // every frame: keep what was found.
+    int index(char32_t cp) const {
+        auto it = indexOf.find(cp);
+        if (it != indexOf.end()) return it->second;
+        int g = stbtt_FindGlyphIndex(&info, int(cp));
+        indexOf.emplace(cp, g);
+        return g;
+    }
+    int advanceUnits(int g) const {
+        auto it = advanceOf.find(g);
+        if (it != advanceOf.end()) return it->second;
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
+        advanceOf.emplace(g, adv);
+        return adv;
+    }
+    int kernUnits(int a, int b) const {
+        uint64_t key = uint64_t(uint32_t(a)) << 32 | uint32_t(b);
+        auto it = kernOf.find(key);
+        if (it != kernOf.end()) return it->second;
+        int k = stbtt_GetGlyphKernAdvance(&info, a, b);
+        kernOf.emplace(key, k);
+        return k;
+    }
+    mutable std::unordered_map<char32_t, int> indexOf;
+    mutable std::unordered_map<int, int> advanceOf;
+    mutable std::unordered_map<uint64_t, int> kernOf;
 };
 
 FontSet::FontSet() {
@@ -93,20 +122,15 @@ FontSet::Metrics FontSet::metrics(bool bold, float px) const {
 
 float FontSet::advance(bool bold, float px, char32_t prev, char32_t cp) const {
     const Face& f = face(bold);
-    int g = stbtt_FindGlyphIndex(&f.info, int(cp));
-    int adv = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&f.info, g, &adv, &lsb);
-    float a = float(adv);
-    if (prev)
-        a += float(stbtt_GetGlyphKernAdvance(&f.info, stbtt_FindGlyphIndex(&f.info, int(prev)), g));
+    int g = f.index(cp);
+    float a = float(f.advanceUnits(g));
+    if (prev) a += float(f.kernUnits(f.index(prev), g));
     return a * f.scale(px);
 }
 
 float FontSet::kern(bool bold, float px, char32_t a, char32_t b) const {
     const Face& f = face(bold);
-    int k = stbtt_GetGlyphKernAdvance(&f.info, stbtt_FindGlyphIndex(&f.info, int(a)),
-                                      stbtt_FindGlyphIndex(&f.info, int(b)));
-    return float(k) * f.scale(px);
+    return float(f.kernUnits(f.index(a), f.index(b))) * f.scale(px);
 }
 
 float FontSet::lineWidth(std::string_view line, bool bold, float px) const {

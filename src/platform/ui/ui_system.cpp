@@ -43,8 +43,7 @@ struct Builder {
             UiBatch& b = list.batches.back();
             if (b.picture == pic && b.clip == c) return b;
         }
-        list.batches.push_back(UiBatch{pic, {}, c});
-        return list.batches.back();
+        return list.add(pic, c);
     }
     // p0 bottom left, p1 top right; uv0 is the top left of the picture.
     void quad(const PicturePtr& pic, const Clip& clip, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
@@ -114,24 +113,32 @@ void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, in
         out.quad(nullptr, clip, {xa, l.base + m.descent}, {xb, l.base + m.ascent}, {0, 0}, {1, 1},
                  {0.25f, 0.55f, 1.0f, 0.45f});
     }
-    // Each glyph starts where the previous one's advance ends, kerned against it.
-    auto pass = [&](Vec2 shift, Vec4 col) {
-        for (const Line& l : placed) {
-            float pen = l.x;
-            char32_t prev = 0;
-            for (size_t i = 0; i < l.s.size();) {
-                auto d = utf8::decode(l.s, i);
-                i += d.len;
-                if (prev) pen += fonts.kern(bold, px, prev, d.cp);
-                FontSet::Quad q;
-                if (fonts.glyph(bold, px, d.cp, q)) {
-                    Vec2 o(std::round(pen) + shift.x, l.base + shift.y);
-                    out.quad(atlas, clip, o + q.p0, o + q.p1, q.uv0, q.uv1, col);
-                }
-                pen += fonts.advance(bold, px, 0, d.cp);
-                prev = d.cp;
+    // Each glyph starts where the previous one's advance ends, kerned against it. Laid out
+    // once; the outline passes reuse the layout.
+    struct Placed {
+        Vec2 p0, p1, uv0, uv1;
+    };
+    thread_local std::vector<Placed> glyphs;
+    glyphs.clear();
+    for (const Line& l : placed) {
+        float pen = l.x;
+        char32_t prev = 0;
+        for (size_t i = 0; i < l.s.size();) {
+            auto d = utf8::decode(l.s, i);
+            i += d.len;
+            if (prev) pen += fonts.kern(bold, px, prev, d.cp);
+            FontSet::Quad q;
+            if (fonts.glyph(bold, px, d.cp, q)) {
+                Vec2 o(std::round(pen), l.base);
+                glyphs.push_back({o + q.p0, o + q.p1, q.uv0, q.uv1});
             }
+            pen += fonts.advance(bold, px, 0, d.cp);
+            prev = d.cp;
         }
+    }
+    auto pass = [&](Vec2 shift, Vec4 col) {
+        for (const Placed& g : glyphs)
+            out.quad(atlas, clip, g.p0 + shift, g.p1 + shift, g.uv0, g.uv1, col);
     };
     if (outlinePx > 0 && outlineColor.a > 0) {
         const float d = outlinePx, e = outlinePx * 0.7071f;

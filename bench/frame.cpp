@@ -1,14 +1,13 @@
 // The renderer's frame costs on a game-sized scene: 2,000 mesh objects (buildings, props,
-// stickmen of five parts, trees) under a camera looking down on the arena.
-//   PrepareFrame        CPU: gather, cull and group the scene into instanced draws
-//                       (goal: under 2 ms, under 40 draws)
+// stickmen of five parts, trees) under a camera looking down on the arena, 200 3D name
+// labels over them and a HUD of 30 widgets.
+//   PrepareFrame        CPU: gather, cull and group the scene into instanced draws, and
+//                       build the UI's draw list (goal: under 2 ms, under 40 draws)
 //   PrepareAndSubmit    CPU: the same plus every OpenGL call of the frame (on the software
 //                       renderer this includes its vertex shading, which runs on the
 //                       calling thread)
 //   FrameOffscreen      a whole 540x960 frame on SDL's offscreen driver (Mesa's software
 //                       renderer), waited for: frames per second
-#include "platform/render/render.hpp"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,7 +17,9 @@
 #include "platform/core/engine.hpp"
 #include "platform/render/gl_context.hpp"
 #include "platform/render/picture_io.hpp"
+#include "platform/render/render.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/ui/ui.hpp"
 
 using namespace chomp;
 
@@ -31,7 +32,10 @@ struct Arena {
 
     Arena() {
         static bool registered = false;
-        if (!registered) registerRenderComponents(registry());
+        if (!registered) {
+            registerRenderComponents(registry());
+            registerUiComponents(registry());
+        }
         registered = true;
         std::filesystem::create_directories(dir / "resources");
         std::ofstream(dir / "resources" / "touming.material.json")
@@ -107,8 +111,36 @@ struct Arena {
         while (meshes < 2000)
             add("plane", {float(meshes % 10) * 4 - 20, 0.05f, 10}, {2, 1, 2}, {1, 1, 0, 1}, nullptr,
                 "sign");
+        // 200 floating name labels and a HUD of 30 widgets.
+        for (int i = 0; i < 200; ++i) {
+            GameObject* o = e.createObject("label" + std::to_string(i));
+            o->setLocalPosition(
+                {rnd.rangeFloat(-20.0f, 20.0f), 2.5f, rnd.rangeFloat(-18.0f, 38.0f)});
+            auto* t = o->addComponent<Text3D>();
+            t->text = "Rival " + std::to_string(i) + " Lv." + std::to_string(i % 12);
+        }
+        GameObject* canvas = e.createObject("Canvas");
+        canvas->addComponent<Canvas>();
+        canvas->addComponent<RectLayout>();
+        for (int i = 0; i < 30; ++i) {
+            GameObject* w = e.createObject("w" + std::to_string(i), canvas);
+            auto* r = w->addComponent<RectLayout>();
+            r->anchorMin = r->anchorMax = {0.5f, 1.0f};
+            r->anchoredPosition = {float(i % 5) * 200 - 400, -100.0f - float(i / 5) * 120};
+            r->sizeDelta = {180, 100};
+            if (i % 3 == 0) {
+                w->addComponent<Image>()->color = {0.1f, 0.2f, 0.4f, 0.8f};
+            } else if (i % 3 == 1) {
+                w->addComponent<Text>()->text = "Score: " + std::to_string(i * 37);
+            } else {
+                w->addComponent<Image>();
+                w->addComponent<Button>();
+            }
+        }
+        ui = std::make_unique<UiSystem>();
         e.frame(1.0f / 60);
     }
+    std::unique_ptr<UiSystem> ui;
     ~Arena() {
         engine.reset();
         std::error_code ec;
@@ -141,7 +173,9 @@ void PrepareFrame(benchmark::State& state) {
     FramePlan plan;
     for (auto _ : state) {
         planner.plan(*arena.engine, 540.0f / 960.0f, plan);
+        const UiDrawList& ui = arena.ui->buildDrawList(*arena.engine, {540, 960});
         benchmark::DoNotOptimize(plan.instances.data());
+        benchmark::DoNotOptimize(ui.batches.data());
     }
     report(state, plan, int(plan.opaque.size() + plan.transparent.size()));
 }
@@ -155,7 +189,8 @@ void PrepareAndSubmit(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        gpu.renderer->render(*arena.engine, nullptr, 540, 960);
+        gpu.renderer->render(*arena.engine, &arena.ui->buildDrawList(*arena.engine, {540, 960}),
+                             540, 960);
         // The software renderer finishes the frame outside the timing, so that submission
         // never waits for the frame before.
         state.PauseTiming();
@@ -176,7 +211,8 @@ void FrameOffscreen(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        gpu.renderer->render(*arena.engine, nullptr, 540, 960);
+        gpu.renderer->render(*arena.engine, &arena.ui->buildDrawList(*arena.engine, {540, 960}),
+                             540, 960);
         gpu.renderer->present(540, 960, 0, 0, 540, 960);
         gpu.renderer->finish();
     }
