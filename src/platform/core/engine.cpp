@@ -275,6 +275,9 @@ void Engine::forEachComponent(GameObject* obj, const std::function<void(Componen
 // ---- Copies -----------------------------------------------------------------------------
 
 GameObject* Engine::copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map) {
+    // The copy may land inside its own source (a copy under the source itself): walk the
+    // children the source had before.
+    std::vector<GameObject*> kids = src->children_;
     GameObject* o = newObject(src->name_, parent);
     o->tag_ = src->tag_;
     o->activeSelf_ = src->activeSelf_;
@@ -291,9 +294,6 @@ GameObject* Engine::copyHierarchy(GameObject* src, GameObject* parent, RemapTabl
         order_.push_back(raw);
         o->components_.push_back(std::move(copy));
     }
-    // The copy may land inside its own source (a copy under the source itself): walk the
-    // children the source had before.
-    std::vector<GameObject*> kids = src->children_;
     for (auto* ch : kids) copyHierarchy(ch, o, map);
     return o;
 }
