@@ -68,7 +68,8 @@ private:
     bool created_ = false;
     bool setUp_ = false;
     bool on_ = false;  // onSwitchOn ran and onSwitchOff has not
-    uint32_t orderIndex_ = 0;
+    // Places in the engine's component lists: all, frame, physics, late, same type.
+    uint32_t listIndex_[5] = {~0u, ~0u, ~0u, ~0u, ~0u};
     int routineCount_ = 0;
 };
 

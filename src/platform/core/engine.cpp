@@ -122,8 +122,7 @@ GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
 Component* Engine::attachComponent(GameObject* obj, std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = obj;
-    raw->orderIndex_ = uint32_t(order_.size());
-    order_.push_back(raw);
+    enlist(raw);
     obj->components_.push_back(std::move(c));
     if (obj->live_ && obj->activeInHierarchy_) {
         guarded("create", [&] {
@@ -290,8 +289,7 @@ GameObject* Engine::copyHierarchy(GameObject* src, GameObject* parent, RemapTabl
         copy->enabled_ = c->enabled_;
         Component* raw = copy.get();
         raw->object_ = o;
-        raw->orderIndex_ = uint32_t(order_.size());
-        order_.push_back(raw);
+        enlist(raw);
         o->components_.push_back(std::move(copy));
     }
     for (auto* ch : kids) copyHierarchy(ch, o, map);
@@ -375,10 +373,7 @@ void Engine::destroyNow(GameObject* obj) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), obj), siblings.end());
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         GameObject* o = *it;
-        for (auto& c : o->components_) {
-            order_[c->orderIndex_] = nullptr;
-            ++nullsInOrder_;
-        }
+        for (auto& c : o->components_) delist(c.get());
         Slot& s = slots_[o->index_];
         ++s.gen;
         freeSlots_.push_back(o->index_);
@@ -395,18 +390,65 @@ void Engine::flushDestroys() {
         for (auto& p : batch)
             if (GameObject* o = p.obj.get()) destroyNow(o);
     }
-    if (nullsInOrder_ > 256 && nullsInOrder_ * 4 > order_.size()) compactOrder();
+    for (int k = 0; k < 4; ++k) compact(lists_[k], k);
+    for (auto& [t, l] : byType_) compact(l, kType);
 }
 
-void Engine::compactOrder() {
+// ---- Component lists ------------------------------------------------------------------
+
+void Engine::enlist(Component* c) {
+    const ComponentType& t = c->type();
+    auto put = [&](CompList& l, int kind) {
+        c->listIndex_[kind] = uint32_t(l.items.size());
+        l.items.push_back(c);
+    };
+    put(lists_[kAll], kAll);
+    if (t.hasFrame) put(lists_[kFrame], kFrame);
+    if (t.hasPhysicsStep) put(lists_[kPhysics], kPhysics);
+    if (t.hasLateFrame) put(lists_[kLate], kLate);
+    put(typeList(&t), kType);
+}
+
+void Engine::delist(Component* c) {
+    auto drop = [&](CompList& l, int kind) {
+        uint32_t i = c->listIndex_[kind];
+        if (i == ~0u) return;
+        l.items[i] = nullptr;
+        ++l.nulls;
+        c->listIndex_[kind] = ~0u;
+    };
+    for (int k = 0; k < 4; ++k) drop(lists_[k], k);
+    drop(typeList(&c->type()), kType);
+}
+
+// Squeezes out the entries of destroyed components once they are a quarter of the list.
+void Engine::compact(CompList& l, int kind) {
+    if (l.nulls < 256 || l.nulls * 4 < l.items.size()) return;
     size_t w = 0;
-    for (size_t r = 0; r < order_.size(); ++r)
-        if (order_[r]) {
-            order_[r]->orderIndex_ = uint32_t(w);
-            order_[w++] = order_[r];
+    for (size_t r = 0; r < l.items.size(); ++r)
+        if (Component* c = l.items[r]) {
+            c->listIndex_[kind] = uint32_t(w);
+            l.items[w++] = c;
         }
-    order_.resize(w);
-    nullsInOrder_ = 0;
+    l.items.resize(w);
+    l.nulls = 0;
+}
+
+const std::vector<Component*>& Engine::componentsOfType(const ComponentType& t) const {
+    static const std::vector<Component*> none;
+    auto it = byType_.find(&t);
+    return it == byType_.end() ? none : it->second.items;
+}
+
+// Calls a step on every set-up, switched-on component of the list that existed when the
+// phase began, in creation order.
+template <class F>
+void Engine::step(CompList& l, const char* where, F&& call) {
+    size_t n = l.items.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = l.items[i];
+        if (c && c->setUp_ && c->on_) guarded(where, [&] { call(c); });
+    }
 }
 
 // ---- Routines -----------------------------------------------------------------------
@@ -500,11 +542,7 @@ void Engine::frame(float dt) {
     while (physicsAccumulator_ >= Time::fixedDeltaTime - 1e-6f && steps < 8) {
         physicsAccumulator_ -= Time::fixedDeltaTime;
         ++steps;
-        size_t n = order_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = order_[i];
-            if (c && c->setUp_ && c->on_) guarded("physics step", [&] { c->onPhysicsStep(); });
-        }
+        step(lists_[kPhysics], "physics step", [](Component* c) { c->onPhysicsStep(); });
         for (auto& s : systems_)
             guarded("physics", [&] { s->onPhysicsSimulate(*this, Time::fixedDeltaTime); });
         for (auto& s : systems_) guarded("contacts", [&] { s->onPhysicsDispatch(*this); });
@@ -513,17 +551,9 @@ void Engine::frame(float dt) {
     if (steps == 8) physicsAccumulator_ = 0;
 
     runSetUps();
-    size_t n = order_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = order_[i];
-        if (c && c->setUp_ && c->on_) guarded("frame step", [&] { c->onFrame(); });
-    }
+    step(lists_[kFrame], "frame step", [](Component* c) { c->onFrame(); });
     runRoutines();
-    n = order_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = order_[i];
-        if (c && c->setUp_ && c->on_) guarded("late step", [&] { c->onLateFrame(); });
-    }
+    step(lists_[kLate], "late step", [](Component* c) { c->onLateFrame(); });
 
     if (!delayedDestroys_.empty()) {
         auto it =

@@ -165,6 +165,15 @@ public:
     void onTagChanged(GameObject* obj, const std::string& oldTag);
     Component* attachComponent(GameObject* obj, std::unique_ptr<Component> c);
     void setComponentEnabled(Component* c, bool on);
+    // Every component of that type ever attached and not yet destroyed, in creation order;
+    // entries of destroyed ones are nullptr until the list is compacted.
+    const std::vector<Component*>& componentsOfType(const ComponentType& t) const;
+    template <class T>
+    void forEachOfType(const std::function<void(T&)>& f) const {
+        const auto& list = componentsOfType(ComponentType::of<T>());
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]) f(static_cast<T&>(*list[i]));
+    }
 
 private:
     struct Slot {
@@ -190,7 +199,17 @@ private:
     void indexTag(GameObject* obj, bool add);
     GameObject* copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map);
     void finishCopy(GameObject* root, const RemapTable& map);
-    void compactOrder();
+    struct CompList {
+        std::vector<Component*> items;
+        size_t nulls = 0;
+    };
+    enum ListKind { kAll = 0, kFrame = 1, kPhysics = 2, kLate = 3, kType = 4 };
+    void enlist(Component* c);
+    void delist(Component* c);
+    void compact(CompList& l, int kind);
+    CompList& typeList(const ComponentType* t) { return byType_[t]; }
+    template <class F>
+    void step(CompList& l, const char* where, F&& call);
 
     EngineOptions opts_;
     std::set<std::string> flags_;
@@ -215,8 +234,8 @@ private:
     std::unordered_map<std::string, TemplateRef> templates_;
     std::vector<std::string> templatesLoading_;
 
-    std::vector<Component*> order_;  // every component in creation order; nulls when gone
-    size_t nullsInOrder_ = 0;
+    CompList lists_[4];  // all, frame, physics, late: creation order, nulls when gone
+    std::unordered_map<const ComponentType*, CompList> byType_;
     std::vector<std::pair<ObjectRef, Component*>> needSetUp_;
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<PendingDestroy> delayedDestroys_;
@@ -244,6 +263,27 @@ void Engine::guarded(const char* where, F&& f) {
     }
 }
 
+// A registered component type is matched by its type record (no dynamic_cast: lookups
+// run in every frame); base classes such as Collider fall back to dynamic_cast.
+template <class T, class = void>
+struct IsRegisteredType : std::false_type {};
+template <class T>
+struct IsRegisteredType<T, std::void_t<decltype(T::kTypeName)>> : std::true_type {};
+
+template <class T>
+T* GameObject::getComponent() const {
+    if constexpr (IsRegisteredType<T>::value) {
+        if (const ComponentType* t = ComponentType::slot<T>()) {
+            for (auto& c : components_)
+                if (&c->type() == t) return static_cast<T*>(c.get());
+            return nullptr;
+        }
+    }
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
 template <class T>
 T* GameObject::addComponent() {
     return static_cast<T*>(addComponent(T::kTypeName));
@@ -268,7 +308,7 @@ void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInact
 
 template <class T>
 T* Engine::findComponent() const {
-    for (auto* c : order_)
+    for (auto* c : lists_[kAll].items)
         if (c && c->isActiveAndEnabled())
             if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;

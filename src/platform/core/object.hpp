@@ -136,11 +136,7 @@ public:
     // Components.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T>
-    T* getComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
-    }
+    T* getComponent() const;
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) const;
     template <class T>

@@ -377,6 +377,8 @@ struct FieldDesc {
 class ComponentType {
 public:
     std::string name;
+    // Which steps the type overrides: only those components are visited in each phase.
+    bool hasFrame = true, hasPhysicsStep = true, hasLateFrame = true;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldDesc> fields;
     std::map<std::string, std::function<void(Component&, std::optional<int>)>, std::less<>> actions;
@@ -452,6 +454,10 @@ public:
         auto t = std::make_unique<ComponentType>();
         t->name = T::kTypeName;
         t->create = [] { return std::unique_ptr<Component>(new T()); };
+        // A handler the class does not override keeps Component's member type.
+        t->hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
+        t->hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
+        t->hasLateFrame = !std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>;
         TypeBuilder<T> b(*t);
         if constexpr (HasDescribe<T>::value) T::describe(b);
         ComponentType::slot<T>() = t.get();

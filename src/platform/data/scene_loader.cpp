@@ -139,8 +139,7 @@ private:
                     auto fresh = ct->create();
                     comp = fresh.get();
                     comp->object_ = o;
-                    comp->orderIndex_ = uint32_t(e_.order_.size());
-                    e_.order_.push_back(comp);
+                    e_.enlist(comp);
                     o->components_.push_back(std::move(fresh));
                 }
                 pendingFields_.push_back({o, comp, &cs, path});

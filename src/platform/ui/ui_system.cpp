@@ -256,35 +256,32 @@ struct UiSystem::Impl {
         joysticks.clear();
         labels.clear();
         fields.clear();
+        // Top-level canvases (a canvas inside another is laid out as part of it), found
+        // through the engine's per-type lists rather than a walk of the whole scene.
         std::vector<GameObject*> canvases;
-        for (GameObject* r : e.roots()) findCanvases(r, canvases);
+        e.forEachOfType<Canvas>([&](Canvas& c) {
+            if (!c.isActiveAndEnabled()) return;
+            for (GameObject* p = c.object()->parent(); p; p = p->parent())
+                if (live<Canvas>(p)) return;
+            canvases.push_back(c.object());
+        });
         std::stable_sort(canvases.begin(), canvases.end(), [](GameObject* a, GameObject* b) {
             return a->getComponent<Canvas>()->sortOrder < b->getComponent<Canvas>()->sortOrder;
         });
         for (GameObject* c : canvases)
             visit(c, uilayout::canvasXf(screen, c->getComponent<Canvas>()), Clip{});
-    }
-
-    void note(GameObject* o) {
-        if (auto* j = live<Joystick>(o)) joysticks.push_back(j);
-        if (auto* t = live<Text3D>(o)) labels.push_back(t);
-    }
-
-    void findCanvases(GameObject* o, std::vector<GameObject*>& out) {
-        if (!o->activeInHierarchy()) return;
-        if (live<Canvas>(o)) {
-            out.push_back(o);
-            return;
-        }
-        note(o);
-        for (GameObject* ch : o->children()) findCanvases(ch, out);
+        e.forEachOfType<Joystick>([&](Joystick& j) {
+            if (j.isActiveAndEnabled()) joysticks.push_back(&j);
+        });
+        e.forEachOfType<Text3D>([&](Text3D& t) {
+            if (t.isActiveAndEnabled()) labels.push_back(&t);
+        });
     }
 
     void visit(GameObject* o, const Xf& xf, const Clip& clip) {
         if (clip.empty()) return;
         Vec4 rect = xf.screenRect();
         nodes.push_back({o, xf, rect, clip});
-        note(o);
         Clip inner = clip;
         if (auto* sv = o->getComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) {
             scrolls.emplace_back(sv);
