@@ -621,18 +621,22 @@ const std::vector<RivalKind> kRivals = {
 
 // ---- Level table -------------------------------------------------------------------------
 //
-// Fourteen creature levels. Sizes grow by about a third per level at first and a sixth at
-// the top, so that the gap |a/2 - b/2| between neighbours (how far inside the bigger one
-// the smaller must be to be eaten) widens as creatures grow. The field of view widens with
-// the size; together with the camera backing off as (size ratio)^0.6, the view covers
-// several body lengths at every level.
+// Fourteen creature levels. Sizes grow by a third per level at first and by a seventh at the
+// top, so that the gap |a/2 - b/2| between neighbours (how far inside the bigger one the
+// smaller must be to be eaten) widens as creatures grow, while the biggest still fits the
+// streets. The field of view widens with the size; with the camera backing off as
+// (size ratio)^0.6 as well, the view always covers several body lengths.
+//
+// Thresholds were tuned on headless runs with the autopilot (--autopilot): it reaches level 6 to 9
+// by the end of a 45 s match and the top level late in a 90 s one, when the city is nearly eaten.
 
-const std::vector<float> kScaleNum = {1.6f,  2.2f,  3.0f,  4.0f,  5.2f,  6.7f,  8.5f,
-                                      10.6f, 13.0f, 15.8f, 19.0f, 22.5f, 26.5f, 31.0f};
-const std::vector<float> kCameraField = {60, 62, 64, 66, 68, 70, 72, 74, 76, 78, 80, 82, 84, 86};
+const std::vector<float> kScaleNum = {1.6f, 2.15f, 2.8f,  3.55f, 4.4f,  5.35f, 6.4f,
+                                      7.6f, 8.9f,  10.4f, 12.0f, 13.8f, 15.8f, 18.0f};
+const std::vector<float> kCameraField = {60,    62, 64,    66, 68,    70, 72,
+                                         73.5f, 75, 76.5f, 78, 79.5f, 81, 82.5f};
 // Score thresholds: the level rises once the score is above the entry of the current level.
-const std::vector<int> kScoreLevelCount = {12,  30,  55,  90,   140,  210,  300,
-                                           420, 580, 780, 1040, 1360, 1760, 2300};
+const std::vector<int> kScoreLevelCount = {15,  35,  65,  110, 175, 260,  360,
+                                           470, 590, 720, 850, 990, 1130, 1300};
 // Points for eating an object of each level (props 0-2, buildings 3-10).
 const std::vector<int> kScoreAddCount = {1, 2, 4, 6, 9, 13, 18, 25, 34, 46, 62, 82, 108, 140};
 // Points for eating a rival of each level (and what a rival gets for an object it eats by
@@ -827,6 +831,20 @@ J pillButton(const std::string& name, const std::string& label, const std::strin
     return o;
 }
 
+// A dialog panel: a plain face inside a thin lighter frame (the face is the first child, so
+// everything added later draws over it).
+J dialogPanel(std::pair<float, float> size) {
+    J panel = uiAt("Panel", {0.5f, 0.5f}, {0, 0}, size);
+    addComp(panel, image("", "#3d5a80", true));
+    J face = uiFill("Face", 6);
+    addComp(face, image("", "#1c2636"));
+    addChild(panel, face);
+    J band = uiNode("Band", {0, 1}, {1, 1}, {0.5f, 1}, {0, -6}, {-12, 200});
+    addComp(band, image("", "#24324a"));
+    addChild(panel, band);
+    return panel;
+}
+
 // A leaderboard row: rank, flag, name and score. `big` is the results screen's size.
 J scoreRow(bool big) {
     const float h = big ? 104 : 56, f = big ? 50 : 32;
@@ -873,7 +891,7 @@ J hud() {
     addComp(lv, text("Lv.0", 40, "#ffffff", MC, true, 2));
     addChild(h, lv);
 
-    J hp = uiAt("HealthBar", {0, 1}, {200, -127}, {320, 36});
+    J hp = uiAt("HealthBar", {0, 1}, {200, -127}, {250, 36});
     addComp(hp, image("ui/healthbar_frame", "#ffffff"));
     J fill = uiFill("Fill", 5);
     J fi = image("ui/bar_fill", "#ef4b3c");
@@ -920,7 +938,9 @@ J hud() {
     addChild(h, pause);
 
     // The pop-up template: hidden by the player at set-up, copied for every score.
-    J pop = uiAt("ScoreAddText", {0.5f, 0.5f}, {0, 150}, {420, 96});
+    // Each copy stands at twice the template's offset (a copy is placed as if made inside
+    // the template), so this puts the pop-ups just above the creature.
+    J pop = uiAt("ScoreAddText", {0.5f, 0.5f}, {0, 80}, {420, 96});
     pop["tag"] = "scoreAddText";
     addComp(pop, text("+1", 66, "#ffe066", MC, true, 5, "#000000b3"));
     addComp(pop, comp("TextRise"));
@@ -940,8 +960,7 @@ J pauseOverlay() {
     J o = uiFill("PauseUI");
     o["active"] = false;
     addComp(o, image("", "#000000a0", true));  // catches taps meant for the game
-    J panel = uiAt("Panel", {0.5f, 0.5f}, {0, 0}, {820, 1000});
-    addComp(panel, image("ui/panel_rounded", "#1f2a3a", true));
+    J panel = dialogPanel({820, 1000});
     J title = uiAt("Title", {0.5f, 1}, {0, -60}, {760, 130});
     addComp(title, text("PAUSED", 100, "#ffffff", MC, true, 4));
     addChild(panel, title);
@@ -959,8 +978,7 @@ J resultsScreen() {
     J o = uiFill("GameOverUI");
     o["active"] = false;
     addComp(o, image("", "#000000b3", true));
-    J panel = uiAt("Panel", {0.5f, 0.5f}, {0, 0}, {940, 1600});
-    addComp(panel, image("ui/panel_rounded", "#1f2a3a", true));
+    J panel = dialogPanel({940, 1600});
 
     J title = uiAt("Title", {0.5f, 1}, {0, -56}, {880, 140});
     addComp(title, text("Level Complete", 94, "#ffe066", MC, true, 5));
@@ -1010,7 +1028,6 @@ J canvas() {
     addChild(c, hud());
     J stick = node("Joystick");
     J js = comp("Joystick");
-    js["showWhenIdle"] = true;
     addComp(stick, js);
     addChild(c, stick);
     addChild(c, pauseOverlay());
@@ -1440,6 +1457,7 @@ J playerObject() {
     addComp(p, pc);
     J steer = comp("PlayerSteering");
     steer["speed"] = 9.0f;
+    steer["sizeExponent"] = 0.35f;  // bigger is faster, but not so fast the city runs out
     steer["arenaMin"] = vec2(-kHalf + 3, -kHalf + 3);
     steer["arenaMax"] = vec2(kHalf - 3, kHalf - 3);
     addComp(p, steer);
@@ -1464,7 +1482,7 @@ J playerObject() {
     // The eating volume: a little larger than the body and reaching ahead of it.
     J eat = node("EatZone");
     eat["tag"] = "score";
-    addComp(eat, sphereCollider(0.62f, {0, 0.3f, 0.12f}, true));
+    addComp(eat, sphereCollider(0.56f, {0, 0.3f, 0.12f}, true));
     addChild(p, eat);
     return p;
 }

@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
+#include "arena/EffectFade.hpp"
 #include "arena/objScore.hpp"
+#include "frontend/bestScore.hpp"
 #include "match/ItemScorePanel.hpp"
 #include "match/RankGameOver.hpp"
 #include "match/gameManage.hpp"
 #include "platform/app/harness.hpp"
+#include "platform/input/joystick.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
+#include "player/CameraFollow.hpp"
+#include "player/PlayerSteering.hpp"
 #include "player/name.hpp"
 #include "player/playerControl.hpp"
+#include "player/soundResources.hpp"
 #include "rivals/enemy.hpp"
 
 namespace chomp {
@@ -22,18 +29,285 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string errors(const Log& log) {
+std::string problems(const Log& log) {
     std::string out;
     for (auto& l : log.lines())
         if (l.level == LogLevel::Error || l.level == LogLevel::Warning) out += l.text + "\n";
     return out;
 }
 
-TEST(GameScene, LoadsAndRunsWithoutErrors) {
+// Every object below (and including) o.
+void collect(GameObject* o, std::vector<GameObject*>& out) {
+    out.push_back(o);
+    for (auto* c : o->children()) collect(c, out);
+}
+std::vector<GameObject*> everything(Engine& e) {
+    std::vector<GameObject*> out;
+    for (auto* r : e.roots())
+        if (r != e.resourceRoot()) collect(r, out);
+    return out;
+}
+
+struct GameScene : ::testing::Test {
     Harness h;
+    void SetUp() override { h.loadScene("game"); }
+    GameObject* tagged(const std::string& tag) {
+        GameObject* o = h.engine.findWithTag(tag);
+        EXPECT_NE(o, nullptr) << tag;
+        return o;
+    }
+    gameManage& match() { return *tagged("gameManage")->getComponent<gameManage>(); }
+};
+
+TEST(GameSceneFiles, EveryTemplateLoads) {
+    Harness h;
+    fs::path res = fs::path(CHOMP_SOURCE_ASSETS) / "resources";
+    int loaded = 0;
+    for (auto& entry : fs::recursive_directory_iterator(res)) {
+        std::string file = entry.path().string();
+        if (entry.path().extension() != ".json" || file.ends_with(".material.json")) continue;
+        std::string path = fs::relative(entry.path(), res).replace_extension().generic_string();
+        SCOPED_TRACE(path);
+        EXPECT_NO_THROW(h.engine.loadTemplate(path));
+        ++loaded;
+    }
+    EXPECT_GT(loaded, 40);
+    EXPECT_EQ(problems(h.log), "");
+}
+
+TEST_F(GameScene, AMatchPlaysWithoutAWarning) {
+    h.engine.setFlag("autopilot", true);
     h.loadScene("game");
-    h.frames(120);
-    EXPECT_EQ(errors(h.log), "");
+    size_t edible = h.engine.countWithTag("obj");
+    h.run(4.0);
+    EXPECT_EQ(problems(h.log), "");
+    auto* player = tagged("Player")->getComponent<playerControl>();
+    EXPECT_GT(player->score, 0);
+    EXPECT_LT(h.engine.countWithTag("obj"), edible);
+    EXPECT_EQ(h.engine.countWithTag("enemy"), size_t(match().enemyCount));
+    EXPECT_FALSE(match().listObjectRanks.empty());
+}
+
+TEST_F(GameScene, ArenaHasSpawnPointsWallsAndHundredsOfEdibleThings) {
+    // Counted before the first frame: the set-up untags the spawn points it uses.
+    EXPECT_GE(h.engine.countWithTag("enemyCreatPoint"), 20u);
+    auto edibles = h.engine.findAllWithTag("obj");
+    EXPECT_GE(edibles.size(), 300u);
+    std::map<int, int> byLevel;
+    int buildings = 0, crowd = 0;
+    for (auto* o : edibles) {
+        SCOPED_TRACE(o->path());
+        auto* s = o->getComponent<objScore>();
+        ASSERT_NE(s, nullptr);
+        ++byLevel[s->objLevel];
+        bool solid = false;
+        for (auto& c : o->components())
+            if (auto* col = dynamic_cast<Collider*>(c.get())) solid = solid || !col->isTrigger;
+        EXPECT_TRUE(solid);
+        EXPECT_NE(o->getComponent<Rigidbody>(), nullptr);
+        if (objScore::isBuilding(o->name())) {
+            ++buildings;
+            EXPECT_GE(s->objLevel, 3);
+            EXPECT_NE(o->getComponent<MeshRenderer>(), nullptr);  // for the see-through view
+        } else if (o->name().find("stickmanEnemy") != std::string::npos) {
+            ++crowd;
+        } else {
+            EXPECT_LE(s->objLevel, 2);
+        }
+    }
+    for (int level = 0; level <= 2; ++level) EXPECT_GE(byLevel[level], 30) << level;
+    EXPECT_GE(buildings, 40);
+    EXPECT_GE(crowd, 3);
+    // Walls on four sides, solid.
+    int walls = 0;
+    for (auto* o : everything(h.engine))
+        if (o->name().starts_with("Wall"))
+            if (auto* b = o->getComponent<BoxCollider>(); b && !b->isTrigger) ++walls;
+    EXPECT_EQ(walls, 4);
+}
+
+TEST_F(GameScene, LevelTableCoversEveryLevelAndEveryObject) {
+    gameManage& m = match();
+    ASSERT_TRUE(m.scoreAddCount && m.scoreAddEnemyCount && m.scoreLevelCount && m.cameraField &&
+                m.scaleNum);
+    const size_t levels = m.scoreLevelCount->size();
+    EXPECT_GE(levels, 12u);
+    EXPECT_EQ(m.scaleNum->size(), levels);
+    EXPECT_EQ(m.cameraField->size(), levels);
+    EXPECT_EQ(m.scoreAddEnemyCount->size(), levels);  // every rival level
+    int topObject = 0;
+    for (auto* o : h.engine.findAllWithTag("obj"))
+        topObject = std::max(topObject, o->getComponent<objScore>()->objLevel);
+    EXPECT_GT(m.scoreAddCount->size(), size_t(topObject));
+    EXPECT_GT(m.scoreAddEnemyCount->size(), size_t(topObject));  // rivals eat by contact too
+    float gap = 0;
+    for (size_t i = 1; i < levels; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT((*m.scoreLevelCount)[i], (*m.scoreLevelCount)[i - 1]);
+        EXPECT_GE((*m.cameraField)[i], (*m.cameraField)[i - 1]);
+        // Neighbouring sizes far enough apart for the eating rule, more so as they grow.
+        float g = ((*m.scaleNum)[i] - (*m.scaleNum)[i - 1]) / 2;
+        EXPECT_GE(g, 0.25f);
+        EXPECT_GE(g, gap - 1e-4f);
+        gap = g;
+    }
+    for (size_t i = 0; i < m.scoreAddCount->size(); ++i) EXPECT_GT((*m.scoreAddCount)[i], 0);
+    // The player starts at the table's first size, and so do the rival templates.
+    EXPECT_FLOAT_EQ(tagged("Player")->localScale().x, (*m.scaleNum)[0]);
+    EXPECT_FLOAT_EQ(h.engine.findComponent<Camera>()->fieldOfView, (*m.cameraField)[0]);
+}
+
+TEST_F(GameScene, PlayerCameraAndManagerAreWiredUp) {
+    GameObject* p = tagged("Player");
+    auto* pc = p->getComponent<playerControl>();
+    ASSERT_NE(pc, nullptr);
+    EXPECT_NE(p->getComponent<PlayerSteering>(), nullptr);
+    EXPECT_TRUE(pc->Level_Txt && pc->CurrentHP_Img && pc->anim);
+    EXPECT_NE(p->findChild("jaw"), nullptr);
+    GameObject* eat = nullptr;
+    for (auto* c : p->children())
+        if (c->tag() == "score") eat = c;
+    ASSERT_NE(eat, nullptr);
+    ASSERT_NE(eat->getComponent<SphereCollider>(), nullptr);
+    EXPECT_TRUE(eat->getComponent<SphereCollider>()->isTrigger);
+    ASSERT_NE(p->getComponent<SphereCollider>(), nullptr);
+    EXPECT_TRUE(p->getComponent<SphereCollider>()->isTrigger);
+
+    GameObject* cam = tagged("MainCamera");
+    EXPECT_NE(cam->getComponent<Camera>(), nullptr);
+    EXPECT_NE(cam->getComponent<CameraFollow>(), nullptr);
+    bool sun = false;
+    for (auto* o : everything(h.engine))
+        if (auto* l = o->getComponent<Light>()) sun = sun || l->kind == int(LightKind::Directional);
+    EXPECT_TRUE(sun);
+
+    GameObject* mo = tagged("gameManage");
+    EXPECT_NE(mo->getComponent<bestScore>(), nullptr);
+    EXPECT_NE(mo->getComponent<soundResources>(), nullptr);
+    gameManage& m = match();
+    EXPECT_TRUE(m.scoreText && m.Coin_Txt && m.timeShowText && m.Level_Txt);
+    EXPECT_GT(m.createEnemyAgainCD, 0);
+
+    // Eight characters, the first shown, the others waiting.
+    ASSERT_EQ(m.listPlayers.size(), 8u);
+    std::set<GameObject*> distinct;
+    for (size_t i = 0; i < m.listPlayers.size(); ++i) {
+        ASSERT_TRUE(m.listPlayers[i]);
+        EXPECT_TRUE(m.listPlayers[i]->isDescendantOf(p));
+        EXPECT_EQ(m.listPlayers[i]->activeSelf(), i == 0);
+        distinct.insert(m.listPlayers[i].get());
+    }
+    EXPECT_EQ(distinct.size(), 8u);
+}
+
+TEST_F(GameScene, HudScreensAndButtonsAreInPlace) {
+    gameManage& m = match();
+    ASSERT_TRUE(m.timeLastUI);
+    EXPECT_FALSE(m.timeLastUI->activeSelf());
+    GameObject* last = m.timeLastUI->findChild("timeLastText");
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(last->getComponent<Text>(), nullptr);
+    ASSERT_TRUE(m.pauseUI && m.gameOverUI && m.parentRank);
+    EXPECT_FALSE(m.pauseUI->activeSelf());
+    EXPECT_FALSE(m.gameOverUI->activeSelf());
+    EXPECT_NE(m.parentRank->getComponent<LayoutGroup>(), nullptr);
+
+    // The row template and the results screen's own.
+    ASSERT_TRUE(m.ScorePanelItem);
+    std::vector<RankGameOver*> results;
+    m.gameOverUI->getComponentsInChildren(results, true);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0]->Next_Btn && results[0]->LevelComplete_Txt);
+    EXPECT_NE(results[0]->gameObject().getComponent<LayoutGroup>(), nullptr);
+    for (GameObject* row : {m.ScorePanelItem.get(), results[0]->ScorePanelItem.get()}) {
+        ASSERT_NE(row, nullptr);
+        auto* panel = row->getComponent<ItemScorePanel>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->STT_Txt && panel->Name_Txt && panel->Score_Txt && panel->Flag);
+        EXPECT_NE(panel->Top1Color, panel->PlayerColor);
+    }
+    auto* best = tagged("gameManage")->getComponent<bestScore>();
+    EXPECT_TRUE(best->scoreText && best->bestScoreText);
+
+    GameObject* pop = tagged("scoreAddText");
+    EXPECT_NE(pop->getComponent<Text>(), nullptr);
+    EXPECT_NE(h.engine.findComponent<Joystick>(), nullptr);
+
+    // Every match button is bound to the match manager, and every binding is one of them.
+    std::set<std::string> actions;
+    for (auto* o : everything(h.engine))
+        if (auto* b = o->getComponent<Button>())
+            for (auto& a : b->onClick) {
+                EXPECT_EQ(a.component, "gameManage");
+                EXPECT_EQ(a.target.get(), tagged("gameManage"));
+                actions.insert(a.action);
+            }
+    for (const char* a :
+         {"btnRestart", "btnNext", "btnMain", "pauseBtn", "resumPauseBtn", "shopBtn"})
+        EXPECT_TRUE(actions.count(a)) << a;
+}
+
+TEST_F(GameScene, RivalTemplatesAreFiveCreaturesWithBodyAndMouth) {
+    std::set<std::string> looks;
+    for (int k = 0; k < 5; ++k) {
+        std::string path = "enemy" + std::to_string(k);
+        SCOPED_TRACE(path);
+        GameObject* t = h.engine.loadTemplate(path).get();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->tag(), "enemy");
+        auto* e = t->getComponent<enemy>();
+        ASSERT_NE(e, nullptr);
+        EXPECT_GT(e->speed, 0);
+        auto* body = t->getComponent<SphereCollider>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->isTrigger);
+        GameObject* mouth = nullptr;
+        for (auto* c : t->children())
+            if (c->tag() == "score") mouth = c;
+        ASSERT_NE(mouth, nullptr);
+        auto* eat = mouth->getComponent<SphereCollider>();
+        ASSERT_NE(eat, nullptr);
+        EXPECT_TRUE(eat->isTrigger);
+        EXPECT_LT(eat->radius, body->radius);  // the body touches first
+        std::vector<MeshRenderer*> meshes;
+        t->getComponentsInChildren(meshes, true);
+        EXPECT_GE(meshes.size(), 5u);
+        std::string look;
+        for (auto* r : meshes) look += r->mesh + std::to_string(r->color.r + r->color.g) + ";";
+        looks.insert(look);
+    }
+    EXPECT_EQ(looks.size(), 5u);
+}
+
+TEST_F(GameScene, LabelCoinEffectsSoundsAndFlagsExist) {
+    GameObject* label = h.engine.loadTemplate("name").get();
+    ASSERT_NE(label->getComponent<name>(), nullptr);
+    ASSERT_NE(label->findChild("nameText"), nullptr);
+    EXPECT_NE(label->findChild("nameText")->getComponent<Text3D>(), nullptr);
+    ASSERT_NE(label->child(1), nullptr);
+    EXPECT_NE(label->child(1)->getComponent<Text3D>(), nullptr);
+
+    GameObject* coin = h.engine.loadTemplate("Coin").get();
+    ASSERT_NE(coin->getComponent<SphereCollider>(), nullptr);
+    EXPECT_TRUE(coin->getComponent<SphereCollider>()->isTrigger);
+
+    // Effects remove themselves.
+    for (const char* fx : {"eat_fx", "dead_fx", "effect/EffectExplosionBuilding"}) {
+        GameObject* t = h.engine.loadTemplate(fx).get();
+        auto* f = t->getComponent<EffectFade>();
+        ASSERT_NE(f, nullptr) << fx;
+        EXPECT_GT(f->lifetime, 0) << fx;
+        EXPECT_LE(f->lifetime, 3) << fx;
+        GameObject* copy = h.engine.instantiate(h.engine.loadTemplate(fx), Vec3(0), identityQuat());
+        ObjectRef ref = copy;
+        h.run(f->lifetime + 0.1);
+        EXPECT_FALSE(ref) << fx;
+    }
+    for (const char* s : {"sounds/Coin", "sounds/kill"})
+        EXPECT_FALSE(h.engine.resourceFile(s, {".wav"}).empty()) << s;
+    EXPECT_FALSE(h.engine.resourceFile("Flags/iconPlayer", {".png"}).empty());
+    for (int f = 0; f < 10; ++f)
+        EXPECT_FALSE(h.engine.resourceFile("Flags/" + std::to_string(f), {".png"}).empty()) << f;
 }
 
 }  // namespace
