@@ -243,6 +243,11 @@ private:
     std::coroutine_handle<Routine::promise_type> runningRoutine_;
     bool runningCancelled_ = false;
 
+    struct SceneDoc {
+        std::pair<int64_t, uintmax_t> stamp;
+        std::shared_ptr<const Json> doc;
+    };
+    std::unordered_map<std::string, SceneDoc> sceneDocs_;
     std::string sceneName_;
     std::optional<std::string> pendingScene_;
     float physicsAccumulator_ = 0;

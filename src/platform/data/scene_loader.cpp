@@ -272,7 +272,18 @@ void Engine::loadSceneNow(const std::string& name) {
     if (!sceneExists(name)) throw LoadError("scenes/" + name + ".json: no such scene");
     std::string file = (fs::path(opts_.assetsDir) / "scenes" / (name + ".json")).string();
     std::string label = "scenes/" + name + ".json";
-    loadSceneJson(readJsonFile(file, label), label, name);
+    // Restart and next stage reload the same file: keep its parsed form while the file is
+    // unchanged (same size and modification time).
+    std::error_code ec;
+    auto stamp = std::make_pair(fs::last_write_time(file, ec).time_since_epoch().count(),
+                                uintmax_t(fs::file_size(file, ec)));
+    auto it = sceneDocs_.find(file);
+    if (it == sceneDocs_.end() || it->second.stamp != stamp) {
+        auto doc = std::make_shared<const Json>(readJsonFile(file, label));
+        it = sceneDocs_.insert_or_assign(file, SceneDoc{stamp, std::move(doc)}).first;
+    }
+    std::shared_ptr<const Json> doc = it->second.doc;  // kept alive while it loads
+    loadSceneJson(*doc, label, name);
 }
 
 }  // namespace chomp
