@@ -604,7 +604,7 @@ void puffer(J& o) {
         float deg = a * 57.29578f;
         float y = s % 2 ? 0.6f : 0.36f;
         addChild(o, part("spike" + std::to_string(s), "cone", "#c99a1a",
-                         {0.4f * std::sin(a), y, 0.4f * std::cos(a)}, {0.07f, 0.16f, 0.07f},
+                         {0.44f * std::sin(a), y, 0.44f * std::cos(a)}, {0.08f, 0.18f, 0.08f},
                          {90, deg, 0}));
     }
     addChild(o, part("top", "cone", "#c99a1a", {0, 0.84f, 0}, {0.08f, 0.16f, 0.08f}));
@@ -762,8 +762,8 @@ J popFx() {
 
 J dustFx() {
     J o = node("EffectDust");
-    addComp(o, effectFade(0.5f, 2.0f, 0.8f, 90.0f));
-    puffs(o, "dust", 6, 0.5f, 0.3f, 0.45f, {"#e8e2d6", "#d4ccbd"});
+    addComp(o, effectFade(0.45f, 1.8f, 0.8f, 90.0f));
+    puffs(o, "dust", 5, 0.45f, 0.25f, 0.28f, {"#f2eee6cc", "#e0d8c8cc"});
     return o;
 }
 

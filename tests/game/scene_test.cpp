@@ -247,6 +247,29 @@ TEST_F(GameScene, HudScreensAndButtonsAreInPlace) {
         EXPECT_TRUE(actions.count(a)) << a;
 }
 
+TEST_F(GameScene, ScorePopUpsRiseAndFade) {
+    h.frames(1);
+    auto* player = tagged("Player")->getComponent<playerControl>();
+    player->objLevel = 1;
+    player->scoreAdd();
+    GameObject* pop = nullptr;
+    for (auto* o : everything(h.engine))
+        if (o->name() == "ScoreAddText" && o->activeSelf()) pop = o;
+    ASSERT_NE(pop, nullptr);
+    ObjectRef ref = pop;
+    auto* text = pop->getComponent<Text>();
+    auto* rect = pop->getComponent<RectLayout>();
+    EXPECT_EQ(text->text, "+" + std::to_string((*match().scoreAddCount)[1]));
+    float y0 = rect->anchoredPosition.y, a0 = text->color.a;
+    h.run(0.5);
+    EXPECT_GT(rect->anchoredPosition.y, y0 + 40);
+    EXPECT_FLOAT_EQ(text->color.a, a0);
+    h.run(1.2);
+    EXPECT_LT(text->color.a, a0 * 0.5f);
+    h.run(0.4);
+    EXPECT_FALSE(ref);
+}
+
 TEST_F(GameScene, RivalTemplatesAreFiveCreaturesWithBodyAndMouth) {
     std::set<std::string> looks;
     for (int k = 0; k < 5; ++k) {
