@@ -1,0 +1,118 @@
+// Whole matches played by the autopilot, headless, judged from the state dump as a developer
+// would read it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Dump {
+    json doc;
+    const json* object(const std::string& path) const {
+        for (auto& o : doc["objects"])
+            if (o["path"] == path) return &o;
+        return nullptr;
+    }
+    const json* component(const json& obj, const std::string& type) const {
+        for (auto& c : obj["components"])
+            if (c["type"] == type) return &c;
+        return nullptr;
+    }
+    // The first component of that type anywhere, with its object.
+    std::pair<const json*, const json*> first(const std::string& type) const {
+        for (auto& o : doc["objects"])
+            if (auto* c = component(o, type)) return {&o, c};
+        return {nullptr, nullptr};
+    }
+    std::vector<const json*> all(const std::string& type) const {
+        std::vector<const json*> out;
+        for (auto& o : doc["objects"])
+            if (auto* c = component(o, type)) out.push_back(c);
+        return out;
+    }
+    std::string text(const json& pathField) const {
+        if (!pathField.is_string()) return "";
+        auto* o = object(pathField.get<std::string>());
+        auto* t = o ? component(*o, "Text") : nullptr;
+        return t ? (*t)["text"].get<std::string>() : "";
+    }
+    // Rows (ItemScorePanel) below a container, with their name texts.
+    std::vector<std::string> rowNames(const std::string& container) const {
+        std::vector<std::string> out;
+        for (auto& o : doc["objects"]) {
+            std::string p = o["path"];
+            if (p.rfind(container + "/", 0) != 0 || !o["activeInHierarchy"].get<bool>()) continue;
+            if (auto* row = component(o, "ItemScorePanel")) out.push_back(text((*row)["Name_Txt"]));
+        }
+        return out;
+    }
+};
+
+Dump play(const std::string& args) {
+    char tmpl[] = "/tmp/chomp-run-XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    fs::path file = dir / "state.json";
+    std::string cmd = std::string(CHOMP_BINARY) + " --headless --autopilot --seed 7 --scene game " +
+                      args + " --data-dir " + dir.string() + " --dump " + file.string() + " > " +
+                      (dir / "out.txt").string() + " 2>&1";
+    int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+    Dump d;
+    std::ifstream in(file);
+    if (in) d.doc = json::parse(in);
+    fs::remove_all(dir);
+    return d;
+}
+
+TEST(AutopilotRun, ThirtySecondsInEveryoneHasScoredAndGrown) {
+    Dump d = play("--seconds 30");
+    ASSERT_FALSE(d.doc.is_null());
+    auto [playerObj, player] = d.first("playerControl");
+    ASSERT_TRUE(player);
+    EXPECT_GT((*player)["score"].get<int>(), 0);
+    EXPECT_GT((*player)["scoreLevel"].get<int>(), 0);
+    EXPECT_GT((*playerObj)["scale"][0].get<double>(), 1.0);
+    int rivalsScored = 0;
+    for (auto* r : d.all("enemy")) rivalsScored += (*r)["score"].get<int>() > 0;
+    EXPECT_GE(rivalsScored, 1);
+    // Eaten objects: stickmen switched off, props gone.
+    size_t edible = d.all("objScore").size();
+    Dump start = play("--frames 1");
+    EXPECT_LT(edible, start.all("objScore").size());
+    auto [gmObj, gm] = d.first("gameManage");
+    ASSERT_TRUE(gm);
+    EXPECT_FALSE((*gm)["isEndGame"].get<bool>());
+    auto names = d.rowNames((*gm)["parentRank"]);
+    EXPECT_EQ(names.size(), 4u) << "the player and three rivals at stage 0";
+    EXPECT_NE(std::find(names.begin(), names.end(), "You"), names.end());
+}
+
+TEST(AutopilotRun, SixtySecondsEndTheMatchWithResultsAndABestScore) {
+    Dump d = play("--seconds 60");
+    ASSERT_FALSE(d.doc.is_null());
+    auto [gmObj, gm] = d.first("gameManage");
+    ASSERT_TRUE(gm);
+    EXPECT_TRUE((*gm)["isEndGame"].get<bool>());
+    auto* ui = d.object((*gm)["gameOverUI"]);
+    ASSERT_TRUE(ui);
+    EXPECT_TRUE((*ui)["activeInHierarchy"].get<bool>());
+    auto [rankObj, rank] = d.first("RankGameOver");
+    ASSERT_TRUE(rank);
+    std::string title = d.text((*rank)["LevelComplete_Txt"]);
+    EXPECT_TRUE(title == "Level Complete" || title == "Level Failed") << title;
+    EXPECT_FALSE(d.rowNames((*rankObj)["path"]).empty());
+    auto [playerObj, player] = d.first("playerControl");
+    int score = (*player)["score"];
+    ASSERT_GT(score, 0);
+    EXPECT_EQ(d.doc["store"]["bestScore"]["int"].get<int>(), score);
+}
+
+}  // namespace
