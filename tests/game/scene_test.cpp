@@ -79,6 +79,9 @@ TEST_F(GameScene, AMatchPlaysWithoutAWarning) {
     h.engine.setFlag("autopilot", true);
     h.loadScene("game");
     size_t edible = h.engine.countWithTag("obj");
+    std::vector<std::pair<ObjectRef, Vec3>> standing;
+    for (auto* o : h.engine.findAllWithTag("obj"))
+        if (!objScore::isWanderer(o->name())) standing.push_back({o, o->position()});
     h.run(4.0);
     EXPECT_EQ(problems(h.log), "");
     auto* player = tagged("Player")->getComponent<playerControl>();
@@ -86,6 +89,14 @@ TEST_F(GameScene, AMatchPlaysWithoutAWarning) {
     EXPECT_LT(h.engine.countWithTag("obj"), edible);
     EXPECT_EQ(h.engine.countWithTag("enemy"), size_t(match().enemyCount));
     EXPECT_FALSE(match().listObjectRanks.empty());
+    // Locked in place: nothing still locked (all but buildings being blown away) has
+    // fallen, slid or been pushed by the creatures.
+    int moved = 0;
+    for (auto& [ref, at] : standing)
+        if (ref && ref->getComponent<Rigidbody>()->freezePositionY &&
+            distance(ref->position(), at) > 1e-3f)
+            ++moved;
+    EXPECT_EQ(moved, 0);
 }
 
 TEST_F(GameScene, ArenaHasSpawnPointsWallsAndHundredsOfEdibleThings) {
