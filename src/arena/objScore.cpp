@@ -30,7 +30,7 @@ void objScore::onCreate() {
         return;  // a wanderer's rigid body stays as the template has it
     }
     if (auto* body = self.getComponent<Rigidbody>()) {
-        body->mass = float(10 * objLevel);
+        body->mass = float(10LL * objLevel);  // wide product: no overflow on odd data
         body->freezeAll(true);  // physics never moves or turns a standing object
     }
 }
