@@ -12,17 +12,9 @@ void RankGameOver::describe(TypeBuilder<RankGameOver>& t) {
         .field("listEnemys", &RankGameOver::listEnemys);
 }
 
+// The results screen ranks with the same words as the live leaderboard.
 std::string RankGameOver::GetNumberSTTByIndex(int index) {
-    switch (index) {
-        case 1:
-            return "1st";
-        case 2:
-            return "2nd";
-        case 3:
-            return "3rd";
-        default:
-            return std::to_string(index) + "th";
-    }
+    return gameManage::GetNumberSTTByIndex(index);
 }
 
 void RankGameOver::onSetUp() {
