@@ -200,7 +200,11 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     Engine engine(EngineOptions{assets});
     engine.setLog(&log);
     engine.setStore(store.get());
-    if (o.headless) engine.setClock(&drivenClock);
+    // Headless runs and window captures (--frames, --screenshot) step a fixed frame time and
+    // drive the wall clock with it, so a capture shows the same moment however slowly the
+    // machine renders.
+    const bool fixedFrames = o.headless || o.frames || !o.screenshot.empty();
+    if (fixedFrames) engine.setClock(&drivenClock);
     if (o.seed) engine.random().seed(*o.seed);
     engine.setFlag("autopilot", o.autopilot);
     engine.setFlag("headless", o.headless);
@@ -243,11 +247,11 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         if (window) {
             if (!window->pumpEvents(engine)) break;
             auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
+            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
             last = now;
-            if (o.frames || o.screenshot.size()) dt = fixedDt;  // repeatable captures
-            dt = std::clamp(dt, 0.0f, 0.1f);
-        } else {
+        }
+        if (fixedFrames) {
+            dt = fixedDt;
             drivenClock.advance(dt);
         }
         engine.frame(dt);
