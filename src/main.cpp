@@ -1,3 +1,5 @@
 #include "platform/app/app.hpp"
 
-int main(int argc, char** argv) { return chomp::runApp(argc, argv); }
+int main(int argc, char** argv) {
+    return chomp::runApp(argc, argv);
+}

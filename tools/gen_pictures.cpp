@@ -138,7 +138,7 @@ Paint vertical(Rgba top, Rgba bottom, double y0, double y1) {
 // ---- Pictures ---------------------------------------------------------------
 
 class Picture {
-  public:
+public:
     // `clear` is the colour of the transparent pixels, so filtering never pulls a dark
     // fringe into an edge.
     Picture(int w, int h, Rgba clear = {1, 1, 1, 0}) : w_(w), h_(h), px_(size_t(w * h), clear) {}
@@ -172,7 +172,7 @@ class Picture {
         return stbi_write_png(file.string().c_str(), w_, h_, 4, bytes.data(), w_ * 4) != 0;
     }
 
-  private:
+private:
     static void blend(Rgba& d, Rgba s, double cover) {
         double sa = s.a * cover;
         double oa = sa + d.a * (1 - sa);

@@ -23,7 +23,7 @@ using Samples = std::vector<double>;
 
 // Deterministic white noise in [-1, 1] (xorshift32), independent of the standard library.
 class Noise {
-  public:
+public:
     explicit Noise(uint32_t seed) : s_(seed ? seed : 1) {}
     double next() {
         s_ ^= s_ << 13;
@@ -32,7 +32,7 @@ class Noise {
         return double(s_) / 2147483647.5 - 1.0;
     }
 
-  private:
+private:
     uint32_t s_;
 };
 

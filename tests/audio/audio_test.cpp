@@ -2,10 +2,9 @@
 // SDL2_mixer back end on SDL's dummy driver.
 #include "platform/audio/audio.hpp"
 
-#include <unistd.h>
-
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>

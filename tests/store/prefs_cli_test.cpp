@@ -1,9 +1,10 @@
+#include "platform/store/prefs_cli.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "platform/core/log.hpp"
-#include "platform/store/prefs_cli.hpp"
 #include "platform/store/store.hpp"
 #include "store/temp_dir.hpp"
 

@@ -117,7 +117,7 @@ int ClipCacheAudio::channelOf(int playback) const {
 namespace {
 
 class SilentAudio : public ClipCacheAudio {
-  public:
+public:
     using ClipCacheAudio::ClipCacheAudio;
 
     int play(const AudioClip& clip, float /*volume*/) override {
@@ -137,10 +137,10 @@ class SilentAudio : public ClipCacheAudio {
         return ch >= 0 && engine_.time().unscaledTime < endTime_[size_t(ch)];
     }
 
-  protected:
+protected:
     bool attach(AudioClip&, const std::string&, std::string&) override { return true; }
 
-  private:
+private:
     std::array<double, kChannels> endTime_{};
 };
 

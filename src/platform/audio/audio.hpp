@@ -16,7 +16,7 @@ struct AudioClip {
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 
 class AudioSystem : public EngineSystem {
-  public:
+public:
     // Every back end mixes this many sounds at once; a request beyond that is dropped.
     static constexpr int kChannels = 16;
 
@@ -42,7 +42,7 @@ std::unique_ptr<AudioSystem> makeSdlAudio(Engine& e);
 // has none. Fields: "clip" (resource path), "volume" (0 to 1), "playOnSetUp".
 class AudioSource : public Component {
     CHOMP_COMPONENT(AudioSource)
-  public:
+public:
     AssetPath clipPath;
     float volume = 1;
     bool playOnSetUp = false;
@@ -61,7 +61,7 @@ class AudioSource : public Component {
     void onSetUp() override;
     void onSwitchOff() override { stop(); }
 
-  private:
+private:
     AudioClipPtr clip_;
     int playback_ = -1;     // handle from AudioSystem::play
     AudioClipPtr playing_;  // kept alive while it sounds, whatever setClip does

@@ -26,11 +26,11 @@ std::optional<WavInfo> readWavInfo(const std::string& file, std::string& error);
 // Loads clips once per resource path (a missing one is remembered too, so it is reported
 // once) and hands out playback handles: channel + kChannels * serial.
 class ClipCacheAudio : public AudioSystem {
-  public:
+public:
     explicit ClipCacheAudio(Engine& e) : engine_(e) {}
     AudioClipPtr loadClip(const std::string& resourcePath) override;
 
-  protected:
+protected:
     // Attaches the back end's data to a measured clip; false (with a reason) to refuse it.
     virtual bool attach(AudioClip& clip, const std::string& file, std::string& error) = 0;
 
@@ -41,7 +41,7 @@ class ClipCacheAudio : public AudioSystem {
     Engine& engine_;
     std::unordered_map<std::string, AudioClipPtr> clips_;  // nullptr: known to be missing
 
-  private:
+private:
     std::array<int, kChannels> serial_{};
 };
 

@@ -10,7 +10,7 @@ namespace chomp {
 namespace {
 
 class SdlAudio : public ClipCacheAudio {
-  public:
+public:
     using ClipCacheAudio::ClipCacheAudio;
 
     // Returns false, with the reason in SDL's error, when no device opens.
@@ -50,7 +50,7 @@ class SdlAudio : public ClipCacheAudio {
         return ch >= 0 && Mix_Playing(ch) != 0;
     }
 
-  protected:
+protected:
     bool attach(AudioClip& clip, const std::string& file, std::string& error) override {
         Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
         if (!chunk) {
@@ -61,7 +61,7 @@ class SdlAudio : public ClipCacheAudio {
         return true;
     }
 
-  private:
+private:
     bool subsystem_ = false;
     bool mixer_ = false;
 };
