@@ -73,6 +73,12 @@ void gameManage::hookUpRival(enemy& e) {
     e.scaleNum = scaleNum;
 }
 
+void gameManage::onCreate() {
+    listScores.clear();
+    listObjectRanks.clear();
+    listGameData.clear();
+}
+
 void gameManage::onSetUp() {
     Engine& en = engine();
     Random& rnd = random();

@@ -88,6 +88,8 @@ public:
 
     static void describe(TypeBuilder<gameManage>& t);
 
+    // The running lists start empty whatever the scene holds for them.
+    void onCreate() override;
     // Match set-up.
     void onSetUp() override;
     // Frame step: end detection, respawn, clock, coin label, leaderboard.

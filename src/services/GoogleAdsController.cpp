@@ -13,11 +13,12 @@ GoogleAdsController::~GoogleAdsController() {
 }
 
 void GoogleAdsController::ShowInterstitial() {
+    requests.push_back("ShowInterstitial");
     log().info("Google Ads: Interstitial is not ready yet.");
 }
 
 void GoogleAdsController::HideBanner() {
-    log().info("Google Ads: HideBanner (no advertising client yet)");
+    requests.push_back("HideBanner");
 }
 
 }  // namespace chomp

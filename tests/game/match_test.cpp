@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -266,6 +267,22 @@ TEST_F(Match, NoSpawnPointLeavesTheMatchWithoutRivals) {
     EXPECT_TRUE(gm().listObjectRanks.empty());
 }
 
+TEST_F(Match, RunningListsStartEmptyWhateverTheSceneHolds) {
+    std::ifstream in(kAssets + "/scenes/match_game.json");
+    Json doc = Json::parse(in);
+    Json& m = doc["objects"][0]["components"][0];
+    ASSERT_EQ(m["type"], "gameManage");
+    m["listScores"] = Json::array({{{"index", 0}, {"score", 99}}});
+    m["listObjectRanks"] = Json::array({"Canvas/Score"});
+    m["listGameData"] = Json::array({{{"levelGame", 1}, {"timeGame", 5}, {"numberEnemyAI", 1}}});
+    h.loadJson(doc.dump(), "match_game.json");
+    h.frames(1, kDt);
+    EXPECT_EQ(gm().listGameData.size(), 10u);
+    EXPECT_EQ(gm().timeGame, 45.0f);
+    ASSERT_EQ(gm().listObjectRanks.size(), 4u);  // rows of its own: three rivals and the player
+    for (auto& r : gm().listObjectRanks) EXPECT_EQ(r->parent(), at("Canvas/Rank"));
+}
+
 TEST_F(Match, RecordsShowInTheStateDumpAndBadOnesAreRefused) {
     start(0);
     h.frames(1, kDt);
@@ -475,6 +492,38 @@ TEST_F(Match, RespawnsOnePerCheck) {
     EXPECT_EQ(h.engine.countWithTag("enemy"), 3u);
 }
 
+TEST_F(Match, RespawnDrawsPointTemplateFlagAndNameInOrder) {
+    start(0);  // set-up at game time 0.5: the first check at 3.0
+    h.engine.destroy(rivals()[0]->object());
+    h.frames(4, kDt);
+    const std::vector<GameObject*> left = h.engine.findAllWithTag("enemyCreatPoint");
+    struct Pick {
+        int point, kind, flag, name;
+    };
+    auto predictRespawn = [&](uint64_t seed) {
+        Random r;
+        r.seed(seed);
+        Pick p;
+        p.point = r.rangeInt(0, int(left.size()));
+        p.kind = r.rangeInt(0, 5);
+        p.flag = r.rangeInt(0, 10);
+        p.name = r.rangeInt(0, 33);
+        return p;
+    };
+    // A name past the first slice: the respawn draws from the whole pool.
+    uint64_t seed = 1;
+    while (predictRespawn(seed).name < 22) ++seed;
+    Pick p = predictRespawn(seed);
+    h.engine.random().seed(seed);
+    h.frames(1, kDt);
+    ASSERT_EQ(h.engine.countWithTag("enemy"), 3u);
+    enemy* fresh = rivals().back();
+    EXPECT_EQ(fresh->gameObject().name(), "enemy" + std::to_string(p.kind));
+    EXPECT_EQ(fresh->gameObject().position(), left[size_t(p.point)]->position());
+    EXPECT_EQ(fresh->indexFlag, p.flag);
+    EXPECT_EQ(fresh->enemyName, gm().enemyName[size_t(p.name)]);
+}
+
 TEST_F(Match, NoRespawnWhilePaused) {
     start(0);
     h.engine.destroy(rivals()[0]->object());
@@ -537,40 +586,54 @@ TEST_F(Match, NextRaisesTheSavedStage) {
 TEST_F(Match, ButtonsSetTimeScaleLoadScenesAndCallAds) {
     struct Case {
         const char* action;
-        std::vector<std::string> ads;
+        std::vector<std::string> ads;  // asked of the advertising controller, in order
         float timeScale;
         const char* scene;
     };
-    const std::string banner = "Google Ads: HideBanner (no advertising client yet)";
-    const std::string inter = "Google Ads: Interstitial is not ready yet.";
+    const std::string hide = "HideBanner", show = "ShowInterstitial";
+    const std::string notReady = "Google Ads: Interstitial is not ready yet.";
     const std::vector<Case> cases = {
-        {"btnRestart", {banner}, 1, "match_game"}, {"btnMain", {banner}, 1, "main"},
-        {"pauseBtn", {inter}, 0, "match_game"},    {"resumPauseBtn", {banner}, 1, "match_game"},
-        {"shopBtn", {banner, inter}, 1, "shop"},   {"shopNoAdsBtn", {banner}, 1, "shop"}};
+        {"btnRestart", {hide}, 1, "match_game"}, {"btnMain", {hide}, 1, "main"},
+        {"pauseBtn", {show}, 0, "match_game"},   {"resumPauseBtn", {hide}, 1, "match_game"},
+        {"shopBtn", {hide, show}, 1, "shop"},    {"shopNoAdsBtn", {hide}, 1, "shop"}};
+    // Only an interstitial that is not ready writes a line; hiding the banner is silent.
+    auto linesFor = [&](const std::vector<std::string>& asked) {
+        std::vector<std::string> out;
+        for (auto& a : asked)
+            if (a == show) out.push_back(notReady);
+        return out;
+    };
+    GoogleAdsController* ads = nullptr;
     for (bool withAds : {false, true}) {
         if (withAds) {
-            GameObject* ads = h.engine.createObject("Ads");
-            ads->setSurviveLoads(true);
-            ads->addComponent<GoogleAdsController>();
-            ASSERT_NE(GoogleAdsController::instance, nullptr);
+            GameObject* o = h.engine.createObject("Ads");
+            o->setSurviveLoads(true);
+            ads = o->addComponent<GoogleAdsController>();
+            ASSERT_EQ(GoogleAdsController::instance, ads);
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.action) + (withAds ? " with ads" : ""));
             start(0);
             h.engine.time().timeScale = c.timeScale == 0 ? 1 : 0;
             h.log.clear();
+            if (ads) ads->requests.clear();
             ASSERT_TRUE(gm().type().invoke(gm(), c.action));
-            EXPECT_EQ(adLines(), withAds ? c.ads : std::vector<std::string>{});
+            EXPECT_EQ(adLines(), withAds ? linesFor(c.ads) : std::vector<std::string>{});
+            if (ads) {
+                EXPECT_EQ(ads->requests, c.ads);
+            }
             EXPECT_EQ(h.engine.time().timeScale, c.timeScale);
             h.frames(1, kDt);
             EXPECT_EQ(h.engine.sceneName(), c.scene);
         }
     }
-    // gameOver shows an interstitial before anything else.
+    // gameOver shows an interstitial.
     start(0);
     h.log.clear();
+    ads->requests.clear();
     runOut();
-    EXPECT_EQ(adLines(), std::vector<std::string>{inter});
+    EXPECT_EQ(adLines(), std::vector<std::string>{notReady});
+    EXPECT_EQ(ads->requests, std::vector<std::string>{show});
 }
 
 TEST_F(Match, PauseShowsTheOverlayAndResumeHidesIt) {
