@@ -151,6 +151,17 @@ TEST_F(Arena, StickmenWanderAFixedTenthPerFrameInsideTheirArea) {
     }
 }
 
+TEST_F(Arena, AStickmanStartsWhereItIsCopiedWithTheNextTwoDraws) {
+    // Across first, then up: a copy made now takes its start and first target at once.
+    Random next = engine().random();
+    float a = next.rangeFloat(-10.0f, 10.0f), b = next.rangeFloat(0.0f, 10.0f);
+    Vec3 at(7, 0.5f, -3);
+    GameObject* copy = engine().instantiate(edible("stickmanEnemy_0-1"), at, identityQuat());
+    auto& s = edibleOf(copy);
+    EXPECT_EQ(s.posStart, at);
+    EXPECT_NEAR(distance(s.endStart, at + Vec3(a, b, 0)), 0.0f, 1e-5f);
+}
+
 TEST_F(Arena, ATargetWithinATenthIsReachedAndReplacedInTheSameFrame) {
     GameObject* o = edible("stickmanEnemy_0-1");
     auto& s = edibleOf(o);
@@ -162,10 +173,17 @@ TEST_F(Arena, ATargetWithinATenthIsReachedAndReplacedInTheSameFrame) {
     expectInArea(s, s.endStart);
 }
 
+bool unturned(const GameObject* o) {
+    return std::fabs(glm::dot(o->rotation(), identityQuat())) > 1 - 1e-6f;
+}
+
 TEST_F(Arena, PlayerEatsAPropWithBiteCoinEffectAndScore) {
-    GameObject* bench = edible("Bench");
+    GameObject* bench = edible("Bench");  // turned 30 degrees: the copies are not
     ObjectRef ref = bench;
     size_t logLines = h->log.lines().size();
+    // The coin's offset is the next two real draws: across first, then up.
+    Random next = engine().random();
+    float c = next.rangeFloat(-2.0f, 2.0f), d = next.rangeFloat(0.5f, 1.0f);
     touch(bench, eatZone("Player"));
 
     EXPECT_TRUE(bite().getBool("isAttackNew"));
@@ -176,10 +194,12 @@ TEST_F(Arena, PlayerEatsAPropWithBiteCoinEffectAndScore) {
     EXPECT_LE(off.x, 2.0f);
     EXPECT_GE(off.y, 0.5f);
     EXPECT_LE(off.y, 1.0f);
-    EXPECT_FLOAT_EQ(off.z, 0.0f);
+    EXPECT_NEAR(distance(off, Vec3(c, d, 0)), 0.0f, 1e-5f);
+    EXPECT_TRUE(unturned(coins[0]));
     auto splash = roots("Splash");
     ASSERT_EQ(splash.size(), 1u);
     EXPECT_EQ(splash[0]->position(), Vec3(0, 0, 100));
+    EXPECT_TRUE(unturned(splash[0]));
     EXPECT_EQ(player().objLevel, 2);
     EXPECT_EQ(player().score, kPoints[2]);
     EXPECT_EQ(h->log.lines().size(), logLines);  // the object logs nothing
@@ -210,6 +230,7 @@ TEST_F(Arena, PlayerBlowsABuildingAwayWithExplosionCoinAndScore) {
     auto blast = roots("EffectExplosionBuilding");
     ASSERT_EQ(blast.size(), 1u);
     EXPECT_EQ(blast[0]->position(), Vec3(50, 0, 100));
+    EXPECT_TRUE(unturned(blast[0]));  // the tower stands turned 45 degrees
     EXPECT_EQ(roots("Coin").size(), 1u);
     EXPECT_EQ(player().score, kPoints[9]);
     EXPECT_FALSE(body->freezePositionX || body->freezePositionY || body->freezePositionZ ||
