@@ -14,6 +14,16 @@ void TextRise::onSwitchOn() {
         alpha_ = t->color.a;
         outlineAlpha_ = t->outlineColor.a;
     }
+    // Quick eats start their pop-ups at one spot: fan them out sideways so each stays
+    // readable, by how many are already showing beside this one.
+    GameObject* parent = gameObject().parent();
+    if (!parent || spread == 0) return;
+    int showing = 0;
+    for (auto* s : parent->children())
+        if (s != &gameObject() && s->activeSelf() && s->getComponent<TextRise>()) ++showing;
+    static constexpr float kFan[] = {0.0f, -1.0f, 1.0f, -0.5f, 0.5f};
+    if (auto* r = gameObject().getComponent<RectLayout>())
+        r->anchoredPosition.x += spread * kFan[showing % 5];
 }
 
 void TextRise::onFrame() {

@@ -13,12 +13,14 @@ public:
     float fadeStart = 0.9f;  // seconds before the text starts to fade
     float fadeTime = 1.0f;   // seconds the fade takes
     float popScale = 1.4f;   // the text appears this much larger and settles at once
+    float spread = 110;      // sideways step between pop-ups shown together, reference pixels
 
     static void describe(TypeBuilder<TextRise>& t) {
         t.field("speed", &TextRise::speed)
             .field("fadeStart", &TextRise::fadeStart)
             .field("fadeTime", &TextRise::fadeTime)
-            .field("popScale", &TextRise::popScale);
+            .field("popScale", &TextRise::popScale)
+            .field("spread", &TextRise::spread);
     }
 
     void onSwitchOn() override;

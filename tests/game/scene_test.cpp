@@ -2,6 +2,7 @@
 // the player, the rivals and the edible objects rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -279,6 +280,20 @@ TEST_F(GameScene, ScorePopUpsRiseAndFade) {
     EXPECT_LT(text->color.a, a0 * 0.5f);
     h.run(0.4);
     EXPECT_FALSE(ref);
+
+    // Pop-ups of quick eats fan out sideways instead of piling up on one spot.
+    for (int i = 0; i < 3; ++i) {
+        player->scoreAdd();
+        h.frames(2);
+    }
+    std::vector<float> xs;
+    for (auto* o : everything(h.engine))
+        if (o->name() == "ScoreAddText" && o->activeSelf())
+            xs.push_back(o->getComponent<RectLayout>()->anchoredPosition.x);
+    ASSERT_EQ(xs.size(), 3u);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_GT(xs[1] - xs[0], 50);
+    EXPECT_GT(xs[2] - xs[1], 50);
 }
 
 TEST_F(GameScene, RivalTemplatesAreFiveCreaturesWithBodyAndMouth) {
