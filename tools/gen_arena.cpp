@@ -7,6 +7,7 @@
 //
 // Everything is built from the engine's primitive meshes. The layout is drawn from a fixed
 // seed, so running the tool again gives the same files.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -110,12 +111,64 @@ J objScoreComp(int level) {
     return c;
 }
 
-// An edible prop: a solid box shape from the ground up, a rigid body (the edible object
-// locks it in place) and the edible behaviour. The shape starts a little above the ground
-// so that standing props do not touch it.
+// ---- Level table -------------------------------------------------------------------------
+//
+// Fourteen creature levels. Sizes grow by a third per level at first and by a seventh at the
+// top, so that the gap |a/2 - b/2| between neighbours (how far inside the bigger one the
+// smaller must be to be eaten) widens as creatures grow, while the biggest still fits the
+// streets. The field of view widens with the size; with the camera backing off as
+// (size ratio)^0.6 as well, the view always covers several body lengths.
+//
+// Thresholds were tuned on headless runs with the autopilot (--autopilot), with objects out
+// of reach above the mouth's level (reachGate): it reaches level 5 by the end of a 45 s match,
+// 6 or 7 after 60 s, and the top level in the last quarter of a 90 s one.
+
+const std::vector<float> kScaleNum = {1.6f, 2.15f, 2.8f,  3.55f, 4.4f,  5.35f, 6.4f,
+                                      7.6f, 8.9f,  10.4f, 12.0f, 13.8f, 15.8f, 18.0f};
+const std::vector<float> kCameraField = {60,    62, 64,    66, 68,    70, 72,
+                                         73.5f, 75, 76.5f, 78, 79.5f, 81, 82.5f};
+// Score thresholds: the level rises once the score is above the entry of the current level.
+const std::vector<int> kScoreLevelCount = {15,  35,  65,  110, 165, 230, 300,
+                                           370, 440, 500, 560, 620, 680, 760};
+// Points for eating an object of each level (props 0-2, buildings 3-10).
+const std::vector<int> kScoreAddCount = {1, 2, 4, 6, 9, 13, 18, 25, 34, 46, 62, 82, 108, 140};
+// Points for eating a rival of each level (and what a rival gets for an object it eats by
+// contact).
+const std::vector<int> kScoreAddEnemyCount = {5,  8,  12,  18,  26,  36,  50,
+                                              68, 90, 118, 152, 194, 246, 310};
+
+// ---- Creature volumes and the reach of a mouth --------------------------------------
+//
+// At scale 1 (a creature's size is its scale): the body volume that others touch, and the
+// eating volumes of the player and of the rivals. A mouth is a sphere that grows with its
+// creature, so what it can reach is set by height.
+struct Volume {
+    float y, z, radius;  // centre height, centre ahead of the creature, radius
+    float top(float size) const { return (y + radius) * size; }
+};
+constexpr Volume kBody{0.3f, 0.0f, 0.5f};
+constexpr Volume kPlayerMouth{0.3f, 0.12f, 0.56f};
+constexpr Volume kRivalMouth{0.4f, 0.1f, 0.42f};
+
+// Eating an edible object needs no level (whatever a mouth touches is eaten), so the level
+// of an object is its height above the ground: its solid shape starts halfway between the
+// top of the player's mouth one level smaller and the lowest of the mouths and bodies of its
+// own level. A creature reaches what it may eat, and smaller ones pass under the rest.
+float reachGate(int level) {
+    if (level <= 0) return 0.05f;  // the smallest creature eats these
+    float below = kPlayerMouth.top(kScaleNum[size_t(level - 1)]);
+    float s = kScaleNum[size_t(level)];
+    float own = std::min({kPlayerMouth.top(s), kRivalMouth.top(s), kBody.top(s)});
+    return 0.5f * (below + own);
+}
+
+// An edible prop: a solid box shape over its footprint from its level's reach up to its top,
+// a rigid body (the edible object locks it in place) and the edible behaviour. Even the
+// lowest shape starts a little above the ground so that standing props do not touch it.
 J edible(const std::string& name, int level, V3 size) {
     J o = node(name);
-    addComp(o, boxCollider(size, {0, size.y / 2 + 0.05f, 0}));
+    float bottom = reachGate(level), top = std::max(size.y + 0.05f, bottom + 0.3f);
+    addComp(o, boxCollider({size.x, top - bottom, size.z}, {0, (bottom + top) / 2, 0}));
     addComp(o, rigidbody());
     J os = objScoreComp(level);
     os["EffectEnemyNoSplat"] = "effect/EffectDust";
@@ -336,8 +389,10 @@ J building(const BuildingKind& k, const std::string& colour) {
     const float H = 2 * k.h;  // root y scale
     scl(o, {k.w, H, k.d});
     addComp(o, meshR("box", colour));
-    // In the root's scaled space the visible body runs from y = 0 to 0.5.
-    addComp(o, boxCollider({1, 0.5f - 0.1f / H, 1}, {0, 0.25f + 0.05f / H, 0}));
+    // In the root's scaled space the visible body runs from y = 0 to 0.5; the shape from the
+    // level's reach to just under the roof.
+    const float bottom = reachGate(k.level) / H, top = 0.5f - 0.05f / H;
+    addComp(o, boxCollider({1, top - bottom, 1}, {0, (bottom + top) / 2, 0}));
     addComp(o, rigidbody());
     addComp(o, objScoreComp(k.level));
     auto local = [&](float worldY) { return worldY / H; };
@@ -619,36 +674,14 @@ const std::vector<RivalKind> kRivals = {
     {"enemy4", "Pufferfish", 6.0f, puffer},
 };
 
-// ---- Level table -------------------------------------------------------------------------
-//
-// Fourteen creature levels. Sizes grow by a third per level at first and by a seventh at the
-// top, so that the gap |a/2 - b/2| between neighbours (how far inside the bigger one the
-// smaller must be to be eaten) widens as creatures grow, while the biggest still fits the
-// streets. The field of view widens with the size; with the camera backing off as
-// (size ratio)^0.6 as well, the view always covers several body lengths.
-//
-// Thresholds were tuned on headless runs with the autopilot (--autopilot): it reaches level 6 to 9
-// by the end of a 45 s match and the top level late in a 90 s one, when the city is nearly eaten.
-
-const std::vector<float> kScaleNum = {1.6f, 2.15f, 2.8f,  3.55f, 4.4f,  5.35f, 6.4f,
-                                      7.6f, 8.9f,  10.4f, 12.0f, 13.8f, 15.8f, 18.0f};
-const std::vector<float> kCameraField = {60,    62, 64,    66, 68,    70, 72,
-                                         73.5f, 75, 76.5f, 78, 79.5f, 81, 82.5f};
-// Score thresholds: the level rises once the score is above the entry of the current level.
-const std::vector<int> kScoreLevelCount = {15,  35,  65,  110, 175, 260,  360,
-                                           470, 590, 720, 850, 990, 1130, 1300};
-// Points for eating an object of each level (props 0-2, buildings 3-10).
-const std::vector<int> kScoreAddCount = {1, 2, 4, 6, 9, 13, 18, 25, 34, 46, 62, 82, 108, 140};
-// Points for eating a rival of each level (and what a rival gets for an object it eats by
-// contact).
-const std::vector<int> kScoreAddEnemyCount = {5,  8,  12,  18,  26,  36,  50,
-                                              68, 90, 118, 152, 194, 246, 310};
-
 // ---- Creature templates ----------------------------------------------------------------
 
 // The body volume and the eating volume of a creature, at scale 1.
+J volume(const Volume& v) {
+    return sphereCollider(v.radius, {0, v.y, v.z}, true);
+}
 J bodyVolume() {
-    return sphereCollider(0.5f, {0, 0.3f, 0}, true);
+    return volume(kBody);
 }
 
 J rivalTemplate(const RivalKind& k) {
@@ -662,10 +695,10 @@ J rivalTemplate(const RivalKind& k) {
     J model = node("model");
     k.build(model);
     addChild(o, model);
-    // Smaller than the body: what the rival's mouth reaches.
+    // Smaller than the body and set a little higher: what the rival's mouth reaches.
     J eat = node("EatZone");
     eat["tag"] = "score";
-    addComp(eat, sphereCollider(0.42f, {0, 0.3f, 0.1f}, true));
+    addComp(eat, volume(kRivalMouth));
     addChild(o, eat);
     return o;
 }
@@ -1482,7 +1515,7 @@ J playerObject() {
     // The eating volume: a little larger than the body and reaching ahead of it.
     J eat = node("EatZone");
     eat["tag"] = "score";
-    addComp(eat, sphereCollider(0.56f, {0, 0.3f, 0.12f}, true));
+    addComp(eat, volume(kPlayerMouth));
     addChild(p, eat);
     return p;
 }

@@ -169,6 +169,51 @@ TEST_F(GameScene, LevelTableCoversEveryLevelAndEveryObject) {
     EXPECT_FLOAT_EQ(h.engine.findComponent<Camera>()->fieldOfView, (*m.cameraField)[0]);
 }
 
+// Eating has no level test, so the level of an object is in its shape: a mouth of its own
+// level reaches it, one a level smaller passes under it. One object of every kind and level
+// is copied outside the walls onto the player or a rival, held still at a size set by hand.
+TEST_F(GameScene, AMouthReachesObjectsOfItsLevelAndPassesUnderBiggerOnes) {
+    h.frames(1);
+    gameManage& m = match();
+    GameObject* me = tagged("Player");
+    auto* pc = me->getComponent<playerControl>();
+    GameObject* rival = tagged("enemy");
+    auto* rc = rival->getComponent<enemy>();
+    // No steering, growing or creature contacts: only the edible objects act.
+    for (Component* c :
+         {(Component*)me->getComponent<PlayerSteering>(), (Component*)pc, (Component*)rc})
+        c->setEnabled(false);
+    const Vec3 park[] = {{0, 0, -300}, {300, 0, -300}};
+    me->setPosition(park[0]);
+    rival->setPosition(park[1]);
+
+    std::map<std::pair<std::string, int>, GameObject*> kinds;
+    for (auto* o : h.engine.findAllWithTag("obj")) {
+        int level = o->getComponent<objScore>()->objLevel;
+        if (level > 0 && !objScore::isSwitchedOffWhenEaten(o->name()))
+            kinds.try_emplace({o->name().substr(0, o->name().find('_')), level}, o);
+    }
+    ASSERT_GE(kinds.size(), 15u);
+    const Vec3 spot(0, 0, -150);
+    for (auto& [kind, source] : kinds)
+        for (int e = 0; e < 2; ++e)
+            for (int level : {kind.second - 1, kind.second}) {
+                GameObject* eater = e == 0 ? me : rival;
+                SCOPED_TRACE(kind.first + " of level " + std::to_string(kind.second) + " under " +
+                             eater->name() + " of level " + std::to_string(level));
+                eater->setLocalScale(Vec3((*m.scaleNum)[size_t(level)]));
+                eater->setRotation(identityQuat());
+                eater->setPosition(spot);
+                GameObject* copy = h.engine.instantiate(source, spot, source->rotation());
+                int before = e == 0 ? pc->score : rc->score;
+                h.frames(3);
+                EXPECT_EQ((e == 0 ? pc->score : rc->score) > before, level == kind.second);
+                h.engine.destroy(copy);
+                eater->setPosition(park[e]);
+                h.frames(1);
+            }
+}
+
 TEST_F(GameScene, PlayerCameraAndManagerAreWiredUp) {
     GameObject* p = tagged("Player");
     auto* pc = p->getComponent<playerControl>();
