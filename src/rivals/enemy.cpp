@@ -229,7 +229,8 @@ void enemy::onContactStay(Collider& other) {
             // A bunker: no level test, no reach test.
             log().info("ObjectLoCot");
             objToGet = nullptr;
-            if (edible) score += rivalPointsFor(edible->objLevel);
+            if (!edible) return;  // not food after all: a scene error, left standing
+            score += rivalPointsFor(edible->objLevel);
             engine().destroy(&o);
             return;
         }

@@ -376,6 +376,22 @@ TEST_F(ContactArena, BunkersGoAtAnyLevelAndDistance) {
     EXPECT_TRUE(h.log.contains("ObjectLoCot"));
 }
 
+TEST_F(ContactArena, ThingsTaggedObjWithoutALevelAreLeftStanding) {
+    // A scene error: the handler stops at them, whatever their name.
+    for (const char* called : {"ObjectLoCot_9", "crate"}) {
+        SCOPED_TRACE(called);
+        SetUp();
+        GameObject* o = h.engine.createObject(called);
+        o->setTag("obj");
+        o->setPosition({0.5f, 0, 0});
+        o->addComponent<SphereCollider>();
+        ObjectRef ref = o;
+        h.frames(2, kDt);
+        EXPECT_TRUE(ref);
+        EXPECT_EQ(e->score, 0);
+    }
+}
+
 // ---- Rival against rival --------------------------------------------------------------
 
 TEST_F(RivalArena, RivalAgainstRival) {
