@@ -1424,12 +1424,13 @@ private:
         ++edibles_;
     }
 
-    // Rival spawn points at the crossings, all but the one where the player starts.
+    // Rival spawn points at the inner crossings, all but the one where the player starts:
+    // rivals from the outer ring graze where the player seldom goes and are never met.
     J spawnPoints() {
         J g = node("SpawnPoints");
         int n = 0;
-        for (int i = 0; i <= 6; ++i)
-            for (int k = 0; k <= 6; ++k) {
+        for (int i = 1; i <= 5; ++i)
+            for (int k = 1; k <= 5; ++k) {
                 if (i == 3 && k == 3) continue;
                 J p = node("SpawnPoint_" + std::to_string(++n));
                 p["tag"] = "enemyCreatPoint";

@@ -255,6 +255,8 @@ TEST_F(PlayerScene, EachScoringEventShowsItsOwnPopUpForTwoSeconds) {
     ASSERT_EQ(first.size(), 1u);  // shown at once, before the level check
     EXPECT_EQ(first[0]->getComponent<Text>()->text, "+3");
     EXPECT_EQ(first[0]->parent(), h.engine.find("Canvas"));
+    // Placed as if under the template: its offset from the template is the template's own.
+    EXPECT_EQ(first[0]->getComponent<RectLayout>()->anchoredPosition, Vec2(0, 200));
 
     h.frames(50, kDt);  // 1 s
     pc->objLevel = 0;
