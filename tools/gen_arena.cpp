@@ -76,6 +76,14 @@ J meshR(const std::string& shape, const std::string& color) {
     c["color"] = color;
     return c;
 }
+// A primitive drawn with a shared material (a texture tiled over it), tinted.
+J texturedR(const std::string& shape, const std::string& material,
+            const std::string& tint = "#ffffff") {
+    J c = meshR(shape, tint);
+    c["material"] = material;
+    return c;
+}
+
 // A coloured primitive: position, scale and rotation in the parent's space.
 J part(const std::string& name, const std::string& shape, const std::string& color, V3 p, V3 s,
        V3 r = {}) {
@@ -179,11 +187,9 @@ J edible(const std::string& name, int level, V3 size) {
 // ---- Palette ----------------------------------------------------------------------------
 
 namespace pal {
-const char* asphalt = "#3b3f46";
 const char* lane = "#e9d36a";
 const char* zebra = "#e8e8e8";
 const char* sidewalk = "#bdb7ab";
-const char* grass = "#6dbb4f";
 const char* grassDark = "#4f9a3c";
 const char* path = "#dccb9f";
 const char* paving = "#cfc3b0";
@@ -1164,7 +1170,7 @@ private:
     J ground() {
         J g = node("Ground");
         scl(g, {2 * kHalf + 4, 1, 2 * kHalf + 4});
-        addComp(g, meshR("plane", pal::asphalt));
+        addComp(g, texturedR("plane", "city/asphalt"));
         addComp(g, boxCollider({1, 1, 1}, {0, -0.5f, 0}));
         return g;
     }
@@ -1296,6 +1302,14 @@ private:
                const char* colour) {
         addChild(parent, part(name, "box", colour, {cx, top / 2, cz}, {2 * half, top, 2 * half}));
     }
+    void lawn(J& parent, float cx, float cz) {
+        const float half = kBlockHalf - 2;
+        J o = node("interior");
+        at(o, {cx, kInteriorTop / 2, cz});
+        scl(o, {2 * half, kInteriorTop, 2 * half});
+        addComp(o, texturedR("box", "city/lawn"));
+        addChild(parent, o);
+    }
 
     // Interior point of a block, (u, v) in [-1, 1] across its 20 x 20 interior.
     V3 in(float cx, float cz, float u, float v) {
@@ -1310,16 +1324,20 @@ private:
         bool corner = ring > 2 && std::fabs(float(j) - 2.5f) > 2 && std::fabs(float(k) - 2.5f) > 2;
         if (ring < 1) {
             bool park = (j + k) % 2 == 0;
-            plate(b, "interior", cx, cz, kBlockHalf - 2, kInteriorTop,
-                  park ? pal::grass : pal::paving);
+            if (park)
+                lawn(b, cx, cz);
+            else
+                plate(b, "interior", cx, cz, kBlockHalf - 2, kInteriorTop, pal::paving);
             if (park)
                 parkBlock(b, cx, cz);
             else
                 plazaBlock(b, cx, cz);
         } else if (ring < 2) {
             bool park = (j * 7 + k * 3) % 5 == 0;
-            plate(b, "interior", cx, cz, kBlockHalf - 2, kInteriorTop,
-                  park ? pal::grass : pal::paving);
+            if (park)
+                lawn(b, cx, cz);
+            else
+                plate(b, "interior", cx, cz, kBlockHalf - 2, kInteriorTop, pal::paving);
             if (park)
                 parkBlock(b, cx, cz);
             else
@@ -1443,7 +1461,10 @@ private:
     // Beyond the walls: fields and a ring of trees, for the look only.
     J outskirts() {
         J g = node("Outskirts");
-        J field = part("Field", "plane", pal::grassDark, {0, -0.03f, 0}, {520, 1, 520});
+        J field = node("Field");
+        at(field, {0, -0.03f, 0});
+        scl(field, {520, 1, 520});
+        addComp(field, texturedR("plane", "city/field", "#b9d3a8"));
         addChild(g, field);
         for (int n = 0; n < 72; ++n) {
             float a = float(n) * 6.2831853f / 72.0f + uniform(-0.03f, 0.03f);
@@ -1598,6 +1619,9 @@ public:
         doc["objects"] = J::array({root});
         write(assets_ / "resources" / (path + ".json"), doc);
     }
+    void material(const std::string& path, const J& m) {
+        write(assets_ / "resources" / (path + ".material.json"), m);
+    }
     void scene(const std::string& name, const J& doc) {
         write(assets_ / "scenes" / (name + ".json"), doc);
     }
@@ -1656,6 +1680,18 @@ void writeTemplates(Writer& w) {
     w.resource("effect/EffectExplosionBuilding", explosionFx());
     w.resource("effect/EffectPop", popFx());
     w.resource("effect/EffectDust", dustFx());
+
+    // Ground textures, tiled about once every 7 units.
+    auto textured = [&](const std::string& path, const std::string& texture, float tiling,
+                        float specular) {
+        w.material(path, J{{"shader", "lit"},
+                           {"mainTexture", texture},
+                           {"floats",
+                            {{"tilingX", tiling}, {"tilingY", tiling}, {"specular", specular}}}});
+    };
+    textured("city/asphalt", "textures/asphalt", 30, 0.08f);
+    textured("city/lawn", "textures/grass", 3, 0.04f);
+    textured("city/field", "textures/grass", 70, 0.02f);
 
     w.resource("hud/ScorePanelItem", scoreRow(false));
     w.resource("hud/ScorePanelItemBig", scoreRow(true));
