@@ -160,13 +160,19 @@ constexpr Volume kRivalMouth{0.4f, 0.1f, 0.42f};
 
 // Eating an edible object needs no level (whatever a mouth touches is eaten), so the level
 // of an object is its height above the ground: its solid shape starts halfway between the
-// top of the player's mouth one level smaller and the lowest of the mouths and bodies of its
-// own level. A creature reaches what it may eat, and smaller ones pass under the rest.
+// top of the biggest mouth one level smaller, on the street, and the top of the lowest mouth
+// of its own level when that creature has stopped growing short of its size and the object
+// stands on a block's raised ground. A creature reaches what it may eat, and smaller ones
+// pass under the rest.
+constexpr float kGrowsShort = 0.1f;    // growth stops within this of the level's size
+constexpr float kSidewalkTop = 0.14f;  // the blocks' raised ground
+constexpr float kInteriorTop = 0.16f;
 float reachGate(int level) {
     if (level <= 0) return 0.05f;  // the smallest creature eats these
-    float below = kPlayerMouth.top(kScaleNum[size_t(level - 1)]);
-    float s = kScaleNum[size_t(level)];
-    float own = std::min({kPlayerMouth.top(s), kRivalMouth.top(s), kBody.top(s)});
+    float smaller = kScaleNum[size_t(level - 1)];
+    float below = std::max(kPlayerMouth.top(smaller), kRivalMouth.top(smaller));
+    float s = kScaleNum[size_t(level)] - kGrowsShort;
+    float own = std::min(kPlayerMouth.top(s), kRivalMouth.top(s)) - kInteriorTop;
     return 0.5f * (below + own);
 }
 
@@ -362,7 +368,8 @@ J propBus() {
 J propFountain() {
     J o = edible("Fountain", 2, {4.2f, 2.6f, 4.2f});
     addChild(o, part("basin", "cylinder", pal::stone, {0, 0.35f, 0}, {4.2f, 0.7f, 4.2f}));
-    addChild(o, part("water", "cylinder", pal::water, {0, 0.66f, 0}, {3.7f, 0.08f, 3.7f}));
+    // The water stands a little proud of the rim, so the two faces never fight.
+    addChild(o, part("water", "cylinder", pal::water, {0, 0.68f, 0}, {3.7f, 0.08f, 3.7f}));
     addChild(o, part("column", "cylinder", pal::stone, {0, 1.3f, 0}, {0.5f, 1.6f, 0.5f}));
     addChild(o, part("bowl", "cylinder", pal::stone, {0, 2.1f, 0}, {1.6f, 0.25f, 1.6f}));
     addChild(o, part("spray", "sphere", "#a8e1ff", {0, 2.45f, 0}, {0.9f, 0.6f, 0.9f}));
@@ -1084,8 +1091,6 @@ J canvas() {
 constexpr float kHalf = 100;
 constexpr float kStreetHalf = 4;
 constexpr float kBlockHalf = 12;
-constexpr float kSidewalkTop = 0.14f;
-constexpr float kInteriorTop = 0.16f;
 
 float streetCentre(int i) {
     return -96.0f + 32.0f * float(i);

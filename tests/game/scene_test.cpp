@@ -170,8 +170,10 @@ TEST_F(GameScene, LevelTableCoversEveryLevelAndEveryObject) {
 }
 
 // Eating has no level test, so the level of an object is in its shape: a mouth of its own
-// level reaches it, one a level smaller passes under it. One object of every kind and level
-// is copied outside the walls onto the player or a rival, held still at a size set by hand.
+// level reaches it, even grown only to within 0.1 of its size and with the object on a
+// block's raised ground; a mouth of the full size one level smaller passes under it. One
+// object of every kind and level is copied outside the walls onto the player or a rival,
+// held still at a size set by hand.
 TEST_F(GameScene, AMouthReachesObjectsOfItsLevelAndPassesUnderBiggerOnes) {
     h.frames(1);
     gameManage& m = match();
@@ -188,26 +190,32 @@ TEST_F(GameScene, AMouthReachesObjectsOfItsLevelAndPassesUnderBiggerOnes) {
     rival->setPosition(park[1]);
 
     std::map<std::pair<std::string, int>, GameObject*> kinds;
+    float raised = 0;  // the highest ground an edible object stands on
     for (auto* o : h.engine.findAllWithTag("obj")) {
         int level = o->getComponent<objScore>()->objLevel;
+        if (!objScore::isWanderer(o->name())) raised = std::max(raised, o->position().y);
         if (level > 0 && !objScore::isSwitchedOffWhenEaten(o->name()))
             kinds.try_emplace({o->name().substr(0, o->name().find('_')), level}, o);
     }
     ASSERT_GE(kinds.size(), 15u);
+    EXPECT_GT(raised, 0.1f);
     const Vec3 spot(0, 0, -150);
     for (auto& [kind, source] : kinds)
         for (int e = 0; e < 2; ++e)
-            for (int level : {kind.second - 1, kind.second}) {
+            for (bool own : {false, true}) {
                 GameObject* eater = e == 0 ? me : rival;
+                int level = own ? kind.second : kind.second - 1;
                 SCOPED_TRACE(kind.first + " of level " + std::to_string(kind.second) + " under " +
                              eater->name() + " of level " + std::to_string(level));
-                eater->setLocalScale(Vec3((*m.scaleNum)[size_t(level)]));
+                float size = (*m.scaleNum)[size_t(level)] - (own ? 0.099f : 0.0f);
+                eater->setLocalScale(Vec3(size));
                 eater->setRotation(identityQuat());
                 eater->setPosition(spot);
-                GameObject* copy = h.engine.instantiate(source, spot, source->rotation());
+                Vec3 at = spot + Vec3(0, own ? raised : 0.0f, 0);
+                GameObject* copy = h.engine.instantiate(source, at, source->rotation());
                 int before = e == 0 ? pc->score : rc->score;
                 h.frames(3);
-                EXPECT_EQ((e == 0 ? pc->score : rc->score) > before, level == kind.second);
+                EXPECT_EQ((e == 0 ? pc->score : rc->score) > before, own);
                 h.engine.destroy(copy);
                 eater->setPosition(park[e]);
                 h.frames(1);
