@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "arena/objScore.hpp"
@@ -338,6 +340,18 @@ TEST_F(PlayerScene, LabelStandsHalfTheOwnersDepthBehindIt) {
     playerObj->setLocalScale({1, 1, 2});
     h.frames(1, kDt);
     EXPECT_EQ(label()->position(), Vec3(3, 0, 4));
+}
+
+TEST_F(PlayerScene, LabelColoursAreDrawnFromTheWholeList) {
+    // Three colours in the fixture: every one of them comes up, the last one included.
+    std::set<std::tuple<float, float, float>> seen;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* tag =
+            h.engine.instantiate(h.engine.loadTemplate("name"), Vec3(0), identityQuat());
+        Color c = tag->findChild("nameText")->getComponent<Text3D>()->color;
+        seen.insert({c.r, c.g, c.b});
+    }
+    EXPECT_EQ(seen, (std::set<std::tuple<float, float, float>>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
 }
 
 TEST_F(PlayerScene, LabelGoesTheFrameAfterItsOwner) {

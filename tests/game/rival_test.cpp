@@ -129,8 +129,13 @@ TEST_F(RivalArena, SetUpAtStageTen) {
     enemy* strong = rival({0, 0, 0}, 1, "Shine");
     enemy* second = rival({10, 0, 0}, 2);
     enemy* plain = rival({20, 0, 0}, 0);
+    strong->speed = 3;  // varied to 2..4: under 4.5
     h.frames(1, kDt);
     EXPECT_EQ(strong->scoreLevel, 4);
+    // Its first frame already pays the bonus for the level it started at.
+    EXPECT_EQ(stateOf<int>(*strong, "tempScoreLevel"), 4);
+    EXPECT_GE(strong->speed, 3.0f);
+    EXPECT_LE(strong->speed, 5.0f);
     EXPECT_EQ(second->scoreLevel, 4);
     EXPECT_EQ(plain->scoreLevel, 1);
     // Sized at once from the table; the smoothing still starts from the template's size.
