@@ -454,6 +454,9 @@ J building(const BuildingKind& k, const std::string& colour) {
 
 // ---- Crowd stickmen --------------------------------------------------------------------
 
+// How far above its start a wandering stickman may walk (the edible object's wander area).
+constexpr float kWanderHeight = 10.0f;
+
 // A stickman: hips and shoulders are pivots named for the animator's walk clip.
 J stickmanBody(J o, const std::string& shirt, const std::string& trousers,
                const std::string& skin) {
@@ -474,10 +477,14 @@ J stickmanBody(J o, const std::string& shirt, const std::string& trousers,
 
 J crowdStickman(const std::string& shirt) {
     J o = node("stickmanEnemy");
+    // A crowd stickman wanders up to 10 above where it started (objScore), so its shape
+    // reaches from its head down to the ground from any height: a mouth passing under it
+    // eats it, and a rival that picked it as its target does not stand beneath it for good.
+    const float head = 1.85f, reach = kWanderHeight;
     J cap = comp("CapsuleCollider");
-    cap["center"] = vec({0, 0.95f, 0});
+    cap["center"] = vec({0, (head - reach) / 2, 0});
     cap["radius"] = 0.3f;
-    cap["height"] = 1.8f;
+    cap["height"] = head + reach;
     addComp(o, cap);
     // Kinematic: the wander sets the position itself and nothing should push the stickman.
     J body = rigidbody(false);

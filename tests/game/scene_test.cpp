@@ -222,6 +222,29 @@ TEST_F(GameScene, AMouthReachesObjectsOfItsLevelAndPassesUnderBiggerOnes) {
             }
 }
 
+// A crowd stickman wanders up to 10 above its start: at the top of that area the smallest
+// mouth passing under it still eats it.
+TEST_F(GameScene, ACrowdStickmanHighUpIsEatenFromBelow) {
+    h.frames(1);
+    GameObject* me = tagged("Player");
+    me->getComponent<PlayerSteering>()->setEnabled(false);
+    auto* pc = me->getComponent<playerControl>();
+    GameObject* stick = nullptr;
+    for (auto* o : h.engine.findAllWithTag("obj"))
+        if (objScore::isWanderer(o->name())) stick = o;
+    ASSERT_NE(stick, nullptr);
+    const Vec3 spot(0, 0, -150);
+    auto* s = stick->getComponent<objScore>();
+    s->posStart = spot;
+    s->endStart = spot + Vec3(0, 10, 0);
+    stick->setPosition(spot + Vec3(0, 9.95f, 0));
+    me->setPosition(spot);
+    h.frames(3);
+    EXPECT_FALSE(stick->activeSelf());
+    EXPECT_EQ(pc->scoreLevel, 0);
+    EXPECT_EQ(pc->score, (*match().scoreAddCount)[0]);
+}
+
 TEST_F(GameScene, PlayerCameraAndManagerAreWiredUp) {
     GameObject* p = tagged("Player");
     auto* pc = p->getComponent<playerControl>();
