@@ -31,7 +31,7 @@ void objScore::onCreate() {
     }
     if (auto* body = self.getComponent<Rigidbody>()) {
         body->mass = float(10LL * objLevel);  // wide product: no overflow on odd data
-        body->freezeAll(true);  // physics never moves or turns a standing object
+        body->freezeAll(true);                // physics never moves or turns a standing object
     }
 }
 
