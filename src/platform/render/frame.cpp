@@ -88,7 +88,8 @@ void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
     // Lights: the first directional light is the sun; a default one when there is none.
     bool sun = false;
     if (rs)
-        for (Light* l : rs->lights) {
+        for (Light* l : rs->lights.items) {
+            if (!l) continue;
             if (!l->isActiveAndEnabled()) continue;
             Vec3 c = rgb(l->color) * l->intensity;
             if (l->kind == int(LightKind::Directional)) {
@@ -116,7 +117,8 @@ void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
     Vec3 camFwd = cam->gameObject().forward();
     const float tanHalfFov = 1.0f / std::max(out.projection[1][1], 1e-6f);
     constexpr float kCoarseBelow = 0.04f;  // of the half height: under 20 pixels on a phone
-    for (MeshRenderer* mr : rs->meshes) {
+    for (MeshRenderer* mr : rs->meshes.items) {
+        if (!mr) continue;
         if (!mr->isActiveAndEnabled()) continue;
         ++out.objects;
         int mesh = primitiveIndex(mr->mesh);

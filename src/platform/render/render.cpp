@@ -20,15 +20,30 @@ std::unordered_map<const Engine*, RenderScene>& scenes() {
     return *s;
 }
 
+// `slotOf` names the component's private record of its place; the components pass it.
 template <class T>
-void unlist(std::vector<T*>& v, T* c) {
-    auto it = std::find(v.begin(), v.end(), c);
-    if (it != v.end()) v.erase(it);  // keeps creation order; lists change rarely
+void unlist(RenderList<T>& l, T* c, uint32_t T::*slotOf) {
+    uint32_t& slot = c->*slotOf;
+    if (slot < l.items.size()) {
+        l.items[slot] = nullptr;
+        ++l.holes;
+    }
+    slot = ~0u;
+    if (l.holes < 64 || l.holes * 2 < l.items.size()) return;
+    size_t w = 0;
+    for (T* x : l.items)
+        if (x) {
+            x->*slotOf = uint32_t(w);
+            l.items[w++] = x;
+        }
+    l.items.resize(w);
+    l.holes = 0;
 }
 
 // Shared switch-on / switch-off / destruction plumbing of the three listed components.
 template <class T>
-void listOn(T* c, Engine*& countedIn, bool& listed, std::vector<T*> RenderScene::*list) {
+void listOn(T* c, Engine*& countedIn, uint32_t T::*slotOf, RenderList<T> RenderScene::*list) {
+    uint32_t& slot = c->*slotOf;
     Engine& e = c->engine();
     if (countedIn && countedIn != &e) return;  // never moves between engines
     RenderScene& rs = renderSceneOf(e);
@@ -36,24 +51,26 @@ void listOn(T* c, Engine*& countedIn, bool& listed, std::vector<T*> RenderScene:
         countedIn = &e;
         ++rs.members;
     }
-    if (!listed) {
-        (rs.*list).push_back(c);
-        listed = true;
+    if (slot == ~0u) {
+        slot = uint32_t((rs.*list).items.size());
+        (rs.*list).items.push_back(c);
     }
 }
 
 template <class T>
-void listOff(T* c, Engine* countedIn, bool& listed, std::vector<T*> RenderScene::*list) {
-    if (!countedIn || !listed) return;
+void listOff(T* c, Engine* countedIn, uint32_t T::*slotOf, RenderList<T> RenderScene::*list) {
+    if (!countedIn || c->*slotOf == ~0u) return;
     auto it = scenes().find(countedIn);
-    if (it != scenes().end()) unlist(it->second.*list, c);
-    listed = false;
+    if (it != scenes().end())
+        unlist(it->second.*list, c, slotOf);
+    else
+        c->*slotOf = ~0u;
 }
 
 template <class T>
-void listGone(T* c, Engine*& countedIn, bool& listed, std::vector<T*> RenderScene::*list) {
+void listGone(T* c, Engine*& countedIn, uint32_t T::*slotOf, RenderList<T> RenderScene::*list) {
     if (!countedIn) return;
-    listOff(c, countedIn, listed, list);
+    listOff(c, countedIn, slotOf, list);
     auto it = scenes().find(countedIn);
     if (it != scenes().end() && --it->second.members <= 0) scenes().erase(it);
     countedIn = nullptr;
@@ -76,8 +93,8 @@ Camera* mainCamera(Engine& e) {
     // Tagged objects are few; the tag index makes this cheap.
     for (GameObject* o : e.findAllWithTag("MainCamera"))
         if (auto* c = o->getComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
-    for (Camera* c : rs->cameras)
-        if (c->isActiveAndEnabled()) return c;
+    for (Camera* c : rs->cameras.items)
+        if (c && c->isActiveAndEnabled()) return c;
     return nullptr;
 }
 
@@ -245,13 +262,13 @@ const Material& MeshRenderer::drawnMaterial() {
 }
 
 void MeshRenderer::onSwitchOn() {
-    listOn(this, countedIn_, listed_, &RenderScene::meshes);
+    listOn(this, countedIn_, &MeshRenderer::listed_, &RenderScene::meshes);
 }
 void MeshRenderer::onSwitchOff() {
-    listOff(this, countedIn_, listed_, &RenderScene::meshes);
+    listOff(this, countedIn_, &MeshRenderer::listed_, &RenderScene::meshes);
 }
 MeshRenderer::~MeshRenderer() {
-    listGone(this, countedIn_, listed_, &RenderScene::meshes);
+    listGone(this, countedIn_, &MeshRenderer::listed_, &RenderScene::meshes);
 }
 
 // ---- Camera ------------------------------------------------------------------------------
@@ -282,13 +299,13 @@ Mat4 Camera::projection(float aspect) const {
 }
 
 void Camera::onSwitchOn() {
-    listOn(this, countedIn_, listed_, &RenderScene::cameras);
+    listOn(this, countedIn_, &Camera::listed_, &RenderScene::cameras);
 }
 void Camera::onSwitchOff() {
-    listOff(this, countedIn_, listed_, &RenderScene::cameras);
+    listOff(this, countedIn_, &Camera::listed_, &RenderScene::cameras);
 }
 Camera::~Camera() {
-    listGone(this, countedIn_, listed_, &RenderScene::cameras);
+    listGone(this, countedIn_, &Camera::listed_, &RenderScene::cameras);
 }
 
 // ---- Light -------------------------------------------------------------------------------
@@ -301,13 +318,13 @@ void Light::describe(TypeBuilder<Light>& t) {
 }
 
 void Light::onSwitchOn() {
-    listOn(this, countedIn_, listed_, &RenderScene::lights);
+    listOn(this, countedIn_, &Light::listed_, &RenderScene::lights);
 }
 void Light::onSwitchOff() {
-    listOff(this, countedIn_, listed_, &RenderScene::lights);
+    listOff(this, countedIn_, &Light::listed_, &RenderScene::lights);
 }
 Light::~Light() {
-    listGone(this, countedIn_, listed_, &RenderScene::lights);
+    listGone(this, countedIn_, &Light::listed_, &RenderScene::lights);
 }
 
 // ---- Animator ----------------------------------------------------------------------------

@@ -62,7 +62,7 @@ private:
     std::string sharedFor_;  // the `material` path shared_ was loaded for
     bool sharedSetByCode_ = false;
     Engine* countedIn_ = nullptr;  // the engine whose render lists know this component
-    bool listed_ = false;
+    uint32_t listed_ = ~0u;        // place in that engine's render list, ~0u when not listed
 };
 
 class Camera : public Component {
@@ -87,7 +87,7 @@ public:
 
 private:
     Engine* countedIn_ = nullptr;  // the engine whose render lists know this component
-    bool listed_ = false;
+    uint32_t listed_ = ~0u;        // place in that engine's render list, ~0u when not listed
 };
 
 enum class LightKind { Directional = 0, Point = 1 };
@@ -108,7 +108,7 @@ public:
 
 private:
     Engine* countedIn_ = nullptr;  // the engine whose render lists know this component
-    bool listed_ = false;
+    uint32_t listed_ = ~0u;        // place in that engine's render list, ~0u when not listed
 };
 
 // Boolean parameters that drive simple procedural clips: "isAttackNew" opens and closes the

@@ -14,10 +14,18 @@
 
 namespace chomp {
 
+// Components in the order they were switched on. Leaving one leaves a hole (nullptr), so a
+// scene of thousands unloads in linear time; holes are squeezed out once they are many.
+template <class T>
+struct RenderList {
+    std::vector<T*> items;
+    size_t holes = 0;
+};
+
 struct RenderScene {
-    std::vector<MeshRenderer*> meshes;
-    std::vector<Light*> lights;
-    std::vector<Camera*> cameras;
+    RenderList<MeshRenderer> meshes;
+    RenderList<Light> lights;
+    RenderList<Camera> cameras;
     std::unordered_map<std::string, MaterialPtr> materials;  // by resource path
     MaterialPtr defaultMaterial;
     int members = 0;  // render components alive that were ever listed; at 0 the entry goes
