@@ -20,19 +20,14 @@
 #include "player/playerControl.hpp"
 #include "player/soundResources.hpp"
 #include "rivals/enemy.hpp"
+#include "state_of.hpp"
 
 namespace chomp {
 namespace {
 
 constexpr float kDt = 0.02f;  // one physics step per frame
 
-// Private state, read the way the state dump reads it.
-template <class T>
-T stateOf(const Component& c, const char* field) {
-    const FieldDesc* f = c.type().field(field);
-    if (!f) throw std::runtime_error(std::string("no field ") + field);
-    return f->save(c).template get<T>();
-}
+using test::stateOf;
 
 int countLog(const Log& log, LogLevel level, const std::string& text) {
     int n = 0;

@@ -15,18 +15,14 @@
 #include "player/name.hpp"
 #include "player/playerControl.hpp"
 #include "rivals/enemy.hpp"
+#include "state_of.hpp"
 
 namespace chomp {
 namespace {
 
 constexpr float kDt = 0.02f;  // one physics step per frame
 
-template <class T>
-T stateOf(const Component& c, const char* field) {
-    const FieldDesc* f = c.type().field(field);
-    if (!f) throw std::runtime_error(std::string("no field ") + field);
-    return f->save(c).template get<T>();
-}
+using test::stateOf;
 
 // The player, the manager (switched off: these tests drive everything themselves) and the
 // level table: thresholds 10, 30, 60, 100, 150, 210, 280; sizes 1, 1.5, ..., 4; the player's
