@@ -159,6 +159,10 @@ struct Gpu {
         surface = openGlSurface(o, log);
         if (surface) renderer = Renderer::create(log, surface->gles());
     }
+    // The scene and the UI's draw list, as the window draws them.
+    void render(Arena& a) {
+        renderer->render(*a.engine, &a.ui->buildDrawList(*a.engine, {540, 960}), 540, 960);
+    }
 };
 
 void report(benchmark::State& state, const FramePlan& plan, int drawCalls) {
@@ -189,8 +193,7 @@ void PrepareAndSubmit(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        gpu.renderer->render(*arena.engine, &arena.ui->buildDrawList(*arena.engine, {540, 960}),
-                             540, 960);
+        gpu.render(arena);
         // The software renderer finishes the frame outside the timing, so that submission
         // never waits for the frame before.
         state.PauseTiming();
@@ -211,8 +214,7 @@ void FrameOffscreen(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        gpu.renderer->render(*arena.engine, &arena.ui->buildDrawList(*arena.engine, {540, 960}),
-                             540, 960);
+        gpu.render(arena);
         gpu.renderer->present(540, 960, 0, 0, 540, 960);
         gpu.renderer->finish();
     }

@@ -525,7 +525,6 @@ void Engine::runSetUps() {
 }
 
 void Engine::frame(float dt) {
-    inFrame_ = true;
     time_.unscaledDeltaTime = dt;
     time_.unscaledTime += dt;
     time_.deltaTime = dt * time_.timeScale;
@@ -574,7 +573,6 @@ void Engine::frame(float dt) {
             log().error(std::string("scene \"") + name + "\": " + e.what());
         }
     }
-    inFrame_ = false;
     for (auto& s : systems_) guarded("render", [&] { s->onRender(*this); });
 }
 

@@ -252,7 +252,6 @@ private:
     std::optional<std::string> pendingScene_;
     float physicsAccumulator_ = 0;
     bool quitRequested_ = false;
-    bool inFrame_ = false;
     friend class SceneLoader;
     friend class GameObject;
 };
