@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/engine.hpp"
+#include "platform/data/fields.hpp"
 
 namespace chomp {
 namespace {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/fields.hpp"
+
 namespace chomp {
 namespace {
 

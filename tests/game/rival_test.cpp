@@ -6,9 +6,10 @@
 #include <set>
 #include <string>
 
+#include "app/harness.hpp"
 #include "arena/objScore.hpp"
 #include "match/gameManage.hpp"
-#include "platform/app/harness.hpp"
+#include "platform/data/fields.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/ui.hpp"

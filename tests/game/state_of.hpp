@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/engine.hpp"
+#include "platform/data/fields.hpp"
 
 namespace chomp::test {
 

@@ -1,3 +1,4 @@
+#include "platform/data/fields.hpp"
 #include "ui_fixture.hpp"
 
 namespace chomp::test {

@@ -22,18 +22,6 @@ bool ComponentType::invoke(Component& c, std::string_view action, std::optional<
     return true;
 }
 
-size_t componentIndex(const Component* c) {
-    auto& list = c->gameObject().components();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == c) return i;
-    return 0;
-}
-
-Component* componentAt(GameObject* o, size_t index) {
-    if (!o || index >= o->components().size()) return nullptr;
-    return o->components()[index].get();
-}
-
 std::string dumpPath(const GameObject* o) {
     return o ? o->path() : std::string();
 }

@@ -30,32 +30,10 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/component_type.hpp"
 #include "platform/core/object.hpp"
 
 namespace chomp {
-
-using Json = nlohmann::json;
-
-// A bad data file. `what()` is the one line shown to the user: file, object path, field.
-class LoadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A template: a resource (assets/resources/PATH.json) or a live object to copy.
-struct TemplateRef {
-    std::string path;  // resource path, empty for a live object
-    ObjectRef object;  // the template's root (hidden, inactive) or the live object
-    explicit operator bool() const { return bool(object); }
-    GameObject* get() const { return object.get(); }
-};
-
-// A resource by path below assets/resources, without its extension ("sounds/Coin").
-struct AssetPath {
-    std::string path;
-    bool empty() const { return path.empty(); }
-    bool operator==(const AssetPath&) const = default;
-};
 
 // What a field codec may need while loading: where it is (for messages) and how to find
 // objects named by path inside the file being loaded.
@@ -69,22 +47,9 @@ public:
     [[noreturn]] virtual void fail(const std::string& what) = 0;  // throws LoadError
 };
 
-struct RemapTable {
-    std::unordered_map<const GameObject*, GameObject*> map;
-    GameObject* remap(GameObject* o) const {
-        auto it = map.find(o);
-        return it == map.end() ? o : it->second;
-    }
-};
-
-size_t componentIndex(const Component* c);
-Component* componentAt(GameObject* o, size_t index);
 std::string dumpPath(const GameObject* o);
 
 // ---- Codecs: how one C++ type is read, written and copied ------------------
-
-template <class T, class Enable = void>
-struct FieldCodec;
 
 template <>
 struct FieldCodec<int> {
@@ -366,44 +331,6 @@ struct FieldCodec<std::shared_ptr<std::vector<T>>> {
 
 // ---- Descriptions ----------------------------------------------------------
 
-struct FieldDesc {
-    std::string name;
-    std::string typeName;
-    std::function<Json(const Component&)> save;
-    std::function<void(Component&, const Json&, LoadContext&)> load;
-    std::function<void(Component& dst, const Component& src, const RemapTable&)> copy;
-};
-
-class ComponentType {
-public:
-    std::string name;
-    // Which steps the type overrides: only those components are visited in each phase.
-    bool hasFrame = true, hasPhysicsStep = true, hasLateFrame = true;
-    std::function<std::unique_ptr<Component>()> create;
-    std::vector<FieldDesc> fields;
-    std::map<std::string, std::function<void(Component&, std::optional<int>)>, std::less<>> actions;
-
-    const FieldDesc* field(std::string_view n) const {
-        for (auto& f : fields)
-            if (f.name == n) return &f;
-        return nullptr;
-    }
-    // Calls a registered operation by name; false when there is none.
-    bool invoke(Component& c, std::string_view action, std::optional<int> arg = {}) const;
-
-    template <class T>
-    static const ComponentType& of() {
-        if (!slot<T>())
-            throw std::logic_error(std::string("component type not registered: ") + T::kTypeName);
-        return *slot<T>();
-    }
-    template <class T>
-    static const ComponentType*& slot() {
-        static const ComponentType* s = nullptr;
-        return s;
-    }
-};
-
 template <class T>
 class TypeBuilder {
 public:
@@ -447,34 +374,19 @@ template <class T>
 struct HasDescribe<T, std::void_t<decltype(T::describe(std::declval<TypeBuilder<T>&>()))>>
     : std::true_type {};
 
-class ComponentRegistry {
-public:
-    template <class T>
-    void add() {
-        auto t = std::make_unique<ComponentType>();
-        t->name = T::kTypeName;
-        t->create = [] { return std::unique_ptr<Component>(new T()); };
-        // A handler the class does not override keeps Component's member type.
-        t->hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
-        t->hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
-        t->hasLateFrame = !std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>;
-        TypeBuilder<T> b(*t);
-        if constexpr (HasDescribe<T>::value) T::describe(b);
-        ComponentType::slot<T>() = t.get();
-        byName_[t->name] = std::move(t);
-    }
-    const ComponentType* find(std::string_view name) const {
-        auto it = byName_.find(name);
-        return it == byName_.end() ? nullptr : it->second.get();
-    }
-    std::vector<std::string> names() const;
-
-private:
-    std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
-};
-
-// The process-wide registry; filled once at start-up by registerPlatformComponents and
-// registerGameComponents.
-ComponentRegistry& registry();
+template <class T>
+void ComponentRegistry::add() {
+    auto t = std::make_unique<ComponentType>();
+    t->name = T::kTypeName;
+    t->create = [] { return std::unique_ptr<Component>(new T()); };
+    // A handler the class does not override keeps Component's member type.
+    t->hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
+    t->hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
+    t->hasLateFrame = !std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>;
+    TypeBuilder<T> b(*t);
+    if constexpr (HasDescribe<T>::value) T::describe(b);
+    ComponentType::slot<T>() = t.get();
+    byName_[t->name] = std::move(t);
+}
 
 }  // namespace chomp

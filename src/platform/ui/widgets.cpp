@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/data/fields.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/joystick.hpp"
 #include "platform/ui/layout.hpp"
