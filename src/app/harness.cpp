@@ -7,7 +7,7 @@
 #include "game/register.hpp"
 #include "platform/app/setup.hpp"
 #include "platform/audio/audio.hpp"
-#include "platform/data/fields.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 

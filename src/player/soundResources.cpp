@@ -1,6 +1,6 @@
 #include "player/soundResources.hpp"
 
-#include "platform/data/fields.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 
@@ -9,7 +9,7 @@ namespace chomp {
 template <>
 struct FieldCodec<AudioClipPtr> {
     static const char* name() { return "audioclip"; }
-    static Json save(const AudioClipPtr& v) { return v ? Json(v->path) : Json(nullptr); }
+    static void save(const AudioClipPtr& v, Json& out) { out = v ? Json(v->path) : Json(nullptr); }
     static void load(AudioClipPtr& v, const Json& j, LoadContext& c) {
         if (j.is_null()) {
             v = nullptr;

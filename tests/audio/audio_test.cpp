@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/fields.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/harness.hpp"
 #include "arena/objScore.hpp"
-#include "platform/data/fields.hpp"
+#include "platform/data/json.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "player/playerControl.hpp"

@@ -1,4 +1,4 @@
-#include "platform/data/fields.hpp"
+#include "platform/data/json.hpp"
 #include "ui_fixture.hpp"
 
 namespace chomp::test {

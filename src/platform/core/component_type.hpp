@@ -66,7 +66,7 @@ Component* componentAt(GameObject* o, size_t index);
 struct FieldDesc {
     std::string name;
     std::string typeName;
-    std::function<Json(const Component&)> save;
+    std::function<void(const Component&, Json& out)> save;
     std::function<void(Component&, const Json&, LoadContext&)> load;
     std::function<void(Component& dst, const Component& src, const RemapTable&)> copy;
 };

@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "platform/core/engine_access.hpp"
-#include "platform/data/fields.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 
@@ -158,7 +158,7 @@ private:
             auto it = spec.find(key);
             if (it == spec.end()) return false;
             field_ = key;
-            VecCodec<3>::load(out, *it, *this);
+            FieldCodec<Vec3>::load(out, *it, *this);
             field_.clear();
             return true;
         };
