@@ -10,7 +10,9 @@
 #include "app/harness.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/core/frame_times.hpp"
 #include "platform/data/dump.hpp"
+#include "platform/store/graphics_settings.hpp"
 #include "platform/store/prefs_cli.hpp"
 
 namespace chomp {
@@ -34,6 +36,8 @@ static const char* kUsage =
     "  --fullscreen        fill the screen\n"
     "  --screenshot FILE   write the last frame as PNG at exit\n"
     "  --frame-time S      headless frame time in seconds (default 1/60)\n"
+    "  --stats             print frame-time percentiles at exit (F3 shows them in a window)\n"
+    "  --msaa LEVEL        smooth edges: off, 2x or 4x (kept for the next runs)\n"
     "  --help              this text\n";
 
 struct UsageError : std::runtime_error {
@@ -103,7 +107,12 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.dumpFile = value();
         else if (a == "--screenshot")
             o.screenshot = value();
-        else if (a == "--window") {
+        else if (a == "--stats")
+            o.stats = true;
+        else if (a == "--msaa") {
+            o.msaa = parseMsaaLevel(value());
+            if (*o.msaa < 0) throw UsageError("--msaa takes off, 2x or 4x");
+        } else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
             if (x == std::string::npos) throw UsageError("--window takes WxH, such as 540x960");
@@ -212,8 +221,11 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     addHeadlessSystems(engine);
 
     std::unique_ptr<Window> window;
+    const std::string graphics = (fs::path(dataDir) / "graphics.json").string();
+    int msaa = o.msaa ? *o.msaa : readMsaaSetting(graphics, log);
+    if (o.msaa) writeMsaaSetting(graphics, *o.msaa, log);
     if (!o.headless) {
-        window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp"});
+        window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp", msaa});
         if (!window) return 1;  // the window has said why, in one log line
         engine.addSystem(makeSdlAudio(engine));
     } else {
@@ -237,6 +249,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     if (o.headless && !o.frames && !seconds) seconds = 10.0;
     const float fixedDt = o.frameTime;
     uint64_t frame = 0;
+    FrameTimes frameTimes;
     auto last = std::chrono::steady_clock::now();
     while (!engine.quitRequested()) {
         if (o.frames && frame >= uint64_t(*o.frames)) break;
@@ -254,12 +267,17 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             dt = fixedDt;
             drivenClock.advance(dt);
         }
+        auto start = std::chrono::steady_clock::now();
         engine.frame(dt);
         if (window) window->present(engine);
+        if (o.stats)
+            frameTimes.add(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ++frame;
     }
 
     int status = 0;
+    if (o.stats) std::cout << "chomp: " << frameTimes.summary() << "\n";
     if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot)) status = 1;
     if (!o.dumpFile.empty() && !writeDump(engine, *store, o.dumpFile)) {
         std::cerr << "chomp: cannot write " << o.dumpFile << "\n";

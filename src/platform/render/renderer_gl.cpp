@@ -173,6 +173,8 @@ public:
         planner_.plan(e, h > 0 ? float(w) / float(h) : 1.0f, plan_);
         draw(plan_, ui, w, h);
     }
+    void renderToWindow(Engine& e, const UiDrawList* ui, int windowW, int windowH, int x, int y,
+                        int w, int h) override;
     void draw(const FramePlan& plan, const UiDrawList* ui, int w, int h) override;
     void present(int windowW, int windowH, int x, int y, int w, int h) override;
     bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override;
@@ -229,6 +231,9 @@ private:
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     int targetW_ = 0, targetH_ = 0;
     bool hasFrame_ = false;
+    // Where the frame's rectangle starts in the framebuffer drawn to (for scissor boxes).
+    int originX_ = 0, originY_ = 0;
+    bool canInvalidate_ = false;
 };
 
 GLuint GlRenderer::compile(const char* vs, const char* fs, const char* label, const char* defines,
@@ -355,6 +360,11 @@ bool GlRenderer::init() {
     repeatSampler_ = sampler(GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR);
     clampLinear_ = sampler(GL_CLAMP_TO_EDGE, GL_LINEAR);
     clampNearest_ = sampler(GL_CLAMP_TO_EDGE, GL_NEAREST);
+
+    GLint major = 0, minor = 0;
+    gl::GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl::GetIntegerv(GL_MINOR_VERSION, &minor);
+    canInvalidate_ = gl::InvalidateFramebuffer && (gles_ || major * 10 + minor >= 43);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     gl::GenTextures(1, &white_);
@@ -580,8 +590,9 @@ void GlRenderer::drawUi(const UiDrawList& ui, int w, int h) {
         if (clip) {
             if (b.clip.w <= 0) continue;  // clipped away entirely
             if (!scissor) gl::Enable(GL_SCISSOR_TEST);
-            gl::Scissor(GLint(std::floor(b.clip.x)), GLint(std::floor(b.clip.y)),
-                        GLsizei(std::ceil(b.clip.z)), GLsizei(std::ceil(b.clip.w)));
+            gl::Scissor(originX_ + GLint(std::floor(b.clip.x)),
+                        originY_ + GLint(std::floor(b.clip.y)), GLsizei(std::ceil(b.clip.z)),
+                        GLsizei(std::ceil(b.clip.w)));
         } else if (scissor) {
             gl::Disable(GL_SCISSOR_TEST);
         }
@@ -620,6 +631,44 @@ void GlRenderer::draw(const FramePlan& plan, const UiDrawList* ui, int w, int h)
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     hasFrame_ = true;
+    if (++frames_ % 120 == 0) sweepTextures();
+}
+
+void GlRenderer::renderToWindow(Engine& e, const UiDrawList* ui, int windowW, int windowH, int x,
+                                int y, int w, int h) {
+    planner_.plan(e, h > 0 ? float(w) / float(h) : 1.0f, plan_);
+    stats_ = {};
+    stats_.objects = plan_.objects;
+    stats_.culled = plan_.culled;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, windowW, windowH);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::DepthMask(GL_TRUE);
+    const Vec3& bg = plan_.background;
+    bool whole = x == 0 && y == 0 && w == windowW && h == windowH;
+    gl::Disable(GL_SCISSOR_TEST);
+    // One clear of everything where the frame fills the window (cheapest on tiled GPUs).
+    gl::ClearColor(whole ? bg.x : 0, whole ? bg.y : 0, whole ? bg.z : 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (w <= 0 || h <= 0) return;
+    if (!whole) {
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(x, y, w, h);
+        gl::ClearColor(bg.x, bg.y, bg.z, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+        gl::Disable(GL_SCISSOR_TEST);
+    }
+    gl::Viewport(x, y, w, h);
+    originX_ = x;
+    originY_ = y;
+    drawScene(plan_);
+    if (ui) drawUi(*ui, w, h);
+    originX_ = originY_ = 0;
+    // Depth is not needed past the frame: a tiled GPU need not write it out.
+    if (canInvalidate_) {
+        const GLenum depth = GL_DEPTH;
+        gl::InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+    }
     if (++frames_ % 120 == 0) sweepTextures();
 }
 

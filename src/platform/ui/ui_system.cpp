@@ -126,6 +126,13 @@ void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, in
     }
 }
 
+// A line of white outlined text at the top left, over everything.
+void drawOverlay(Builder& out, FontSet& fonts, const std::string& text, Vec2 screen) {
+    float px = std::max(12.0f, 32 * uilayout::canvasScale(screen, Vec2(1080, 1920)));
+    drawText(out, fonts, text, Vec4(px * 0.5f, 0, screen.x, screen.y - px * 0.5f),
+             int(TextAlign::UpperLeft), px, true, Vec4(1), px / 12, Vec4(0, 0, 0, 1), Clip{});
+}
+
 // Radial fill: clockwise from the top, as a fan of triangles over the rectangle's outline.
 void radialFill(Builder& out, const PicturePtr& pic, const Clip& clip, Vec4 r, float amount,
                 Vec4 col) {
@@ -508,6 +515,8 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
         drawDisc(out, j->basePosition(), r, j->baseColor.vec());
         drawDisc(out, j->knobPosition(), r * 0.45f, j->knobColor.vec());
     }
+
+    if (fonts && !overlay_.empty()) drawOverlay(out, *fonts, overlay_, screen);
 
     // Glyph coordinates were kept in atlas pixels while the atlas may still grow.
     if (fonts) {
