@@ -8,6 +8,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
+#include "platform/services/services.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace chomp {
@@ -23,6 +24,7 @@ void registerAllComponents() {
     registerRenderComponents(r);
     registerUiComponents(r);
     registerAudioComponents(r);
+    registerServiceClientComponents(r);
     registerGameComponents(r);
 }
 
@@ -67,6 +69,7 @@ Harness::Harness(HarnessOptions o)
     registerAllComponents();
     addHeadlessSystems(engine);
     engine.addSystem(makeSilentAudio(engine));
+    addLocalServices(engine, readServiceSettings(dataDir_, log));
     input = engine.system<InputSystem>();
 }
 
