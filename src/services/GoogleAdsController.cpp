@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/data/fields.hpp"
 #include "platform/services/services.hpp"
 
 namespace chomp {

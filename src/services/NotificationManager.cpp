@@ -1,5 +1,6 @@
 #include "services/NotificationManager.hpp"
 
+#include "platform/data/fields.hpp"
 #include "platform/services/services.hpp"
 
 namespace chomp {

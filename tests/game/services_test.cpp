@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "match/gameManage.hpp"
-#include "platform/app/harness.hpp"
+#include "app/harness.hpp"
 #include "platform/ui/ui.hpp"
 #include "services/FirebaseControl.hpp"
 #include "services/GoogleAdsController.hpp"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/data/fields.hpp"
 #include "platform/services/local.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/ui.hpp"
