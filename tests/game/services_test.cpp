@@ -10,8 +10,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "match/gameManage.hpp"
 #include "app/harness.hpp"
+#include "match/gameManage.hpp"
 #include "platform/ui/ui.hpp"
 #include "services/FirebaseControl.hpp"
 #include "services/GoogleAdsController.hpp"

@@ -104,14 +104,15 @@ HouseAdView* buildFullScreen(Engine& e, bool rewarded, int character, float clos
     GameObject* root =
         adRoot(e, rewarded ? "HouseAdRewarded" : "HouseAdInterstitial", kAdSortOrder);
     GameObject* back = uiNode(e, "Backdrop", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    image(back, Color{0.05f, 0.16f, 0.28f, 1});  // a raycast target: the game gets no touch
+    // Dims the game under it (still a raycast target: the game gets no touch).
+    image(back, Color{0.03f, 0.1f, 0.18f, 0.9f});
     GameObject* glow = uiNode(e, "Glow", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {960, 960});
     image(glow, Color{0.2f, 0.45f, 0.7f, 1}, "ui/circle")->raycastTarget = false;
     GameObject* pic = uiNode(e, "Picture", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {820, 820});
     image(pic, Color{1, 1, 1, 1}, "ads/character" + std::to_string(character))->raycastTarget =
         false;
     label(uiNode(e, "Headline", root, {0, 1}, {1, 1}, {0, -330}, {-80, 160}),
-          rewarded ? "WATCH AND WIN" : "NEW IN THE SHOP!", 110, Color{1, 0.85f, 0.2f, 1});
+          rewarded ? "WATCH AND WIN" : "NEW IN THE SHOP!", 88, Color{1, 0.85f, 0.2f, 1});
     label(uiNode(e, "Caption", root, {0, 0}, {1, 0}, {0, 420}, {-80, 120}),
           "Unlock this shark with your coins", 60, Color{1, 1, 1, 1}, false);
     label(uiNode(e, "Tag", root, {0, 1}, {0, 1}, {130, -90}, {200, 70}), "AD", 44,
