@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -199,6 +200,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
 
     Log log;
     log.openFile((fs::path(dataDir) / "chomp.log").string());
+    if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
+        log.setMinLevel(LogLevel::Debug);
     auto store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
     DrivenClock drivenClock;
     Engine engine(EngineOptions{assets});

@@ -60,6 +60,12 @@ void GoogleAdsController::onCreate() {
     gameObject().setSurviveLoads(true);
 }
 
+void GoogleAdsController::record(const char* operation) {
+    // A record of the latest calls, not a growing history.
+    if (requests.size() >= kRequestsKept) requests.erase(requests.begin());
+    requests.push_back(operation);
+}
+
 template <class F>
 std::function<void()> GoogleAdsController::whileAlive(F f) {
     std::weak_ptr<Guard> weak = guard_;
@@ -83,7 +89,7 @@ void GoogleAdsController::startUp() {
 // ---- Banner ----------------------------------------------------------------------------
 
 void GoogleAdsController::RequestBanner() {
-    requests.push_back("RequestBanner");
+    record("RequestBanner");
     if (!client_) return;
     if (bannerView) bannerView->destroy();
     AdSize size = client_->anchoredAdaptiveBannerSize(Orientation::Portrait, AdSize::kFullWidth);
@@ -96,24 +102,24 @@ void GoogleAdsController::RequestBanner() {
 }
 
 void GoogleAdsController::ShowBanner() {
-    requests.push_back("ShowBanner");
+    record("ShowBanner");
     if (bannerView) bannerView->show();
 }
 
 void GoogleAdsController::HideBanner() {
-    requests.push_back("HideBanner");
+    record("HideBanner");
     if (bannerView) bannerView->hide();
 }
 
 void GoogleAdsController::DestroyBannerAd() {
-    requests.push_back("DestroyBannerAd");
+    record("DestroyBannerAd");
     if (bannerView) bannerView->destroy();
 }
 
 // ---- Interstitial ----------------------------------------------------------------------
 
 void GoogleAdsController::RequestInterstitial() {
-    requests.push_back("RequestInterstitial");
+    record("RequestInterstitial");
     if (!client_) return;
     if (interstitial) interstitial->destroy();
     interstitial = client_->createInterstitial(interstitialAdUnitId);
@@ -125,7 +131,7 @@ void GoogleAdsController::RequestInterstitial() {
 }
 
 void GoogleAdsController::ShowInterstitial() {
-    requests.push_back("ShowInterstitial");
+    record("ShowInterstitial");
     if (interstitial && interstitial->isLoaded()) {
         interstitial->show();
         return;
@@ -134,14 +140,14 @@ void GoogleAdsController::ShowInterstitial() {
 }
 
 void GoogleAdsController::DestroyInterstitialAd() {
-    requests.push_back("DestroyInterstitialAd");
+    record("DestroyInterstitialAd");
     if (interstitial) interstitial->destroy();
 }
 
 // ---- Rewarded ----------------------------------------------------------------------------
 
 void GoogleAdsController::CreateAndLoadRewardedAd() {
-    requests.push_back("CreateAndLoadRewardedAd");
+    record("CreateAndLoadRewardedAd");
     if (!client_) return;
     // The previous one is simply dropped.
     rewardedAd = client_->createRewardedAd(rewardedAdUnitId);
@@ -155,7 +161,7 @@ void GoogleAdsController::CreateAndLoadRewardedAd() {
 }
 
 void GoogleAdsController::ShowRewardedAd() {
-    requests.push_back("ShowRewardedAd");
+    record("ShowRewardedAd");
     if (rewardedAd && rewardedAd->isLoaded()) {
         rewardedAd->show();
         return;

@@ -32,9 +32,10 @@ public:
     std::string interstitialAdUnitId = "house-interstitial";
     std::string rewardedAdUnitId = "house-rewarded";
 
-    // The operations asked of this controller, in order ("HideBanner", "ShowInterstitial",
-    // ...), for diagnostics and tests.
+    // The latest operations asked of this controller, in order ("HideBanner",
+    // "ShowInterstitial", ...; the last kRequestsKept), for diagnostics and tests.
     std::vector<std::string> requests;
+    static constexpr size_t kRequestsKept = 64;
 
     static void describe(TypeBuilder<GoogleAdsController>& t);
     ~GoogleAdsController() override;
@@ -80,6 +81,7 @@ private:
     template <class F>
     std::function<void()> whileAlive(F f);
     void startUp();
+    void record(const char* operation);
 };
 
 }  // namespace chomp
