@@ -239,20 +239,38 @@ void LocalNotificationScheduler::deliver(const ScheduledNotification& s) {
     const Notification& n = s.notification;
     std::string line = "\"" + n.title + "\" " + n.text;
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    std::string tool = ctx_->settings->desktopNotifications && bus && *bus
-                           ? findOnPath("notify-send")
-                           : std::string();
-    if (tool.empty()) {
+    const bool desktop = ctx_->settings->desktopNotifications && bus && *bus;
+    std::string notifySend = desktop ? findOnPath("notify-send") : std::string();
+    std::string gdbus = desktop && notifySend.empty() ? findOnPath("gdbus") : std::string();
+    if (notifySend.empty() && gdbus.empty()) {
         ctx_->info(kWho, line);
         return;
     }
-    std::vector<std::string> argv = {tool, "--app-name=Chomp"};
-    if (ctx_->engine) {
-        std::string icon = ctx_->engine->resourceFile("notifications/" + n.largeIcon, {".png"});
+    std::string icon;
+    if (ctx_->engine) icon = ctx_->engine->resourceFile("notifications/" + n.largeIcon, {".png"});
+    std::vector<std::string> argv;
+    if (!notifySend.empty()) {
+        argv = {notifySend, "--app-name=Chomp"};
         if (!icon.empty()) argv.push_back("--icon=" + icon);
+        argv.push_back(n.title);
+        argv.push_back(n.text);
+    } else {
+        // The desktop's notification service straight on the session bus.
+        argv = {gdbus,
+                "call",
+                "--session",
+                "--dest=org.freedesktop.Notifications",
+                "--object-path=/org/freedesktop/Notifications",
+                "--method=org.freedesktop.Notifications.Notify",
+                "Chomp",
+                "0",
+                icon,
+                n.title,
+                n.text,
+                "[]",
+                "{}",
+                "-1"};
     }
-    argv.push_back(n.title);
-    argv.push_back(n.text);
     std::shared_ptr<LocalContext> ctx = ctx_;
     worker_.post([ctx, argv, line] {
         if (runQuietly(argv)) {

@@ -129,6 +129,7 @@ ServiceSettings readServiceSettings(const std::string& dataDir, Log& log) {
 
 struct ServicesSystem::Impl {
     std::shared_ptr<LocalContext> ctx;
+    std::unique_ptr<Store> ownStore;
     // Declared before the clients that use them: clients go first, then the threads.
     std::unique_ptr<Worker> cloudWorker;
     std::unique_ptr<Worker> notifyWorker;
@@ -152,9 +153,12 @@ ServicesSystem::ServicesSystem(Engine& e, ServiceSettings s) : impl_(std::make_u
     impl_->cloud = makeLocalCloud(ctx, *impl_->cloudWorker);
     impl_->remote = makeLocalRemoteConfig(ctx, *impl_->cloudWorker);
     impl_->analytics = makeLocalAnalytics(ctx, *impl_->cloudWorker);
-    impl_->messaging = std::make_unique<LocalMessaging>(ctx, e.store(), *impl_->cloudWorker);
+    // Without the engine's store the token and the reminders last as long as the run.
+    if (!e.hasStore()) impl_->ownStore = openSqliteStore(":memory:", e.log());
+    Store& store = e.hasStore() ? e.store() : *impl_->ownStore;
+    impl_->messaging = std::make_unique<LocalMessaging>(ctx, store, *impl_->cloudWorker);
     impl_->notifications =
-        std::make_unique<LocalNotificationScheduler>(ctx, e.store(), *impl_->notifyWorker);
+        std::make_unique<LocalNotificationScheduler>(ctx, store, *impl_->notifyWorker);
 }
 
 ServicesSystem::~ServicesSystem() {
