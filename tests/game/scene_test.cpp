@@ -66,7 +66,9 @@ TEST(GameSceneFiles, EveryTemplateLoads) {
     int loaded = 0;
     for (auto& entry : fs::recursive_directory_iterator(res)) {
         std::string file = entry.path().string();
-        if (entry.path().extension() != ".json" || file.ends_with(".material.json")) continue;
+        if (entry.path().extension() != ".json" || file.ends_with(".material.json") ||
+            file.ends_with(".slice.json"))
+            continue;
         std::string path = fs::relative(entry.path(), res).replace_extension().generic_string();
         SCOPED_TRACE(path);
         EXPECT_NO_THROW(h.engine.loadTemplate(path));

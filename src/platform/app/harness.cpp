@@ -8,6 +8,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
+#include "platform/store/settings.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace chomp {
@@ -30,6 +31,12 @@ void addHeadlessSystems(Engine& e) {
     e.addSystem(std::make_unique<InputSystem>());
     e.addSystem(std::make_unique<UiSystem>());
     e.addSystem(std::make_unique<PhysicsSystem>());
+}
+
+void addSettings(Engine& e, const std::string& dataDir) {
+    auto* s = e.addSystem(
+        std::make_unique<Settings>((fs::path(dataDir) / "settings.json").string(), e.log()));
+    if (auto* audio = e.system<AudioSystem>()) audio->setMuted(!s->soundOn());
 }
 
 static bool isAssetsDir(const fs::path& p) {
@@ -67,6 +74,7 @@ Harness::Harness(HarnessOptions o)
     registerAllComponents();
     addHeadlessSystems(engine);
     engine.addSystem(makeSilentAudio(engine));
+    addSettings(engine, dataDir_);
     input = engine.system<InputSystem>();
 }
 

@@ -17,6 +17,9 @@ void registerAllComponents();
 // Input, user interface and physics; audio is added separately (silent or a device).
 void addHeadlessSystems(Engine& e);
 
+// The settings file of that data folder, applied to the engine's audio (add audio first).
+void addSettings(Engine& e, const std::string& dataDir);
+
 // The assets folder: --assets DIR, else next to the program (build tree or installed
 // prefix), else the source tree the program was built from. Empty when none is found.
 std::string findAssetsDir(const std::string& argv0);

@@ -9,6 +9,7 @@
 #include "platform/render/render_scene.hpp"
 #include "platform/ui/font.hpp"
 #include "platform/ui/layout.hpp"
+#include "platform/ui/nine_slice.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/ui/utf8.hpp"
 
@@ -183,10 +184,17 @@ void radialFill(Builder& out, const PicturePtr& pic, const Clip& clip, Vec4 r, f
     }
 }
 
-void drawImage(Builder& out, Image& img, Vec4 r, const Clip& clip, Color tint) {
+void drawImage(Builder& out, Image& img, Vec4 r, const Clip& clip, Color tint, float uiScale) {
     PicturePtr pic = img.picture();
     Vec4 col = mul(img.color, tint);
     float a = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    if (Vec4 border = img.sliceBorder();
+        pic && border != Vec4(0) && FillMethod(img.fillMethod) == FillMethod::None) {
+        Vec2 size(float(pic->width), float(pic->height));
+        for (const SliceQuad& q : nineSlice(r, size, border, img.sliceScale * uiScale))
+            out.quad(pic, clip, q.p0, q.p1, q.uv0, q.uv1, col);
+        return;
+    }
     switch (FillMethod(img.fillMethod)) {
         case FillMethod::Horizontal:
             if (a > 0)
@@ -515,7 +523,8 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
         GameObject* o = n.obj;
         Button* b = live<Button>(o);
         Color tint = b ? b->tint() : Color{};
-        if (auto* img = live<Image>(o)) drawImage(out, *img, n.rect, n.clip, tint);
+        if (auto* img = live<Image>(o))
+            drawImage(out, *img, n.rect, n.clip, tint, std::fabs(n.xf.scale.y));
         if (auto* t = live<Text>(o); t && fonts) {
             float sy = std::fabs(n.xf.scale.y);
             CaretView cv;
