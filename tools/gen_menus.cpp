@@ -5,48 +5,26 @@
 //   gen_menus [ASSETS_DIR]     (default: the source tree's assets folder)
 //
 // Running it again gives the same files.
-#include <cmath>
-#include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
-#include <vector>
+
+#include "arena/json.hpp"
 
 namespace fs = std::filesystem;
-using J = nlohmann::ordered_json;
+using namespace arena;
 
 namespace {
 
 using P2 = std::pair<float, float>;
 
-float round3(float v) {
-    return std::round(v * 1000.0f) / 1000.0f;
+J vec2(P2 v) {
+    return arena::vec2(v.first, v.second);
 }
 J vec(float x, float y, float z) {
-    return J::array({round3(x), round3(y), round3(z)});
-}
-J vec2(P2 v) {
-    return J::array({round3(v.first), round3(v.second)});
-}
-
-J node(const std::string& name) {
-    J o;
-    o["name"] = name;
-    return o;
-}
-J comp(const std::string& type) {
-    J c;
-    c["type"] = type;
-    return c;
-}
-void addComp(J& o, J c) {
-    o["components"].push_back(std::move(c));
-}
-void addChild(J& o, J c) {
-    o["children"].push_back(std::move(c));
+    return arena::vec({x, y, z});
 }
 
 // ---- User interface ----------------------------------------------------------------------
@@ -179,11 +157,7 @@ J stage() {
         J o = node(name);
         o["position"] = std::move(pos);
         o["scale"] = std::move(scale);
-        J r = comp("MeshRenderer");
-        r["mesh"] = m;
-        if (!material.empty()) r["material"] = material;
-        r["color"] = colour;
-        addComp(o, r);
+        addComp(o, material.empty() ? meshR(m, colour) : texturedR(m, material, colour));
         return o;
     };
     addChild(s, mesh("Lawn", "plane", "#ffffff", "city/lawn", vec(0, 0, 20), vec(160, 1, 160)));
@@ -346,19 +320,6 @@ J mainMenu() {
     return doc;
 }
 
-bool write(const fs::path& file, const J& doc) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << doc.dump(1) << "\n";
-    if (!out) {
-        std::cerr << "gen_menus: cannot write " << file << "\n";
-        return false;
-    }
-    std::cout << file.string() << "\n";
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -372,7 +333,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc == 2) assets = argv[1];
-    bool ok = write(assets / "scenes" / "splash.json", splash()) &&
-              write(assets / "scenes" / "main.json", mainMenu());
-    return ok ? 0 : 1;
+    try {
+        Writer w(assets);
+        w.scene("splash", splash());
+        w.scene("main", mainMenu());
+        std::cout << w.files() << " files written under " << assets.string() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "gen_menus: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
 }
