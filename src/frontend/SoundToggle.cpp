@@ -1,6 +1,7 @@
 #include "frontend/SoundToggle.hpp"
 
 #include "platform/audio/audio.hpp"
+#include "platform/data/fields.hpp"
 #include "platform/store/settings.hpp"
 
 namespace chomp {

@@ -1,5 +1,7 @@
 #include "frontend/Turntable.hpp"
 
+#include "platform/data/fields.hpp"
+
 namespace chomp {
 
 void Turntable::describe(TypeBuilder<Turntable>& t) {

@@ -1,6 +1,7 @@
 #include "frontend/gameManageMain.hpp"
 
 #include "frontend/bestScore.hpp"
+#include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 #include "services/GoogleAdsController.hpp"
 

@@ -1,6 +1,7 @@
 // Scripted input in a run of the program: taps are aimed at UI objects by path, through the
 // same layout the UI routes touches with.
-#include "platform/app/app.hpp"
+#include "platform/app/script_feed.hpp"
+
 #include "platform/ui/layout.hpp"
 #include "platform/ui/ui.hpp"
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/log.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/core/log.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 

@@ -1,3 +1,4 @@
+#include "platform/data/fields.hpp"
 #include "platform/input/input.hpp"
 #include "platform/ui/ui.hpp"
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/core/log.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/core/engine.hpp"
-#include "platform/input/script.hpp"
 
 namespace chomp {
 
@@ -32,9 +31,6 @@ struct AppOptions {
 // Throws a one-line error for unknown flags and bad values (the program exits with 2).
 AppOptions parseCommandLine(const std::vector<std::string>& args);
 std::string firstScene(const Engine& e);
-// Feeds a script's due steps into the engine's input before a frame of dt; taps find their
-// object by path among the scene's UI.
-void feedScript(Engine& e, InputScript& script, float dt);
 int runGame(const AppOptions& o, const std::string& argv0);
 int runApp(int argc, char** argv);
 
