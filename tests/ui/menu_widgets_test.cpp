@@ -102,32 +102,26 @@ TEST_F(Sliced, APictureWithABorderDrawsInNineAndABadBorderFileStretchesWithAWarn
     EXPECT_EQ(ys.size(), 3u);
 }
 
-TEST_F(UiFixture, BackCallsTheBackActionOncePerPressUnlessAFocusedFieldTakesIt) {
-    auto* target = engine.createObject("Target")->addComponent<Clicker>();
-    auto* back = engine.createObject("Back")->addComponent<BackAction>();
-    back->onBack.push_back(ActionBinding{target->object(), "Clicker", "hit", {}});
-    auto* second = engine.createObject("Second")->addComponent<BackAction>();
-    second->onBack.push_back(ActionBinding{target->object(), "Clicker", "hitWith", 9});
-    for (Key k : {Key::Escape, Key::Back}) {
-        input->keyDown(k);
-        frame();
-        input->keyUp(k);
-        frame();
-    }
-    EXPECT_EQ(target->clicks, 2);  // the first action takes each press
-    EXPECT_EQ(target->lastArg, -1);
-
+TEST_F(UiFixture, BackOnAFocusedFieldOnlyDropsTheFocus) {
     auto* root = canvas();
     auto* f = centred("Field", root, {0, 0}, {600, 100});
     f->addComponent<Image>();
     auto* field = f->addComponent<InputField>();
-    tap({540, 960});
-    ASSERT_TRUE(field->focused());
+    for (Key k : {Key::Escape, Key::Back}) {
+        SCOPED_TRACE(int(k));
+        tap({540, 960});
+        ASSERT_TRUE(field->focused());
+        EXPECT_TRUE(input->textInputActive);
+        input->keyDown(k);
+        frame();
+        input->keyUp(k);
+        EXPECT_FALSE(field->focused());  // closes the keyboard
+        EXPECT_FALSE(input->textInputActive);
+        EXPECT_FALSE(input->backPressed());  // and nothing else sees this press
+    }
     input->keyDown(Key::Back);
     frame();
-    EXPECT_FALSE(field->focused());  // closes the keyboard, nothing more
-    EXPECT_EQ(target->clicks, 2);
-    EXPECT_FALSE(input->textInputActive);
+    EXPECT_TRUE(input->backPressed());  // with no field focused, Back is there to take
 }
 
 TEST_F(UiFixture, AFieldKeepsItsTextWithinItsWidthWhateverIsTypedOrPasted) {

@@ -297,16 +297,6 @@ private:
     double start_ = 0, end_ = 0;
 };
 
-// The phone's Back key (Escape on a desktop): while this object is active, a Back press that
-// nothing took before calls onBack, and is taken.
-class BackAction : public Component {
-    CHOMP_COMPONENT(BackAction)
-public:
-    std::vector<ActionBinding> onBack;
-    static void describe(TypeBuilder<BackAction>& t);
-    void onFrame() override;
-};
-
 // Lays out every canvas, routes the first touch to buttons, input fields and scroll views
 // (in onFrameBegin, after the InputSystem), and builds what the renderer draws.
 //

@@ -101,7 +101,6 @@ void registerUiComponents(ComponentRegistry& r) {
     r.add<InputField>();
     r.add<ScrollView>();
     r.add<Text3D>();
-    r.add<BackAction>();
     r.add<ScaleTween>();
     if (!r.find(Joystick::kTypeName)) registerInputComponents(r);
 }
