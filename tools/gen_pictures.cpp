@@ -440,22 +440,41 @@ Picture lockIcon() {
     return p;
 }
 
-// A side-on shark facing right: body, tail, fins, white belly and an eye.
-Picture sharkIcon() {
+// A side-on shark facing right: body, tail, fins, belly, and the face (eye, mouth, gills).
+// Any part given a fully transparent colour is left out.
+struct SharkColours {
+    Rgba skin, fins, belly, eye, mouth, gills;
+};
+Picture sharkPicture(const SharkColours& c) {
     const int s = 128;
     Picture p(s, s, rgb(0x3b6f9e, 0));
-    Rgba skin = rgb(0x3b6f9e), dark = rgb(0x2a5077);
-    p.fill(polygon({{30, 64}, {6, 34}, {14, 64}, {4, 96}}), dark);  // tail
-    p.fill(polygon({{58, 48}, {72, 22}, {80, 50}}), dark);          // dorsal fin
-    p.fill(polygon({{62, 76}, {76, 100}, {80, 76}}), dark);         // pectoral fin
+    auto fill = [&](const Sdf& shape, Rgba col) {
+        if (col.a > 0) p.fill(shape, col);
+    };
+    fill(polygon({{30, 64}, {6, 34}, {14, 64}, {4, 96}}), c.fins);  // tail
+    fill(polygon({{58, 48}, {72, 22}, {80, 50}}), c.fins);          // dorsal fin
+    fill(polygon({{62, 76}, {76, 100}, {80, 76}}), c.fins);         // pectoral fin
     Sdf body = ellipse({66, 64}, {50, 18});
-    p.fill(body, skin);
-    p.fill(cut(body, box({66, 48}, {60, 18})), rgb(0xf2f2f2));  // belly
-    p.fill(circle({98, 58}, 3.2), rgb(0x111111));               // eye
-    p.fill(segment({92, 72}, {108, 69}, 1.2), rgb(0x7a1f1f));   // mouth
-    for (int i = 0; i < 3; ++i)                                 // gills
-        p.fill(segment({82.0 - 5 * i, 58}, {80.0 - 5 * i, 68}, 0.9), dark);
+    fill(body, c.skin);
+    fill(cut(body, box({66, 48}, {60, 18})), c.belly);
+    fill(circle({98, 58}, 3.2), c.eye);
+    fill(segment({92, 72}, {108, 69}, 1.2), c.mouth);
+    for (int i = 0; i < 3; ++i) fill(segment({82.0 - 5 * i, 58}, {80.0 - 5 * i, 68}, 0.9), c.gills);
     return p;
+}
+Picture sharkIcon() {
+    Rgba dark = rgb(0x2a5077);
+    return sharkPicture({rgb(0x3b6f9e), dark, rgb(0xf2f2f2), rgb(0x111111), rgb(0x7a1f1f), dark});
+}
+// Two layers to tint: the skin (white, fins a little darker) and the belly with the face.
+Picture sharkSkinLayer() {
+    Rgba none = rgb(0, 0);
+    return sharkPicture({rgb(0xffffff), rgb(0xc8c8c8), none, none, none, none});
+}
+Picture sharkBellyLayer() {
+    Rgba none = rgb(0, 0);
+    return sharkPicture(
+        {none, none, rgb(0xffffff), rgb(0x111111), rgb(0x7a1f1f), rgb(0x000000, 0.35)});
 }
 
 // ---- Ground and street textures (256 x 256, tileable) ---------------------------
@@ -539,6 +558,8 @@ int main(int argc, char** argv) {
         {"ui/pause", pauseIcon},
         {"ui/lock", lockIcon},
         {"ui/shark", sharkIcon},
+        {"ui/shark_skin", sharkSkinLayer},
+        {"ui/shark_belly", sharkBellyLayer},
         {"textures/asphalt", asphalt},
         {"textures/grass", grass},
         {"textures/building_windows", buildingWindows},

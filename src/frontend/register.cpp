@@ -1,11 +1,19 @@
 #include "game/register.hpp"
 
+#include "frontend/ShopController.hpp"
+#include "frontend/SnapScrollRect.hpp"
+#include "frontend/TouchController.hpp"
+#include "frontend/Turntable.hpp"
 #include "frontend/bestScore.hpp"
 
 namespace chomp {
 
 void registerFrontendComponents(ComponentRegistry& r) {
     r.add<bestScore>();
+    r.add<ShopController>();
+    r.add<TouchController>();
+    r.add<SnapScrollRect>();
+    r.add<Turntable>();
 }
 
 }  // namespace chomp

@@ -4,6 +4,7 @@
 
 #include "platform/input/input.hpp"
 #include "platform/input/joystick.hpp"
+#include "platform/ui/back_key.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/ui/utf8.hpp"
@@ -98,6 +99,7 @@ void registerUiComponents(ComponentRegistry& r) {
     r.add<ScrollView>();
     r.add<Text3D>();
     r.add<ScaleTween>();
+    r.add<BackKey>();
     if (!r.find(Joystick::kTypeName)) registerInputComponents(r);
 }
 
