@@ -20,8 +20,8 @@ using J = nlohmann::ordered_json;
 namespace {
 
 constexpr int kCharacters = 8;
-const char* const kNames[kCharacters] = {"GREAT WHITE", "TIGER",     "HAMMERHEAD", "MEGALODON",
-                                         "MAKO",        "GOLDEN",    "ROBO SHARK", "LAVA SHARK"};
+const char* const kNames[kCharacters] = {"GREAT WHITE", "TIGER",  "HAMMERHEAD", "MEGALODON",
+                                         "MAKO",        "GOLDEN", "ROBO SHARK", "LAVA SHARK"};
 // Which characters each carousel page holds, and the page names.
 const std::vector<std::vector<int>> kPages = {{0, 1, 2}, {3, 4, 5}, {6, 7}};
 const char* const kPageNames[] = {"REEF HUNTERS", "DEEP LEGENDS", "SPECIAL EDITION"};
@@ -202,8 +202,8 @@ Obj stage() {
 
 // ---- The canvas --------------------------------------------------------------------------
 
-Obj pill(const std::string& name, const std::string& text, const char* colour, J layout,
-         J button, float fontSize) {
+Obj pill(const std::string& name, const std::string& text, const char* colour, J layout, J button,
+         float fontSize) {
     Obj b(name);
     b.with(layout).with(picture("ui/panel_rounded", colour, true)).with(button);
     Obj t("Label");
@@ -354,12 +354,13 @@ void carousel(Obj& content, const std::vector<Look>& looks) {
     sv["content"] = full + "/Pages";
     view.with(sv);
     J snap = type("SnapScrollRect");
-    snap["speed"] = 30;
+    snap["speed"] = 40;
     snap["indicatorRoot"] = "Canvas/ScrollRectPet/Content/Header/Indicators";
     snap["tabName"] = "Canvas/ScrollRectPet/Content/Header/TabName";
     snap["tabNamePrefix"] = J::array();
     for (const char* n : kPageNames) snap["tabNamePrefix"].push_back(n);
-    snap["scaleItem"] = {{"enabled", true}, {"scaleNormal", 0.9f}, {"scaleTo", 1.0f}, {"time", 0.3f}};
+    snap["scaleItem"] = {
+        {"enabled", true}, {"scaleNormal", 0.9f}, {"scaleTo", 1.0f}, {"time", 0.3f}};
     snap["nextbutton"] = "Canvas/ScrollRectPet/Content/Header/NextButton";
     snap["preButton"] = "Canvas/ScrollRectPet/Content/Header/PrevButton";
     view.with(snap);
@@ -409,8 +410,7 @@ Obj canvas(const std::vector<Look>& looks) {
     c.add(topBar());
 
     Obj body("ScrollRectPet");
-    body.with(rect(0, 0, 1, 0, 0.5f, 0, 0, 24, -40, kBodyH))
-        .with(picture("", "#0a1d33f2", true));
+    body.with(rect(0, 0, 1, 0, 0.5f, 0, 0, 24, -40, kBodyH)).with(picture("", "#0a1d33f2", true));
     J sv = type("ScrollView");
     sv["horizontal"] = false;
     sv["vertical"] = true;

@@ -23,7 +23,8 @@ struct FieldCodec<ScaleItem> {
                     {"time", v.time}};
     }
     static void load(ScaleItem& v, const Json& j, LoadContext& c) {
-        if (!j.is_object()) c.fail("expected {\"enabled\", \"scaleNormal\", \"scaleTo\", \"time\"}");
+        if (!j.is_object())
+            c.fail("expected {\"enabled\", \"scaleNormal\", \"scaleTo\", \"time\"}");
         for (auto& [k, x] : j.items()) {
             if (k == "enabled")
                 FieldCodec<bool>::load(v.enabled, x, c);
