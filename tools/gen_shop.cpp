@@ -144,7 +144,7 @@ Obj stage() {
     Obj s("Stage");
     Obj cam("MainCamera");
     cam.j["tag"] = "MainCamera";
-    cam.place({0, 2.0f, -6.1f}, {24.6f, 0, 0});
+    cam.place({0, 2.0f, -6.1f}, {22.5f, 0, 0});
     J c = type("Camera");
     c["fieldOfView"] = 40;
     c["background"] = "#16426e";
@@ -187,7 +187,7 @@ Obj stage() {
     // One preview per character; the shop switches on the previewed one.
     for (int i = 0; i < kCharacters; ++i) {
         Obj p("Preview" + std::to_string(i));
-        p.place({0, 0.02f, 0}, {0, 210, 0}, {1.5f, 1.5f, 1.5f});
+        p.place({0, 0.02f, 0}, {0, 210, 0}, {1.25f, 1.25f, 1.25f});
         if (i != 0) p.off();
         J turn = type("Turntable");
         turn["degreesPerSecond"] = 24;
@@ -305,7 +305,7 @@ J column(float spacing, float pad) {
 }
 
 constexpr float kPageW = 860, kViewW = 1040, kPageGap = 20, kPageH = 952;
-constexpr float kHeaderH = 190, kTipH = 230, kBodyH = 1120;
+constexpr float kHeaderH = 190, kTipH = 230, kBodyH = 1060;
 
 // The carousel: the header (previous, page name, next, page dots) and the horizontal view.
 void carousel(Obj& content, const std::vector<Look>& looks) {
@@ -378,7 +378,6 @@ void carousel(Obj& content, const std::vector<Look>& looks) {
     for (size_t p = 0; p < kPages.size(); ++p) {
         Obj page("Page" + std::to_string(p));
         page.with(rect(0, 0, 0, 1, 0.5f, 0.5f, 0, 0, kPageW, 0))
-            .with(picture("", "#ffffff0a"))
             .with(column(16, 18));
         if (p != 0) page.place({0, 0, 0}, {}, {0.9f, 0.9f, 1});
         for (int i : kPages[p]) page.add(card(i, looks[size_t(i)]));
