@@ -255,7 +255,7 @@ Obj card(int i, const Look& look) {
     c.add(face);
 
     Obj disc("Icon");
-    disc.with(pin(0, 0.5f, 26, 0, 232, 232)).with(picture("ui/circle", "#0b1727"));
+    disc.with(pin(0, 0.5f, 26, 0, 232, 232)).with(picture("ui/circle", "#2a4466"));
     Obj skin("Skin");
     skin.with(fill(8)).with(picture("ui/shark_skin", look.skin));
     disc.add(skin);
