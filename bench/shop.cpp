@@ -2,7 +2,7 @@
 // would draw), coming from the menu (the shop itself stands in for it) and from a match.
 #include <benchmark/benchmark.h>
 
-#include "platform/app/harness.hpp"
+#include "app/harness.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace chomp {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/data/fields.hpp"
+
 namespace chomp {
 
 void SnapScrollRect::describe(TypeBuilder<SnapScrollRect>& t) {

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/data/fields.hpp"
 #include "platform/input/input.hpp"
 
 namespace chomp {

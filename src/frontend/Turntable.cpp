@@ -1,6 +1,12 @@
 #include "frontend/Turntable.hpp"
 
+#include "platform/data/fields.hpp"
+
 namespace chomp {
+
+void Turntable::describe(TypeBuilder<Turntable>& t) {
+    t.field("degreesPerSecond", &Turntable::degreesPerSecond);
+}
 
 void Turntable::onFrame() {
     GameObject& o = gameObject();

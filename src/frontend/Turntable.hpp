@@ -9,9 +9,7 @@ class Turntable : public Component {
     CHOMP_COMPONENT(Turntable)
 public:
     float degreesPerSecond = 30;
-    static void describe(TypeBuilder<Turntable>& t) {
-        t.field("degreesPerSecond", &Turntable::degreesPerSecond);
-    }
+    static void describe(TypeBuilder<Turntable>& t);
     void onFrame() override;
 };
 

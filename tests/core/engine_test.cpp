@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "fixture.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "app/harness.hpp"
 #include "frontend/SnapScrollRect.hpp"
-#include "platform/app/harness.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace chomp {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/harness.hpp"
 #include "frontend/ShopController.hpp"
 #include "frontend/SnapScrollRect.hpp"
 #include "frontend/TouchController.hpp"
 #include "match/gameManage.hpp"
-#include "platform/app/harness.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace chomp {

@@ -1,3 +1,4 @@
+#include "platform/data/json.hpp"
 #include "platform/ui/back_key.hpp"
 #include "ui_fixture.hpp"
 

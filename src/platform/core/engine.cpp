@@ -4,8 +4,6 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/store/store.hpp"
-
 namespace chomp {
 
 namespace fs = std::filesystem;

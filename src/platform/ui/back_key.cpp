@@ -1,5 +1,6 @@
 #include "platform/ui/back_key.hpp"
 
+#include "platform/data/fields.hpp"
 #include "platform/input/input.hpp"
 
 namespace chomp {
