@@ -45,6 +45,16 @@ void ShopController::onCreate() {
     if (listTextPrices.size() > pricePlayers.size())
         log().warning("ShopController: " + std::to_string(listTextPrices.size()) +
                       " price labels for " + std::to_string(pricePlayers.size()) + " prices");
+    // Lists shorter than the previews leave those characters' widgets as they are.
+    auto check = [&](const char* name, size_t n) {
+        if (n < listChoosePlayers.size())
+            log().warning("ShopController: " + std::string(name) + " has " + std::to_string(n) +
+                          " entries for " + std::to_string(listChoosePlayers.size()) +
+                          " characters");
+    };
+    check("listBuyBtnPlayers", listBuyBtnPlayers.size());
+    check("listTextSelectedPlayers", listTextSelectedPlayers.size());
+    check("listImageFramePlayers", listImageFramePlayers.size());
     coin = store().getInt("CoinGame", 0);
     if (Coin_Txt) Coin_Txt->text = std::to_string(coin);
     ShowPlayerByIndex(store().getInt("IndexPlayerGame", 0));

@@ -227,6 +227,29 @@ TEST_F(Shop, IndicesOutsideTheCharactersChangeNothingAndBuyingOneIsRefusedWithOn
     EXPECT_EQ(states(), kFresh);
 }
 
+TEST(ShopLists, ShortListsAreNamedOnceAndTheirMissingEntriesSkipped) {
+    Harness h;
+    h.loadJson(R"({"objects": [
+        {"name": "P0"}, {"name": "P1"}, {"name": "Buy0"},
+        {"name": "S0", "components": [{"type": "Text"}]},
+        {"name": "S1", "components": [{"type": "Text"}]},
+        {"name": "Shop", "components": [{"type": "ShopController",
+            "listChoosePlayers": ["P0", "P1"], "listBuyBtnPlayers": ["Buy0"],
+            "listTextSelectedPlayers": ["S0", "S1"]}]}]})");
+    h.frames(1);
+    std::vector<std::string> warnings;
+    for (auto& l : h.log.lines())
+        if (l.level == LogLevel::Warning) warnings.push_back(l.text);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("listBuyBtnPlayers has 1 entries for 2"), std::string::npos);
+    EXPECT_NE(warnings[1].find("listImageFramePlayers has 0"), std::string::npos);
+    auto* shop = h.engine.find("Shop")->getComponent<ShopController>();
+    shop->PressChoosePlayerByIndex(1);
+    EXPECT_EQ(h.engine.find("S1")->getComponent<Text>()->text, "SELECTED");
+    EXPECT_EQ(h.engine.find("S0")->getComponent<Text>()->text, "SELECT");
+    EXPECT_TRUE(h.engine.find("P1")->activeSelf());
+}
+
 TEST_F(Shop, SwipesHandTheNextDragToOneScrollView) {
     open();
     auto* touch = h.engine.find("ShopManager")->getComponent<TouchController>();
