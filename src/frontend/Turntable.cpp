@@ -10,8 +10,8 @@ void Turntable::describe(TypeBuilder<Turntable>& t) {
 
 void Turntable::onFrame() {
     GameObject& o = gameObject();
-    float angle = degreesPerSecond * time().unscaledDeltaTime;
-    o.setLocalRotation(eulerToQuat(Vec3(0, angle, 0)) * o.localRotation());
+    Quat turn = glm::angleAxis(glm::radians(degreesPerSecond * time().deltaTime), Vec3(0, 1, 0));
+    o.setLocalRotation(turn * o.localRotation());
 }
 
 }  // namespace chomp

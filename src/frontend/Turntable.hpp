@@ -3,12 +3,11 @@
 
 namespace chomp {
 
-// Turns its object slowly about the vertical axis, for character previews on a stand.
-// Unscaled time, so a preview keeps turning whatever the game's time scale.
+// Turns its object slowly about the vertical axis, as a character shown on a menu stand.
 class Turntable : public Component {
     CHOMP_COMPONENT(Turntable)
 public:
-    float degreesPerSecond = 30;
+    float degreesPerSecond = 30;  // game time; negative turns the other way
     static void describe(TypeBuilder<Turntable>& t);
     void onFrame() override;
 };
