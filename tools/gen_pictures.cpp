@@ -440,40 +440,49 @@ Picture lockIcon() {
     return p;
 }
 
-// A side-on shark facing right, drawn on a 128-pixel grid scaled by k: body, tail, fins,
-// white belly and an eye.
-void drawShark(Picture& p, double k, V2 at = {0, 0}, bool biting = false) {
+// A side-on shark facing right, drawn on a 128-pixel grid scaled by k and moved by `at`:
+// body, tail, fins, belly, and the face (eye, mouth or open jaws with teeth, gills). Any part
+// given a fully transparent colour is left out.
+struct SharkColours {
+    Rgba skin, fins, belly, eye, mouth, gills;
+};
+void drawShark(Picture& p, const SharkColours& c, double k = 1, V2 at = {0, 0},
+               bool biting = false) {
     auto P = [&](double x, double y) { return V2{at.x + x * k, at.y + y * k}; };
-    Rgba skin = rgb(0x3b6f9e), dark = rgb(0x2a5077);
-    p.fill(polygon({P(30, 64), P(6, 34), P(14, 64), P(4, 96)}), dark);  // tail
-    p.fill(polygon({P(58, 48), P(72, 22), P(80, 50)}), dark);           // dorsal fin
-    p.fill(polygon({P(62, 76), P(76, 100), P(80, 76)}), dark);          // pectoral fin
+    auto fill = [&](const Sdf& shape, Rgba col) {
+        if (col.a > 0) p.fill(shape, col);
+    };
+    fill(polygon({P(30, 64), P(6, 34), P(14, 64), P(4, 96)}), c.fins);  // tail
+    fill(polygon({P(58, 48), P(72, 22), P(80, 50)}), c.fins);           // dorsal fin
+    fill(polygon({P(62, 76), P(76, 100), P(80, 76)}), c.fins);          // pectoral fin
     Sdf body = ellipse(P(66, 64), {50 * k, 18 * k});
     Sdf gape = polygon({P(84, 66), P(130, 50), P(130, 76)});
     if (biting) {  // the jaws open wide: the mouth is cut out of the head
-        p.fill([=](V2 q) { return std::max(grow(gape, 2 * k)(q), body(q)); }, rgb(0x5a1414));
+        fill([=](V2 q) { return std::max(grow(gape, 2 * k)(q), body(q)); }, rgb(0x5a1414));
         body = cut(body, gape);
     }
-    p.fill(body, skin);
-    p.fill(cut(body, box(P(66, 48), {60 * k, 18 * k})), rgb(0xf2f2f2));      // belly
-    p.fill(circle(biting ? P(88, 55) : P(98, 58), 3.2 * k), rgb(0x111111));  // eye
+    fill(body, c.skin);
+    fill(cut(body, box(P(66, 48), {60 * k, 18 * k})), c.belly);
+    fill(circle(biting ? P(88, 55) : P(98, 58), 3.2 * k), c.eye);
     if (biting) {  // teeth along both jaws
         for (int i = 0; i < 4; ++i) {
             double x = 90 + 5.5 * i;
             double yu = 66 - 16 * (x - 84) / 46, yl = 66 + 10 * (x - 84) / 46;
-            p.fill(polygon({P(x, yu), P(x + 5, yu - 1.7), P(x + 2.5, yu + 4)}), rgb(0xffffff));
-            p.fill(polygon({P(x, yl), P(x + 5, yl + 1.1), P(x + 2.5, yl - 3.5)}), rgb(0xffffff));
+            fill(polygon({P(x, yu), P(x + 5, yu - 1.7), P(x + 2.5, yu + 4)}), rgb(0xffffff));
+            fill(polygon({P(x, yl), P(x + 5, yl + 1.1), P(x + 2.5, yl - 3.5)}), rgb(0xffffff));
         }
     } else {
-        p.fill(segment(P(92, 72), P(108, 69), 1.2 * k), rgb(0x7a1f1f));  // mouth
+        fill(segment(P(92, 72), P(108, 69), 1.2 * k), c.mouth);
     }
     for (int i = 0; i < 3; ++i)  // gills
-        p.fill(segment(P(82.0 - 5 * i, 58), P(80.0 - 5 * i, 68), 0.9 * k), dark);
+        fill(segment(P(82.0 - 5 * i, 58), P(80.0 - 5 * i, 68), 0.9 * k), c.gills);
 }
+const SharkColours kSharkColours{rgb(0x3b6f9e), rgb(0x2a5077), rgb(0xf2f2f2),
+                                 rgb(0x111111), rgb(0x7a1f1f), rgb(0x2a5077)};
 
-Picture sharkIcon() {
+Picture sharkPicture(const SharkColours& c) {
     Picture p(128, 128, rgb(0x3b6f9e, 0));
-    drawShark(p, 1);
+    drawShark(p, c);
     return p;
 }
 
@@ -546,7 +555,7 @@ Picture splashBackdrop() {
     p.fill(box({W / 2.0, 860}, {W / 2.0 + 2, 102}), vertical(rgb(0x4b5563), rgb(0x2f3540), 760, H));
     for (int x = 10; x < W; x += 90) p.fill(box({x + 25.0, 870}, {25, 5}), rgb(0xf2f2f2, 0.9));
     p.fill(box({W / 2.0, 762}, {W / 2.0 + 2, 4}), rgb(0xd8d2c4));  // kerb
-    drawShark(p, 3.6, {30, 360}, true);
+    drawShark(p, kSharkColours, 3.6, {30, 360}, true);
     return p;
 }
 
@@ -593,6 +602,20 @@ Picture pencil() {
     p.fill(polygon({{9, 55}, {11, 43}, {21, 53}}), rgb(0xffffff));
     p.fill(segment({44, 20}, {50, 14}, 7.5), rgb(0xffffff, 0.75));
     return p;
+}
+
+Picture sharkIcon() {
+    return sharkPicture(kSharkColours);
+}
+// Two layers to tint: the skin (white, fins a little darker) and the belly with the face.
+Picture sharkSkinLayer() {
+    Rgba none = rgb(0, 0);
+    return sharkPicture({rgb(0xffffff), rgb(0xc8c8c8), none, none, none, none});
+}
+Picture sharkBellyLayer() {
+    Rgba none = rgb(0, 0);
+    return sharkPicture(
+        {none, none, rgb(0xffffff), rgb(0x111111), rgb(0x7a1f1f), rgb(0x000000, 0.35)});
 }
 
 // ---- Ground and street textures (256 x 256, tileable) ---------------------------
@@ -683,6 +706,8 @@ int main(int argc, char** argv) {
         {"ui/pause", pauseIcon},
         {"ui/lock", lockIcon},
         {"ui/shark", sharkIcon},
+        {"ui/shark_skin", sharkSkinLayer},
+        {"ui/shark_belly", sharkBellyLayer},
         {"textures/asphalt", asphalt},
         {"textures/grass", grass},
         {"textures/building_windows", buildingWindows},

@@ -149,7 +149,7 @@ public:
     static void describe(TypeBuilder<Button>& t);
     void click();  // what a tap does: calls onClick when interactable
     bool pressed() const { return pressed_; }
-    // The tint drawn over this object's own image and text.
+    // The tint drawn over this object's image and text and over everything inside it.
     Color tint() const;
 
 private:
@@ -304,7 +304,8 @@ private:
 // that are raycast targets, buttons, input fields and scroll views are hit; text is not);
 // the press goes to the nearest button at or above it, the focus to the nearest input
 // field, and a drag (once the finger moves 10 reference pixels) to the nearest enabled
-// scroll view or drag handler, which cancels the press. A button clicks when the finger
+// scroll view or drag handler (a handler beside a disabled scroll view takes none), which
+// cancels the press. A button clicks when the finger
 // leaves it again over the same button.
 class UiSystem : public EngineSystem {
 public:

@@ -5,6 +5,7 @@
 #include "platform/data/json.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/joystick.hpp"
+#include "platform/ui/back_key.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/nine_slice.hpp"
 #include "platform/ui/ui.hpp"
@@ -102,6 +103,7 @@ void registerUiComponents(ComponentRegistry& r) {
     r.add<ScrollView>();
     r.add<Text3D>();
     r.add<ScaleTween>();
+    r.add<BackKey>();
     if (!r.find(Joystick::kTypeName)) registerInputComponents(r);
 }
 
