@@ -1,6 +1,6 @@
 // The whole way round, driven from outside with --input as a player's finger would: splash,
-// menu, a typed name, Start, a match, its results, back to the menu. The dump and the store
-// show each step.
+// menu, a typed name, Start, a match, its results, the menu, the shop (a purchase with coins
+// given by `chomp prefs`), Back, Start again. The dump and the store show each step.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -24,6 +24,11 @@ struct Flow : ::testing::Test {
     }
     ~Flow() override { fs::remove_all(dir); }
     int runs = 0;
+    void prefs(const std::string& args, const std::string& data) {
+        std::string cmd = std::string(CHOMP_BINARY) + " prefs " + args + " --data-dir " +
+                          (dir / data).string() + " > /dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
 
     // Runs the program headless on the script and returns its dump; `status` gets the exit
     // status and `out` what it printed.
@@ -46,10 +51,11 @@ struct Flow : ::testing::Test {
         std::ifstream in(dump);
         return in ? json::parse(in) : json();
     }
-    json run(const std::string& script, const std::string& extra = "") {
+    json run(const std::string& script, const std::string& extra = "",
+             const std::string& data = "") {
         int status = 0;
         std::string out;
-        json j = run(script, extra, status, out);
+        json j = run(script, extra, status, out, data);
         EXPECT_EQ(status, 0) << out;
         return j;
     }
@@ -86,7 +92,11 @@ const char* kScript = R"([
     {"at": 2.7, "key": "Backspace"},
     {"at": 2.8, "text": "ë🦈"},
     {"at": 3.0, "tap": "Canvas/Menu/Start"},
-    {"at": 52, "tap": "Canvas/GameOverUI/Panel/MainMenu"}
+    {"at": 52, "tap": "Canvas/GameOverUI/Panel/MainMenu"},
+    {"at": 53, "tap": "Canvas/Menu/Shop"},
+    {"at": 54.5, "tap": "Canvas/ScrollRectPet/Content/ScrollRectFull/Pages/Page0/Card2/Buy"},
+    {"at": 55.5, "key": "Escape"},
+    {"at": 57, "tap": "Canvas/Menu/Start"}
 ])";
 
 TEST_F(Flow, SplashMenuNameStartMatchResultsAndBackToTheMenu) {
@@ -105,7 +115,7 @@ TEST_F(Flow, SplashMenuNameStartMatchResultsAndBackToTheMenu) {
     EXPECT_EQ((*shown)["activeInHierarchy"], true);
 
     // The results, then the Main menu button: the menu reads the name and best afresh.
-    d = run(kScript);
+    d = run(kScript, "--seconds 52.8");
     EXPECT_EQ(d["scene"], "main");
     const json* field = component(d, "Canvas/Menu/Name", "InputField");
     ASSERT_NE(field, nullptr);
@@ -114,6 +124,33 @@ TEST_F(Flow, SplashMenuNameStartMatchResultsAndBackToTheMenu) {
     const json* label = component(d, "Canvas/Menu/Best/Value", "Text");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ((*label)["text"], std::to_string(best));
+
+    // The shop, with coins given from a shell: character 2 bought, and chosen at once.
+    // The same seed plays the same match, so both runs reach the shop with the same coins.
+    prefs("set-int CoinGame 1000", "rich");
+    d = run(kScript, "--seconds 54", "rich");
+    EXPECT_EQ(d["scene"], "Shop");
+    int coins = int(d["store"]["CoinGame"]["int"]);
+    EXPECT_GE(coins, 1000);  // and whatever the match picked up
+    EXPECT_FALSE(d["store"].contains("UnlockedPlayer2"));
+    prefs("set-int CoinGame 1000", "rich1");
+    d = run(kScript, "--seconds 55", "rich1");
+    EXPECT_EQ(d["store"]["CoinGame"]["int"], coins - 299);
+    EXPECT_EQ(d["store"]["UnlockedPlayer2"]["int"], 1);
+    EXPECT_EQ(d["store"]["IndexPlayerGame"]["int"], 2);
+
+    // Back to the menu with the phone's Back, which shows the new character; then Start.
+    prefs("set-int CoinGame 1000", "rich2");
+    d = run(kScript, "--seconds 56.5", "rich2");
+    EXPECT_EQ(d["scene"], "main");
+    EXPECT_EQ((*object(d, "Characters/character2"))["activeSelf"], true);
+    EXPECT_EQ((*object(d, "Characters/character0"))["activeSelf"], false);
+    prefs("set-int CoinGame 1000", "rich3");
+    d = run(kScript, "", "rich3");
+    EXPECT_EQ(d["scene"], "game");
+    EXPECT_EQ((*object(d, "Player/Characters/character2"))["activeInHierarchy"], true);
+    EXPECT_EQ((*object(d, "Player/Characters/character0"))["activeInHierarchy"], false);
+    EXPECT_EQ(playerLabel(d), "Zoë🦈");
 }
 
 TEST_F(Flow, ABadScriptIsRefusedBeforeTheGameStartsAndAMissedTapFailsTheRun) {
