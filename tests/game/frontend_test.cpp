@@ -234,7 +234,15 @@ TEST(FrontEnd, TheSoundSettingLivesBesideTheStoreAndLasts) {
         h.frames(1);
         EXPECT_EQ(at(h.engine, "Canvas/Menu/Sound/Icon")->getComponent<Image>()->sprite.path,
                   "ui/sound_off");
-        tap(h, "Canvas/Menu/Sound");
+        // The pause overlay's switch shows the same setting, and turns it back on.
+        h.loadScene("game");
+        h.frames(1);
+        h.engine.findWithTag("gameManage")->getComponent<gameManage>()->pauseBtn();
+        h.frames(1);
+        EXPECT_EQ(
+            at(h.engine, "Canvas/PauseUI/Panel/Sound/Icon")->getComponent<Image>()->sprite.path,
+            "ui/sound_off");
+        tap(h, "Canvas/PauseUI/Panel/Sound");
         EXPECT_FALSE(h.engine.system<AudioSystem>()->muted());
         EXPECT_TRUE(h.engine.system<Settings>()->soundOn());
     }
