@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 static const char* kUsage =
     "usage: chomp [options]\n"
-    "       chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY\n"
+    "       chomp [--data-dir DIR] prefs list | get KEY | set-int KEY N | set-string KEY TEXT |\n"
+    "             delete KEY\n"
     "options:\n"
     "  --scene NAME        start in this scene (default: the first scene)\n"
     "  --headless          no window: fixed frame time, as fast as the machine allows\n"
@@ -109,7 +110,9 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             if (x == std::string::npos) throw UsageError("--window takes WxH, such as 540x960");
             o.width = int(parseInteger(a, v.substr(0, x), 64, 16384));
             o.height = int(parseInteger(a, v.substr(x + 1), 64, 16384));
-        } else
+        } else if (a == "prefs")
+            throw UsageError("prefs takes no options but --data-dir (see --help)");
+        else
             throw UsageError("unknown option \"" + a + "\" (see --help)");
     }
     if (o.scene && (o.scene->empty() || o.scene->find('/') != std::string::npos ||
@@ -152,17 +155,29 @@ static std::string prepareDataDir(const AppOptions& o) {
     return dir;
 }
 
+// Where the prefs sub-command stands, when it does: the first word that is not --data-dir
+// or its value. The data folder may be given before or after it.
+static std::optional<size_t> prefsCommand(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "prefs") return i;
+        if (args[i] != "--data-dir") return std::nullopt;
+        ++i;  // its value
+    }
+    return std::nullopt;
+}
+
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         // chomp prefs ...: read and edit the store from a shell.
-        if (!args.empty() && args[0] == "prefs") {
+        if (auto at = prefsCommand(args)) {
             AppOptions o;
             std::vector<std::string> rest;
-            for (size_t i = 1; i < args.size(); ++i) {
+            for (size_t i = 0; i < args.size(); ++i) {
+                if (i == *at) continue;
                 if (args[i] == "--data-dir" && i + 1 < args.size())
                     o.dataDir = args[++i];
-                else
+                else if (i > *at)
                     rest.push_back(args[i]);
             }
             std::string dir = prepareDataDir(o);
