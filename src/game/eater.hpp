@@ -27,13 +27,15 @@ public:
     virtual bool leavesSpoils() const { return false; }
     virtual void ateObject(int objLevel) = 0;
 
-    // A hit from a hazard (a bullet); eaters without health ignore it.
-    virtual void takeDamage(float /*amount*/) {}
+    // A hit from a hazard (a bullet): true when it told, false for an eater without health,
+    // which the hazard leaves alone.
+    virtual bool takeDamage(float /*amount*/) { return false; }
 
     // Out of the match: dead, blown up, or the match is over. An eater out of the match
-    // eats, fights and scores no more.
+    // eats, fights and scores no more. leaveMatch (a bomb, the end of the match) is false
+    // for an eater that plays on regardless: the rivals.
     virtual bool outOfMatch() const { return false; }
-    virtual void leaveMatch() {}
+    virtual bool leaveMatch() { return false; }
 };
 
 // What the eaters need of the match they play in; the match manager (on the object tagged

@@ -107,9 +107,15 @@ public:
         objLevel = level;
         scoreAdd();
     }
-    void takeDamage(float amount) override { TakeDamgePlayer(amount); }
+    bool takeDamage(float amount) override {
+        TakeDamgePlayer(amount);
+        return true;
+    }
     bool outOfMatch() const override { return gameOverDO; }
-    void leaveMatch() override { gameOverDO = true; }
+    bool leaveMatch() override {
+        gameOverDO = true;
+        return true;
+    }
 
     // The eating rule: the smaller body lies wholly inside the bigger one.
     static bool inside(Vec3 p, float a, Vec3 q, float b);
