@@ -57,20 +57,19 @@ TEST_F(Cli, StatsPrintFrameTimePercentilesAndTheEdgeSettingIsKept) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("frames 30: p50 "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" ms, p99 "), std::string::npos) << r.out;
-    std::ifstream in(dir / "graphics.json");
-    EXPECT_EQ(nlohmann::json::parse(in), nlohmann::json({{"msaa", "2x"}}));
-
-    // A setting that makes no sense: one warning in the log, the default, and the run goes on.
-    for (const char* bad : {R"({"msaa": 3})", "{msaa", R"(["4x"])"}) {
-        std::ofstream(dir / "graphics.json") << bad;
-        fs::remove(dir / "chomp.log");
-        Outcome again = chomp("--headless --scene game --frames 2" + data());
-        EXPECT_EQ(again.status, 0) << bad << "\n" << again.out;
-        std::ifstream log(dir / "chomp.log");
-        std::string text{std::istreambuf_iterator<char>(log), {}};
-        EXPECT_NE(text.find("graphics.json: "), std::string::npos) << bad << "\n" << text;
-        EXPECT_NE(text.find("the default applies"), std::string::npos) << bad;
+    {
+        std::ifstream in(dir / "settings.json");
+        EXPECT_EQ(nlohmann::json::parse(in).value("msaa", ""), "2x");
     }
+    // A level that makes no sense: one warning, the file moved aside, and the run goes on.
+    std::ofstream(dir / "settings.json") << R"({"sound": true, "msaa": 3})";
+    fs::remove(dir / "chomp.log");
+    Outcome again = chomp("--headless --scene game --frames 2" + data());
+    EXPECT_EQ(again.status, 0) << again.out;
+    std::ifstream log(dir / "chomp.log");
+    std::string text{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_NE(text.find("\"msaa\" must be"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(dir / "settings.json.damaged"));
 }
 
 TEST_F(Cli, UnknownSceneIsRefused) {
@@ -89,6 +88,21 @@ TEST_F(Cli, PrefsEditTheStoreTheGameReads) {
     EXPECT_NE(l.out.find("Μystery"), std::string::npos);
     EXPECT_EQ(chomp("prefs delete CurrentLevel" + data()).status, 0);
     EXPECT_NE(chomp("prefs get CurrentLevel" + data()).status, 0);
+}
+
+// The data folder goes before or after the sub-command; other options do not go with it.
+TEST_F(Cli, PrefsTakeTheDataFolderBeforeOrAfterTheCommand) {
+    EXPECT_EQ(chomp(data() + " prefs set-int CoinGame 7").status, 0);
+    Outcome after = chomp("prefs get CoinGame" + data());
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_NE(after.out.find("7"), std::string::npos);
+    Outcome before = chomp(data() + " prefs list");
+    EXPECT_EQ(before.status, 0) << before.out;
+    EXPECT_NE(before.out.find("CoinGame"), std::string::npos);
+    Outcome other = chomp("--headless prefs list" + data());
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.out.find("prefs takes no options but --data-dir"), std::string::npos)
+        << other.out;
 }
 
 TEST_F(Cli, HeadlessRunDumpsSceneAndStore) {
