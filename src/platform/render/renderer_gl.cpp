@@ -29,14 +29,11 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aParams;
 uniform mat4 uViewProj;
-uniform highp vec3 uCamPos;
-uniform vec2 uFog;
 out highp vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vParams;
-out float vFog;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPos, 1.0);
@@ -48,8 +45,6 @@ void main() {
     vUv = aUv * aParams.zw;
     vColor = aColor;
     vParams = aParams;
-    // Fog changes slowly over a triangle: worked out at its corners.
-    vFog = clamp((length(world.xyz - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     gl_Position = uViewProj * world;
 }
 )";
@@ -61,7 +56,6 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
-in float vFog;
 uniform sampler2D uTex;
 uniform int uUnlit;
 uniform highp vec3 uCamPos;
@@ -75,13 +69,18 @@ uniform highp vec4 uPointPos[POINT_LIGHTS];
 uniform vec4 uPointColor[POINT_LIGHTS];
 #endif
 uniform vec3 uFogColor;
+uniform vec2 uFog;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 base = texture(uTex, vUv) * vColor;
     vec3 color = base.rgb;
+    // Fog by the distance to the eye, worked out once with the view direction. (Not at the
+    // corners: the ground's few large triangles would take the fog of their far corners.)
+    highp vec3 toEye = uCamPos - vWorld;
+    highp float dist = length(toEye);
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
-        vec3 v = normalize(uCamPos - vWorld);
+        vec3 v = toEye / max(dist, 1e-4);
         vec3 l = -uSunDir;
         float ndl = max(dot(n, l), 0.0);
         // Sky from above, warm ground bounce from below, no shadows: reads well from above.
@@ -100,7 +99,8 @@ void main() {
         float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * vParams.y;
         color = base.rgb * light + uSunColor * spec + uSky * rim;
     }
-    fragColor = vec4(mix(color, uFogColor, vFog), base.a);
+    float fog = clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
 )";
 
