@@ -1,5 +1,7 @@
 #include "player/PlayerCues.hpp"
 
+#include <cmath>
+
 #include "match/gameManage.hpp"
 #include "platform/store/store.hpp"
 #include "player/playerControl.hpp"
@@ -7,13 +9,19 @@
 
 namespace chomp {
 
+static constexpr float kPortrait = 540.0f / 960.0f;  // the phone's aspect
+
 void PlayerCues::describe(TypeBuilder<PlayerCues>& t) {
     t.field("levelUpSound", &PlayerCues::levelUpSound)
         .field("hurtSound", &PlayerCues::hurtSound)
         .field("coinText", &PlayerCues::coinText)
         .field("bombEffect", &PlayerCues::bombEffect)
         .field("canEatYou", &PlayerCues::canEatYou)
-        .field("youCanEat", &PlayerCues::youCanEat);
+        .field("youCanEat", &PlayerCues::youCanEat)
+        .field("secondsPlayed", &PlayerCues::secondsPlayed)
+        .field("secondsRivalInView", &PlayerCues::secondsRivalInView)
+        .field("rivalSightings", &PlayerCues::rivalSightings)
+        .field("hitsTaken", &PlayerCues::hitsTaken);
 }
 
 void PlayerCues::onSetUp() {
@@ -33,6 +41,7 @@ void PlayerCues::onFrame() {
         if (AudioSource* s = levelUpSound.get()) s->play();
     lastLevel_ = p->scoreLevel;
 
+    if (p->currentHP < lastHP_) ++hitsTaken;
     if (p->currentHP < lastHP_ && p->currentHP > 0 && now >= hurtUntil_) {
         if (AudioSource* s = hurtSound.get()) s->play();
         hurtUntil_ = now + kHurtGap;
@@ -52,7 +61,13 @@ void PlayerCues::onFrame() {
 
     if (now >= nextRings_) {
         nextRings_ = now + kRingsEvery;
-        updateRings(p->scoreLevel);
+        bool seen = updateRings(p->scoreLevel);
+        if (!p->gameOverDO) {
+            secondsPlayed += float(kRingsEvery);
+            if (seen) secondsRivalInView += float(kRingsEvery);
+            if (seen && !rivalSeen_) ++rivalSightings;
+            rivalSeen_ = seen;
+        }
     }
 
     if (coinText && now >= nextCoins_) {
@@ -65,9 +80,17 @@ void PlayerCues::onFrame() {
     }
 }
 
-void PlayerCues::updateRings(int level) {
+bool PlayerCues::updateRings(int level) {
+    GameObject* camObj = engine().findWithTag("MainCamera");
+    auto* cam = camObj ? camObj->getComponent<Camera>() : nullptr;
+    const Mat4 viewProj = cam ? cam->projection(kPortrait) * cam->view() : Mat4(1);
+    bool seen = false;
     for (GameObject* r : engine().findAllWithTag("enemy")) {
         auto* rival = r->getComponent<enemy>();
+        if (cam && rival && !seen) {
+            Vec4 c = viewProj * Vec4(r->position(), 1);
+            seen = c.w > 0 && std::fabs(c.x) < c.w && std::fabs(c.y) < c.w;
+        }
         GameObject* ring = r->findChild("ThreatRing");
         if (!rival || !ring) continue;
         bool show = rival->scoreLevel != level;
@@ -76,6 +99,7 @@ void PlayerCues::updateRings(int level) {
         if (auto* mesh = ring->getComponent<MeshRenderer>())
             mesh->color = rival->scoreLevel > level ? canEatYou : youCanEat;
     }
+    return seen;
 }
 
 }  // namespace chomp

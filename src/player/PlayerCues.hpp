@@ -7,6 +7,7 @@
 // Sits on the player's creature beside playerControl. Each rival template has a child
 // "ThreatRing" (off in the template) with a MeshRenderer.
 #include "platform/audio/audio.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
@@ -22,6 +23,12 @@ public:
     TemplateRef bombEffect;       // where a bomb went off
     Color canEatYou{1.0f, 0.19f, 0.16f, 0.7f};
     Color youCanEat{0.25f, 1.0f, 0.35f, 0.6f};
+    // How the match went, for tuning: game seconds played, and of those with a rival on
+    // screen (a portrait phone's view of the game camera).
+    float secondsPlayed = 0;
+    float secondsRivalInView = 0;
+    int rivalSightings = 0;  // times a rival came on screen after none was
+    int hitsTaken = 0;       // times the health went down
 
     static void describe(TypeBuilder<PlayerCues>& t);
 
@@ -33,7 +40,8 @@ public:
     static constexpr double kHurtGap = 0.3;      // the yelp plays at most this often
 
 private:
-    void updateRings(int level);
+    // Rings under the rivals; true when one of them is on screen.
+    bool updateRings(int level);
     int lastLevel_ = 0;
     float lastHP_ = 0;
     bool ended_ = false;
@@ -41,6 +49,7 @@ private:
     double nextRings_ = 0;
     double nextCoins_ = 0;
     double hurtUntil_ = 0;
+    bool rivalSeen_ = false;
 };
 
 }  // namespace chomp

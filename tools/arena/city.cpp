@@ -466,14 +466,17 @@ private:
         return g;
     }
 
-    // Rival spawn points at the inner crossings, all but the one where the player starts:
-    // rivals from the outer ring graze where the player seldom goes and are never met.
+    // Rival spawn points at the crossings round the one where the player starts, and one
+    // crossing further out along the two middle streets: rivals graze where the player
+    // goes, so they meet it on screen within the match.
     J spawnPoints() {
         J g = node("SpawnPoints");
         int n = 0;
         for (int i = 1; i <= 5; ++i)
             for (int k = 1; k <= 5; ++k) {
-                if (i == 3 && k == 3) continue;
+                bool ring = std::abs(i - 3) <= 1 && std::abs(k - 3) <= 1;
+                bool spoke = (i == 3 || k == 3) && std::abs(i - 3) + std::abs(k - 3) == 2;
+                if ((i == 3 && k == 3) || !(ring || spoke)) continue;
                 J p = node("SpawnPoint_" + std::to_string(++n));
                 p["tag"] = "enemyCreatPoint";
                 at(p, {streetCentre(i), 0, streetCentre(k)});

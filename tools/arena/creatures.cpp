@@ -198,9 +198,9 @@ void puffer(J& o) {
 }
 
 const std::vector<RivalKind> kRivals = {
-    {"enemy0", "Piranha", 5.0f, piranha},   {"enemy1", "Crocodile", 4.5f, crocodile},
-    {"enemy2", "Octopus", 5.5f, octopus},   {"enemy3", "Orca", 4.0f, orca},
-    {"enemy4", "Pufferfish", 6.0f, puffer},
+    {"enemy0", "Piranha", 8.0f, piranha},   {"enemy1", "Crocodile", 7.5f, crocodile},
+    {"enemy2", "Octopus", 8.5f, octopus},   {"enemy3", "Orca", 7.0f, orca},
+    {"enemy4", "Pufferfish", 9.0f, puffer},
 };
 
 // The child that holds a creature's eating volume.
@@ -268,11 +268,12 @@ J playerObject() {
     pc["Level_Txt"] = "Canvas/HUD/LevelBadge";
     pc["anim"] = "Player";
     pc["CurrentHP_Img"] = "Canvas/HUD/HealthBar/Fill";
-    pc["MaxHP"] = 100;
+    // A dozen bullets: a shark that lingers in the gunmen's range pays for it.
+    pc["MaxHP"] = 12;
     addComp(p, pc);
     J steer = comp("PlayerSteering");
-    steer["speed"] = 9.0f;
-    steer["sizeExponent"] = 0.35f;  // bigger is faster, but not so fast the city runs out
+    steer["speed"] = 7.0f;
+    steer["sizeExponent"] = 0.3f;  // bigger is faster, but not so fast the city runs out
     steer["arenaMin"] = vec2(-kArenaHalf + 3, -kArenaHalf + 3);
     steer["arenaMax"] = vec2(kArenaHalf - 3, kArenaHalf - 3);
     addComp(p, steer);
@@ -307,7 +308,7 @@ J playerObject() {
          {std::pair{"LevelUpSound", "sounds/levelup"}, std::pair{"HurtSound", "sounds/hurt"}}) {
         J s = node(name);
         J src = comp("AudioSource");
-        src["clipPath"] = clip;
+        src["clip"] = clip;
         addComp(s, src);
         addChild(p, s);
     }

@@ -96,7 +96,8 @@ constexpr float kGunmanSize = 1.4f;
 constexpr int kGunmanLevel = 2;
 constexpr int kBunkerGunmanLevel = 9;
 
-J gunman(const std::string& name, bool inBunker) {
+// `path`: the gunman's own path in its template file.
+J gunman(const std::string& name, bool inBunker, const std::string& path) {
     J o = node(name);
     scl(o, {kGunmanSize, kGunmanSize, kGunmanSize});
     // In a bunker the whole gunman is out of reach up on the tower.
@@ -110,8 +111,8 @@ J gunman(const std::string& name, bool inBunker) {
     gun["BulletGunEnemy"] = "crowd/BulletGunEnemy";
     // Slow enough to be seen in flight and dodged by a quick shark.
     gun["bulletSpeed"] = 45.0f;
-    gun["PointShooter"] = name + "/Muzzle";
-    gun["EffectMuzzleFlash"] = name + "/Muzzle/Flash";
+    gun["PointShooter"] = path + "/Muzzle";
+    gun["EffectMuzzleFlash"] = path + "/Muzzle/Flash";
     addComp(o, gun);
     if (!inBunker) {
         addComp(o, walk({"legL", "legR"}, {1, -1}));
@@ -125,10 +126,10 @@ J gunman(const std::string& name, bool inBunker) {
     at(muzzle, {0, 1.31f, 0.78f});
     J flash = node("Flash");
     flash["active"] = false;
-    J star = part("burst", "sphere", "#ffe9a0", {0, 0, 0.12f}, {0.32f, 0.32f, 0.42f});
+    J star = part("burst", "sphere", "#fff1b8", {0, 0, 0.15f}, {0.5f, 0.5f, 0.6f});
     star["components"][0]["material"] = "crowd/glow";
     addChild(flash, star);
-    J cone = part("cone", "cone", "#ff9b2e", {0, 0, 0.34f}, {0.22f, 0.45f, 0.22f}, {90, 0, 0});
+    J cone = part("cone", "cone", "#ff9b2e", {0, 0, 0.5f}, {0.36f, 0.7f, 0.36f}, {90, 0, 0});
     cone["components"][0]["material"] = "crowd/glow";
     addChild(flash, cone);
     addChild(muzzle, flash);
@@ -142,10 +143,10 @@ J bullet() {
     J o = node("BulletGunEnemy");
     addComp(o, comp("BulletGunEnemy"));
     addComp(o, boxCollider({0.3f, 0.3f, 1.2f}, {0, 0, -0.5f}, true));
-    J trail = part("tracer", "box", "#ffd75e", {0, 0, -0.5f}, {0.07f, 0.07f, 1.2f});
+    J trail = part("tracer", "box", "#ffd75e", {0, 0, -0.5f}, {0.12f, 0.12f, 1.2f});
     trail["components"][0]["material"] = "crowd/glow";
     addChild(o, trail);
-    J tip = part("tip", "sphere", "#ffffff", {0, 0, 0.05f}, {0.14f, 0.14f, 0.2f});
+    J tip = part("tip", "sphere", "#ffffff", {0, 0, 0.05f}, {0.2f, 0.2f, 0.3f});
     tip["components"][0]["material"] = "crowd/glow";
     addChild(o, tip);
     return o;
@@ -184,7 +185,7 @@ J bunker() {
     addChild(o, part("wallS", "box", sand, {0, y, -half + 0.2f}, {2 * half, parapet, 0.4f}));
     addChild(o, part("wallE", "box", sand, {half - 0.2f, y, 0}, {0.4f, parapet, 2 * half - 0.8f}));
     addChild(o, part("wallW", "box", sand, {-half + 0.2f, y, 0}, {0.4f, parapet, 2 * half - 0.8f}));
-    J man = gunman("stickmanLoCotEnemy", true);
+    J man = gunman("stickmanLoCotEnemy", true, "ObjectLoCot/stickmanLoCotEnemy");
     at(man, {0, 0.4f, 0});
     addChild(o, man);
     return o;
@@ -220,7 +221,7 @@ void writeCrowd(Writer& w) {
         w.material("crowd/shirt" + std::to_string(i),
                    J{{"shader", "lit"}, {"color", colour(kShirts[i])}});
     w.material("crowd/glow", J{{"shader", "unlit"}, {"color", J::array({1, 1, 1, 1})}});
-    w.resource("crowd/stickmanGunEnemy", gunman("stickmanGunEnemy", false));
+    w.resource("crowd/stickmanGunEnemy", gunman("stickmanGunEnemy", false, "stickmanGunEnemy"));
     w.resource("crowd/BulletGunEnemy", bullet());
     w.resource("crowd/ObjectLoCot", bunker());
     w.resource("props/bomb", bomb());

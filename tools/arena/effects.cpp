@@ -57,7 +57,7 @@ J explosionFx() {
     scl(o, {4, 4, 4});
     addComp(o, effectFade(1.2f, 3.0f, 4.0f, 40.0f));
     J boom = comp("AudioSource");
-    boom["clipPath"] = "sounds/explosion";
+    boom["clip"] = "sounds/explosion";
     boom["playOnSetUp"] = true;
     addComp(o, boom);
     addChild(o, part("core", "sphere", "#fff3b0", {0, 0.8f, 0}, {1.2f, 1.2f, 1.2f}));

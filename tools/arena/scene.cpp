@@ -67,7 +67,9 @@ J cameraObject() {
     addComp(c, cam);
     J follow = comp("CameraFollow");
     follow["offset"] = vec({0, 14, -10});
-    follow["lookOffset"] = vec({0, 0, 2.5f});
+    // Looking just ahead of the shark: the see-through ray runs along the view, so it meets
+    // whatever stands between the camera and the shark.
+    follow["lookOffset"] = vec({0, 0.3f, 0.8f});
     follow["smoothTime"] = 0.25f;
     follow["sizeFollow"] = 0.6f;
     addComp(c, follow);
@@ -120,7 +122,7 @@ J spawners() {
 J audioManager() {
     J o = node("AudioManager");
     J src = comp("AudioSource");
-    src["clipPath"] = "sounds/gunshot";
+    src["clip"] = "sounds/gunshot";
     src["volume"] = 0.7f;
     addComp(o, src);
     J am = comp("AudioManager");
