@@ -2,6 +2,9 @@
 // A gunman's bullet: homes on a point near the player's placement every frame, takes 1 from
 // the player's health when it reaches the player's eating volume, and is gone after 2 s
 // whatever it hit. Anything else it touches it flies through.
+// Template: a trigger shape long along z (a capsule with direction 2) reaching about as far
+// as the bullet flies between two physics steps (at 100 units per second and 60 frames a
+// second up to two frames, 3.4 units), or it can pass a small eating volume untouched.
 #include "platform/data/fields.hpp"
 #include "platform/physics/physics.hpp"
 

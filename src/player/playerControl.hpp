@@ -29,7 +29,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
+#include "app/harness.hpp"
 #include "arena/AudioManager.hpp"
 #include "arena/BulletGunEnemy.hpp"
 #include "arena/EnemyGunControl.hpp"
-#include "platform/app/harness.hpp"
 #include "player/playerControl.hpp"
 #include "read_file.hpp"
 #include "state_of.hpp"

@@ -6,10 +6,10 @@
 
 #include <map>
 
+#include "app/harness.hpp"
 #include "arena/ChangeSkinEnemy.hpp"
 #include "arena/RandomColor.hpp"
 #include "arena/cameraRay.hpp"
-#include "platform/app/harness.hpp"
 #include "platform/render/render.hpp"
 #include "read_file.hpp"
 #include "state_of.hpp"

@@ -6,9 +6,9 @@
 #include <limits>
 #include <set>
 
+#include "app/harness.hpp"
 #include "arena/BoomControl.hpp"
 #include "arena/CoinRotate.hpp"
-#include "platform/app/harness.hpp"
 #include "platform/physics/physics.hpp"
 #include "player/playerControl.hpp"
 #include "read_file.hpp"

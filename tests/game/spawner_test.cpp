@@ -5,11 +5,11 @@
 
 #include <optional>
 
+#include "app/harness.hpp"
 #include "arena/CreatGunEnemy.hpp"
 #include "arena/CreateObjectEnemy.hpp"
 #include "arena/EnemyGunControl.hpp"
 #include "arena/objScore.hpp"
-#include "platform/app/harness.hpp"
 #include "platform/physics/physics.hpp"
 #include "read_file.hpp"
 #include "state_of.hpp"

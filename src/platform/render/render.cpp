@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
 
+#include "platform/data/json.hpp"
 #include "platform/render/render_scene.hpp"
 
 namespace chomp {
