@@ -14,7 +14,7 @@
 
 #include "arena/EnemyGunControl.hpp"
 #include "arena/cameraRay.hpp"
-#include "platform/app/harness.hpp"
+#include "app/harness.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/store/store.hpp"
