@@ -12,9 +12,9 @@
 #include <functional>
 #include <string>
 
+#include "app/harness.hpp"
 #include "arena/EnemyGunControl.hpp"
 #include "arena/cameraRay.hpp"
-#include "app/harness.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/store/store.hpp"
@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
         {"crowd", "stickmanEnemy", {0, 0, -5}, after(1.5)},
         {"bunker", "ObjectLoCot", {3, 0, 4}, after(1.0)},
         {"bomb", "Bomb_", {0, 0, -5}, after(1.0)},
+        {"wall", "WallNorth", {0, 0, -6}, after(1.0)},
         {"seethrough", "BuildingShop", {0, 0, 6.5f}, seeThrough},
     };
     int failed = 0;

@@ -127,8 +127,12 @@ private:
             scl(o, s.s);
             addComp(o, meshR("box", pal::wall));
             addComp(o, boxCollider({1, 1, 1}, {0, 0, 0}));
-            // A hazard stripe along the top.
-            addChild(o, part("stripe", "box", pal::hazard, {0, 0.45f, 0}, {1.01f, 0.1f, 1.01f}));
+            // A hazard stripe near the top, standing 5 cm proud of every face and stopping
+            // short of the top: no face of it lies in a face of the wall, so the two never
+            // fight for depth, even far off.
+            auto proud = [](float size) { return 1 + 0.1f / size; };
+            addChild(o, part("stripe", "box", pal::hazard, {0, 0.4f, 0},
+                             {proud(s.s.x), 0.1f, proud(s.s.z)}));
             addChild(w, o);
         }
         return w;
@@ -429,10 +433,10 @@ private:
         return g;
     }
 
-    // A handful of bombs on the streets' centre lines, between the lanes.
+    // A handful of bombs on the streets' centre lines, between the lanes, out of the middle
+    // of town where a new player starts.
     J bombs() {
-        const std::pair<int, int> spots[] = {{2, 1}, {4, 4}, {2, 4}, {4, 1},
-                                             {3, 2}, {0, 3}, {6, 2}};
+        const std::pair<int, int> spots[] = {{1, 1}, {5, 4}, {1, 4}, {5, 1}, {2, 0}};
         J g = node("Bombs");
         for (auto [i, j] : spots) {
             bool alongX = (i + j) % 2 == 0;
