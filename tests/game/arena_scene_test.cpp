@@ -124,7 +124,10 @@ TEST_F(ArenaScene, BombsCoinsSkinsLightsAndTheSeeThroughCameraAreInPlace) {
     EXPECT_GE(bombs, 3);
     EXPECT_NE(h.engine.loadTemplate("Coin").get()->getComponent<CoinRotate>(), nullptr);
 
-    GameObject* crowd = under("Arena/CrowdPoints").front();
+    auto blocks = under("Arena/CrowdPoints/Blocks"), pavements = under("Arena/CrowdPoints/Pavements");
+    EXPECT_GE(blocks.size(), 60u);
+    EXPECT_GE(pavements.size(), 15u);
+    GameObject* crowd = pavements.front();
     auto* skin = crowd->getComponent<ChangeSkinEnemy>();
     ASSERT_NE(skin, nullptr);
     EXPECT_GE(skin->listMaterials.size(), 4u);

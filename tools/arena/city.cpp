@@ -38,6 +38,8 @@ public:
         buildings_ = node("Buildings");
         blocks_ = node("Blocks");
         crowdPoints_ = node("CrowdPoints");
+        blockCrowd_ = node("Blocks");
+        pavementCrowd_ = node("Pavements");
         for (int i = 0; i <= 6; ++i) streetLines(i);
         for (int j = 0; j < 6; ++j)
             for (int k = 0; k < 6; ++k) block(j, k);
@@ -51,6 +53,8 @@ public:
         addChild(arena, blocks_);
         addChild(arena, props_);
         addChild(arena, buildings_);
+        addChild(crowdPoints_, blockCrowd_);
+        addChild(crowdPoints_, pavementCrowd_);
         addChild(arena, crowdPoints_);
         addChild(arena, gunPoints());
         addChild(arena, bunkerPoints());
@@ -221,7 +225,8 @@ private:
                 prop("props/phonebooth", "PhoneBooth", at(b + 2.0f));
             if (chance(0.5f)) prop("props/tree", "Tree", at(b + 7.5f));
             // People on the pavements of the middle of town.
-            if (i >= 1 && i <= 5 && j >= 1 && j <= 4 && chance(0.3f)) crowdPoint(at(b - 2.5f));
+            if (i >= 1 && i <= 5 && j >= 1 && j <= 4 && chance(0.3f))
+                crowdPoint(at(b - 2.5f), pavementCrowd_);
         }
     }
 
@@ -374,12 +379,14 @@ private:
         prop("props/lamp", "Lamp", in(cx, cz, 0, 0));
     }
 
-    // A crowd spawn point: the crowd spawner puts its stickmen there.
-    void crowdPoint(V3 p) {
+    // A crowd spawn point: a crowd spawner puts its stickmen there. The blocks' points (parks,
+    // plazas, houses) and the pavements' have a spawner each.
+    void crowdPoint(V3 p, J& group) {
         J o = node("CrowdPoint_" + std::to_string(++crowdCount_));
         at(o, p);
-        addChild(crowdPoints_, o);
+        addChild(group, o);
     }
+    void crowdPoint(V3 p) { crowdPoint(p, blockCrowd_); }
 
     // The gunmen's spawn points, on the corners of the blocks' sidewalks away from where the
     // player starts. The spawner fills the first ones at low stages, so they are ordered
@@ -514,7 +521,7 @@ private:
     }
 
     std::mt19937& rng_;
-    J streets_, props_, buildings_, blocks_, crowdPoints_;
+    J streets_, props_, buildings_, blocks_, crowdPoints_, blockCrowd_, pavementCrowd_;
     int crowdCount_ = 0;
     std::vector<V3> fountains_;
     std::map<std::string, int> counts_;
