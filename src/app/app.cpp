@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/harness.hpp"
+#include "platform/app/script_feed.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/dump.hpp"
@@ -21,8 +22,9 @@ namespace fs = std::filesystem;
 
 static const char* kUsage =
     "usage: chomp [options]\n"
-    "       chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY\n"
-    "       chomp notifications            the channels and reminders scheduled\n"
+    "       chomp [--data-dir DIR] prefs list | get KEY | set-int KEY N | set-string KEY TEXT |\n"
+    "             delete KEY\n"
+    "       chomp [--data-dir DIR] notifications    the channels and reminders scheduled\n"
     "options:\n"
     "  --scene NAME        start in this scene (default: the first scene)\n"
     "  --headless          no window: fixed frame time, as fast as the machine allows\n"
@@ -38,6 +40,7 @@ static const char* kUsage =
     "  --fullscreen        fill the screen\n"
     "  --screenshot FILE   write the last frame as PNG at exit\n"
     "  --frame-time S      headless frame time in seconds (default 1/60)\n"
+    "  --input FILE        play the timed taps, touches, keys and text of a JSON script\n"
     "  --help              this text\n";
 
 struct UsageError : std::runtime_error {
@@ -109,13 +112,17 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.dumpFile = value();
         else if (a == "--screenshot")
             o.screenshot = value();
+        else if (a == "--input")
+            o.inputFile = value();
         else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
             if (x == std::string::npos) throw UsageError("--window takes WxH, such as 540x960");
             o.width = int(parseInteger(a, v.substr(0, x), 64, 16384));
             o.height = int(parseInteger(a, v.substr(x + 1), 64, 16384));
-        } else
+        } else if (a == "prefs")
+            throw UsageError("prefs takes no options but --data-dir (see --help)");
+        else
             throw UsageError("unknown option \"" + a + "\" (see --help)");
     }
     if (o.scene && (o.scene->empty() || o.scene->find('/') != std::string::npos ||
@@ -158,23 +165,35 @@ static std::string prepareDataDir(const AppOptions& o) {
     return dir;
 }
 
+// Where the sub-command (prefs, notifications) stands, when there is one: the first word that is not --data-dir
+// or its value. The data folder may be given before or after it.
+static std::optional<size_t> prefsCommand(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "prefs" || args[i] == "notifications") return i;
+        if (args[i] != "--data-dir") return std::nullopt;
+        ++i;  // its value
+    }
+    return std::nullopt;
+}
+
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        // chomp prefs ...: read and edit the store from a shell.
-        if (!args.empty() && (args[0] == "prefs" || args[0] == "notifications")) {
+        // chomp prefs ...: read and edit the store from a shell; chomp notifications lists reminders.
+        if (auto at = prefsCommand(args)) {
             AppOptions o;
             std::vector<std::string> rest;
-            for (size_t i = 1; i < args.size(); ++i) {
+            for (size_t i = 0; i < args.size(); ++i) {
+                if (i == *at) continue;
                 if (args[i] == "--data-dir" && i + 1 < args.size())
                     o.dataDir = args[++i];
-                else
+                else if (i > *at)
                     rest.push_back(args[i]);
             }
             std::string dir = prepareDataDir(o);
             Log log;
             auto store = openSqliteStore((fs::path(dir) / "prefs.db").string(), log);
-            if (args[0] == "notifications")
+            if (args[*at] == "notifications")
                 return runNotificationsCommand(rest, *store, std::cout, std::cerr);
             return runPrefsCommand(rest, *store, std::cout, std::cerr);
         }
@@ -199,6 +218,16 @@ int runGame(const AppOptions& o, const std::string& argv0) {
                   << (o.assetsDir.empty() ? "" : " at \"" + assets + "\"")
                   << " (use --assets DIR)\n";
         return 2;
+    }
+
+    std::unique_ptr<InputScript> script;
+    if (!o.inputFile.empty()) {
+        try {
+            script = std::make_unique<InputScript>(loadInputScript(o.inputFile));
+        } catch (const InputScriptError& e) {
+            std::cerr << "chomp: " << e.what() << "\n";
+            return 2;
+        }
     }
 
     Log log;
@@ -232,6 +261,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     } else {
         engine.addSystem(makeSilentAudio(engine));
     }
+    addSettings(engine, dataDir);
 
     std::string scene = o.scene ? *o.scene : firstScene(engine);
     if (scene.empty() || !engine.sceneExists(scene)) {
@@ -246,13 +276,17 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     }
 
     // Headless runs without a limit stop after ten seconds of game time.
+    // With a script, until a second after its last step.
     std::optional<double> seconds = o.seconds;
-    if (o.headless && !o.frames && !seconds) seconds = 10.0;
+    if (o.headless && !o.frames && !seconds && !script) seconds = 10.0;
+    std::optional<double> untilUnscaled;
+    if (o.headless && !o.frames && !o.seconds && script) untilUnscaled = script->lastTime() + 1;
     const float fixedDt = o.frameTime;
     uint64_t frame = 0;
     auto last = std::chrono::steady_clock::now();
     while (!engine.quitRequested()) {
         if (o.frames && frame >= uint64_t(*o.frames)) break;
+        if (untilUnscaled && engine.time().unscaledTime >= *untilUnscaled - 1e-9) break;
         if (seconds && engine.time().time >= *seconds - 1e-9) break;
         // A paused headless run must still end.
         if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) break;
@@ -267,12 +301,17 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             dt = fixedDt;
             drivenClock.advance(dt);
         }
+        if (script) feedScript(engine, *script, dt);
         engine.frame(dt);
         if (window) window->present(engine);
         ++frame;
     }
 
     int status = 0;
+    if (script && script->failures() > 0) {
+        std::cerr << "chomp: " << script->failures() << " input step(s) failed (see the log)\n";
+        status = 1;
+    }
     if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot)) status = 1;
     if (!o.dumpFile.empty() && !writeDump(engine, *store, o.dumpFile)) {
         std::cerr << "chomp: cannot write " << o.dumpFile << "\n";
