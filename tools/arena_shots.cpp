@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         return [seconds](Harness& h, GameObject&) { return h.engine.time().time >= seconds; };
     };
     const Shot shots[] = {
-        {"gunman", "stickmanGunEnemy", {-2, 0, -6}, flashOn},
+        {"gunman", "stickmanGunEnemy", {2, 0, -9}, flashOn},
         {"crowd", "stickmanEnemy", {0, 0, -5}, after(1.5)},
         {"bunker", "ObjectLoCot", {2, 0, 7}, after(2.0), 5},
         {"bomb", "Bomb_", {0, 0, -5}, after(1.0)},
