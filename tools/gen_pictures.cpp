@@ -1,7 +1,8 @@
 // Synthesises the game's pictures as PNG files: the leaderboard flags, the UI pictures and
 // the ground and street textures.
 //
-//   gen_pictures [assets-dir]     writes ASSETS/resources/{Flags,ui,textures}/*.png
+//   gen_pictures [assets-dir]     writes
+//   ASSETS/resources/{Flags,ui,textures,ads,notifications}/*.png
 //
 // Shapes are drawn from signed distance functions with one pixel of anti-aliasing; textures
 // use a fixed-seed tileable noise. Running it again gives the same bytes.
@@ -480,9 +481,10 @@ void drawShark(Picture& p, const SharkColours& c, double k = 1, V2 at = {0, 0},
 const SharkColours kSharkColours{rgb(0x3b6f9e), rgb(0x2a5077), rgb(0xf2f2f2),
                                  rgb(0x111111), rgb(0x7a1f1f), rgb(0x2a5077)};
 
-Picture sharkPicture(const SharkColours& c) {
-    Picture p(128, 128, rgb(0x3b6f9e, 0));
-    drawShark(p, c);
+// `s` pixels square; `clear` is the colour of the pixels left transparent.
+Picture sharkPicture(const SharkColours& c, int s = 128, Rgba clear = rgb(0x3b6f9e, 0)) {
+    Picture p(s, s, clear);
+    drawShark(p, c, s / 128.0);
     return p;
 }
 
@@ -618,6 +620,19 @@ Picture sharkBellyLayer() {
         {none, none, rgb(0xffffff), rgb(0x111111), rgb(0x7a1f1f), rgb(0x000000, 0.35)});
 }
 
+// The shop's eight characters as the house ads show them: body, fin and belly colours of
+// resources/characters/characterN.
+Picture houseAdCharacter(int i) {
+    static const int colours[8][3] = {
+        {0x7f93a8, 0x6d8196, 0xf4f4f0}, {0xe38b3c, 0xc9702a, 0xf7e7d0},
+        {0x8c8a7d, 0x77756a, 0xefeee6}, {0x3e4856, 0x313945, 0xc9cdd2},
+        {0x2f7fd8, 0x2468b5, 0xf2f6fb}, {0xe8c14a, 0xd19a1f, 0xfff1b8},
+        {0xa0a9b3, 0x7e8893, 0xd5dbe1}, {0x2b2222, 0xff6a1f, 0x5a2a1a}};
+    Rgba skin = rgb(colours[i][0]), dark = rgb(colours[i][1]);
+    return sharkPicture({skin, dark, rgb(colours[i][2]), rgb(0x111111), rgb(0x7a1f1f), dark}, 512,
+                        Rgba{skin.r, skin.g, skin.b, 0});
+}
+
 // ---- Ground and street textures (256 x 256, tileable) ---------------------------
 
 constexpr int kTex = 256;
@@ -714,6 +729,15 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < 10; ++i)
         items.push_back({"Flags/" + std::to_string(i), [i] { return flag(i); }});
+    for (int i = 0; i < 8; ++i)
+        items.push_back({"ads/character" + std::to_string(i), [i] { return houseAdCharacter(i); }});
+    // The reminder's icons: a white silhouette for the status bar, the shark in colour.
+    items.push_back(
+        {"notifications/icon_small", [] {
+             Rgba w = rgb(0xffffff);
+             return sharkPicture({w, w, w, rgb(0x111111), rgb(0x7a1f1f), w}, 48, rgb(0xffffff, 0));
+         }});
+    items.push_back({"notifications/icon_large", [] { return sharkPicture(kSharkColours, 192); }});
 
     // stb's deflate is deterministic; its default level is all we need.
     for (auto& item : items) {

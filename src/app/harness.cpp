@@ -8,6 +8,7 @@
 #include "platform/app/setup.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/json.hpp"
+#include "platform/services/services.hpp"
 #include "platform/store/settings.hpp"
 
 namespace chomp {
@@ -46,6 +47,7 @@ Harness::Harness(HarnessOptions o)
     addHeadlessSystems(engine);
     engine.addSystem(makeSilentAudio(engine));
     addSettings(engine, dataDir_);
+    addLocalServices(engine, readServiceSettings(dataDir_, log));
     input = engine.system<InputSystem>();
 }
 
