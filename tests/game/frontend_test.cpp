@@ -265,6 +265,20 @@ TEST(FrontEnd, TheSoundSettingLivesBesideTheStoreAndLasts) {
     fs::remove_all(o.dataDir);
 }
 
+TEST(FrontEnd, BackOnTheMenuClosesTheKeyboardFirstAndThenQuits) {
+    Harness h;
+    h.loadScene("main");
+    h.frames(2);
+    tap(h, "Canvas/Menu/Name");
+    auto& field = *at(h.engine, "Canvas/Menu/Name")->getComponent<InputField>();
+    ASSERT_TRUE(field.focused());
+    press(h, Key::Back);
+    EXPECT_FALSE(field.focused());
+    EXPECT_FALSE(h.engine.quitRequested());
+    press(h, Key::Back);
+    EXPECT_TRUE(h.engine.quitRequested());
+}
+
 TEST(FrontEnd, BackInAMatchPausesAndOnThePauseOverlayResumes) {
     Harness h;
     h.loadScene("game");
