@@ -46,8 +46,8 @@ Harness::Harness(HarnessOptions o)
     registerAllComponents();
     addHeadlessSystems(engine);
     engine.addSystem(makeSilentAudio(engine));
-    addSettings(engine, dataDir_);
     addLocalServices(engine, readServiceSettings(dataDir_, log));
+    addSettings(engine, dataDir_);
     input = engine.system<InputSystem>();
 }
 
