@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "arena/objScore.hpp"
+#include "game/eater.hpp"
 #include "player/playerControl.hpp"
-#include "rivals/enemy.hpp"
 
 namespace chomp {
 
@@ -43,8 +43,8 @@ void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl&
     std::vector<GameObject*> rivals = e.findAllWithTag("enemy");
     auto nearDanger = [&](Vec3 at) {
         for (GameObject* r : rivals) {
-            auto* rc = r->getComponent<enemy>();
-            if (!rc || rc->scoreLevel <= myLevel) continue;
+            Eater* rc = Eater::on(r);
+            if (!rc || rc->level() <= myLevel) continue;
             float reach = kDangerRange * 0.5f + 0.5f * r->localScale().x;
             if (distance(ground(r->position()), at) < reach) return true;
         }
@@ -66,9 +66,9 @@ void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl&
         if (edible && edible->objLevel <= myLevel) consider(o);
     }
     for (GameObject* r : rivals) {
-        auto* rc = r->getComponent<enemy>();
+        Eater* rc = Eater::on(r);
         // Same level never eats; a lower one is eaten once it lies inside our body.
-        if (rc && rc->scoreLevel < myLevel && r->localScale().x < mySize) consider(r);
+        if (rc && rc->level() < myLevel && r->localScale().x < mySize) consider(r);
     }
 
     if (!(ObjectRef(best) == target_)) {
@@ -107,8 +107,8 @@ Vec3 PlayerAutopilot::heading(Engine& e, GameObject& self, const playerControl& 
         flee += dir * (1.0f - d / range) * weight;
     };
     for (GameObject* r : e.findAllWithTag("enemy")) {
-        auto* rc = r->getComponent<enemy>();
-        if (!rc || rc->scoreLevel <= control.scoreLevel) continue;
+        Eater* rc = Eater::on(r);
+        if (!rc || rc->level() <= control.scoreLevel) continue;
         float range = kDangerRange + 0.5f * (mySize + r->localScale().x);
         pushAway(ground(r->position()), range, 3.0f);
     }
