@@ -1,7 +1,8 @@
-// The game scene: one simulated frame at the heaviest stage with the autopilot, the same in
-// an arena four times as large (three more copies of the city beside it, idle and far from
-// play: what still objects cost), and the set-up of a match (loading the scene and its first
-// frame, where the set-up runs).
+// The game scene: one simulated frame at the heaviest stage with the autopilot (stage 12:
+// ten rivals, forty gunmen and ten bunkers firing, the crowds walking), the same in an arena
+// four times as large (three more copies of the city beside it, idle and far from play: what
+// still objects cost), and the set-up of that match (loading the scene and its first frame,
+// where the set-up runs).
 #include <benchmark/benchmark.h>
 
 #include "app/harness.hpp"
@@ -9,7 +10,7 @@
 namespace chomp {
 namespace {
 
-// Three more copies of the city, side by side with the first.
+// Copies of the city, side by side with the first.
 void growArena(Harness& h, int times) {
     GameObject* arena = h.engine.find("Arena");
     if (!arena) return;
@@ -24,14 +25,21 @@ void GameFrame(benchmark::State& st, int arenas) {
     HarnessOptions o;
     o.seed = 11;
     Harness h(o);
-    h.store().setInt("CurrentLevel", 9);  // the last stage row: 90 s, ten rivals
+    h.store().setInt("CurrentLevel", 12);  // past the last stage row: 90 s, ten rivals, 40 gunmen
     h.engine.setFlag("autopilot", true);
     h.loadScene("game");
     growArena(h, arenas);
     h.frames(120);  // into the match
     int frames = 0;
+    double bulletsSeen = 0, samples = 0;
     for (auto _ : st) {
         h.frames(1);
+        if (frames % 60 == 0) {  // how many bullets fly, once a second, outside the timing
+            st.PauseTiming();
+            for (GameObject* r : h.engine.roots()) bulletsSeen += r->name() == "BulletGunEnemy";
+            samples += 1;
+            st.ResumeTiming();
+        }
         // A match lasts 90 s: start a fresh one before it ends, outside the timing.
         if (++frames == 60 * 80) {
             st.PauseTiming();
@@ -43,7 +51,9 @@ void GameFrame(benchmark::State& st, int arenas) {
         }
     }
     st.counters["objects"] = double(h.engine.objectCount());
+    st.counters["bullets"] = samples > 0 ? bulletsSeen / samples : 0;
 }
+
 void GameFrameHeaviestStage(benchmark::State& st) {
     GameFrame(st, 1);
 }
@@ -58,7 +68,7 @@ void MatchSetUp(benchmark::State& st) {
     HarnessOptions o;
     o.seed = 11;
     Harness h(o);
-    h.store().setInt("CurrentLevel", 9);
+    h.store().setInt("CurrentLevel", 12);
     for (auto _ : st) {
         h.loadScene("game");
         h.frames(1);
