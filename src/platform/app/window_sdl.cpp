@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/app/web_page.hpp"
 #include "platform/app/window.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/gl_context.hpp"
@@ -235,11 +236,13 @@ bool SdlWindow::pumpEvents(Engine& e) {
                 break;
         }
     }
+    if (in) webTakeInput(*in);
     if (in) in->setScreenSize(Vec2(float(view_.w), float(view_.h)));
     return open;
 }
 
 void SdlWindow::present(Engine& e) {
+    webFitCanvas(e.hasStore() ? &e.store() : nullptr);
     layout();
     const UiDrawList* ui = nullptr;
     if (UiSystem* us = e.system<UiSystem>())
@@ -247,7 +250,9 @@ void SdlWindow::present(Engine& e) {
     renderer_->render(e, ui, view_.w, view_.h);
     renderer_->present(drawW_, drawH_, view_.x, view_.y, view_.w, view_.h);
     surface_->swap();
+    webFrameDrawn();
     // Text the game copied goes to the system clipboard.
+    if (InputSystem* in = e.system<InputSystem>()) webWantText(in->textInputActive);
     if (InputSystem* in = e.system<InputSystem>(); in && in->clipboard != clipboardSent_) {
         clipboardSent_ = in->clipboard;
         SDL_SetClipboardText(clipboardSent_.c_str());
@@ -296,8 +301,9 @@ std::unique_ptr<Window> openWindow(Engine& e, const WindowOptions& opts) {
     o.fullscreen = opts.fullscreen;
     auto surface = openGlSurface(o, e.log());
     if (!surface) return nullptr;
-    // Smooth edges on real graphics; the software renderer offscreen is slow enough.
-    int msaa = surface->driver() == "offscreen" ? 0 : 4;
+    // Smooth edges on real graphics; the software renderer offscreen is slow enough. A
+    // browser's canvas is drawn at the render scale instead: phones' fill rate goes there.
+    int msaa = surface->driver() == "offscreen" || surface->driver() == "emscripten" ? 0 : 4;
     auto renderer = Renderer::create(e.log(), surface->gles(), msaa);
     if (!renderer) return nullptr;
     e.log().info(std::string("window: ") + surface->driver() +

@@ -1,0 +1,106 @@
+// Runs inside the program's JavaScript before it starts: the page's address becomes the
+// command line, and the store's folder lives in the browser's IndexedDB.
+
+// ?seed=3&autopilot&seconds=60 -> --seed 3 --autopilot --seconds 60. A parameter without a
+// value is a flag. Parameters the page reads itself are left out.
+Module['chompArguments'] = function (search) {
+  var args = ['--assets', '/assets', '--data-dir', '/data'];
+  var pageOnly = { 'render-scale': 1 };
+  var query = String(search || '').replace(/^\?/, '');
+  if (!query) return args;
+  query.split('&').forEach(function (part) {
+    if (!part) return;
+    var eq = part.indexOf('=');
+    var decode = function (s) {
+      try { return decodeURIComponent(s.replace(/\+/g, ' ')); } catch (e) { return s; }
+    };
+    var name = decode(eq < 0 ? part : part.slice(0, eq));
+    var value = eq < 0 ? '' : decode(part.slice(eq + 1));
+    if (!name || pageOnly[name]) return;
+    args.push('--' + name.replace(/^-+/, ''));
+    if (value !== '') args.push(value);
+  });
+  return args;
+};
+if (!Module['arguments'] && typeof location !== 'undefined') {
+  Module['arguments'] = Module['chompArguments'](location.search);
+}
+
+// The store's folder. Its files are copied to IndexedDB after each committed write, at most
+// once in a quarter second, and when the page is hidden; they are read back before the
+// program starts. A browser that refuses IndexedDB (private mode, no quota) leaves the folder
+// in memory only, and the store says so in the log.
+Module['chompStore'] = (function () {
+  var DIR = '/data';
+  var MIN_GAP_MS = 250;
+  var state = { ok: false, why: 'not mounted', busy: false, again: false, timer: null, last: 0,
+                saves: 0, failedOnce: false };
+  function save() {
+    if (!state.ok) return;
+    if (state.busy) { state.again = true; return; }
+    state.busy = true;
+    state.last = Date.now();
+    FS.syncfs(false, function (err) {
+      state.busy = false;
+      if (err) {
+        if (!state.failedOnce) err_('[error] store: the browser did not keep the last save (' + err + ')');
+        state.failedOnce = true;
+      } else {
+        state.saves++;
+      }
+      if (state.again) { state.again = false; schedule(); }
+    });
+  }
+  function err_(line) { (Module['printErr'] || console.error)(line); }
+  // A write sends the store at once, unless a save went out less than a quarter second ago:
+  // then the writes in between go together when that time is up.
+  function schedule() {
+    if (!state.ok || state.timer !== null) return;
+    // Never from inside the write itself: the commit completes first.
+    var wait = Math.max(0, state.last + MIN_GAP_MS - Date.now());
+    state.timer = setTimeout(function () { state.timer = null; save(); }, wait);
+  }
+  function flushNow() {
+    if (state.timer !== null) { clearTimeout(state.timer); state.timer = null; }
+    save();
+  }
+  function mount() {
+    FS.mkdir(DIR);
+    var idb = typeof indexedDB !== 'undefined' ? indexedDB : null;
+    if (!idb) { state.why = 'this browser has no IndexedDB'; return; }
+    try {
+      FS.mount(IDBFS, {}, DIR);
+    } catch (e) {
+      state.why = String(e && e.message || e);
+      return;
+    }
+    addRunDependency('chomp-store');
+    FS.syncfs(true, function (err) {
+      if (err) {
+        state.why = 'IndexedDB refused: ' + (err.message || err);
+      } else {
+        state.ok = true;
+        state.why = '';
+      }
+      removeRunDependency('chomp-store');
+    });
+  }
+  if (typeof window !== 'undefined') {
+    window.addEventListener('pagehide', flushNow);
+    document.addEventListener('visibilitychange', function () {
+      if (document.visibilityState === 'hidden') flushNow();
+    });
+  }
+  Module['preRun'] = [].concat(Module['preRun'] || [], [mount]);
+  return {
+    dir: DIR,
+    schedule: schedule,
+    flush: flushNow,
+    state: state,
+    // Whether a file at `path` is kept across visits; '' when it is, else why not.
+    whyNotKept: function (path) {
+      if (String(path).indexOf(DIR + '/') !== 0) return '';
+      return state.ok ? '' : state.why;
+    },
+  };
+})();
