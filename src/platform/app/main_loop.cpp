@@ -7,10 +7,13 @@
 
 // What the run left in the store's folder goes out now, not at the next write; the page hears
 // the status a program would exit with.
+// JavaScript, which the C++ formatter would mangle.
+// clang-format off
 EM_JS(void, chomp_loop_ended, (int status), {
     if (Module["chompStore"]) Module["chompStore"].flush();
     if (window.chompPage) window.chompPage.exited(status);
 });
+// clang-format on
 #endif
 
 namespace chomp {

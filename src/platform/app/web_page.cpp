@@ -11,6 +11,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+// JavaScript, which the C++ formatter would mangle.
+// clang-format off
 EM_JS(char*, chomp_page_take_input, (), {
     var s = window.chompPage ? window.chompPage.takeInput() : "";
     if (!s) return 0;
@@ -28,8 +30,9 @@ EM_JS(void, chomp_page_frame_drawn, (), {
 EM_JS(int, chomp_page_render_scale_param, (), {
     var v = new URLSearchParams(location.search).get("render-scale");
     var n = Number(v);
-    return v != = null && v != = "" && Number.isInteger(n) && String(n) == = v ? n : -1;
+    return v !== null && v !== "" && Number.isInteger(n) && String(n) === v ? n : -1;
 });
+// clang-format on
 #endif
 
 namespace chomp {

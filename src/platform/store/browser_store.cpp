@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 // The page's side is chompStore in src/platform/web/pre.js.
+// JavaScript, which the C++ formatter would mangle.
+// clang-format off
 EM_JS(char*, chomp_store_why_not_kept, (const char* path), {
     var s = Module["chompStore"];
     var why = s ? s.whyNotKept(UTF8ToString(path)) : "the page keeps no storage";
@@ -19,6 +21,7 @@ EM_JS(char*, chomp_store_why_not_kept, (const char* path), {
 EM_JS(void, chomp_store_committed, (), {
     if (Module["chompStore"]) Module["chompStore"].schedule();
 });
+// clang-format on
 #endif
 
 namespace chomp {

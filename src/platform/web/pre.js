@@ -66,7 +66,8 @@ Module['chompStore'] = (function () {
   }
   function mount() {
     FS.mkdir(DIR);
-    var idb = typeof indexedDB !== 'undefined' ? indexedDB : null;
+    var idb = null;
+    try { idb = typeof indexedDB !== 'undefined' ? indexedDB : null; } catch (e) { idb = null; }
     if (!idb) { state.why = 'this browser has no IndexedDB'; return; }
     try {
       FS.mount(IDBFS, {}, DIR);
