@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "app/harness.hpp"
+#include "platform/app/main_loop.hpp"
+#include "platform/app/web_page.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/dump.hpp"
@@ -193,28 +196,38 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         return 2;
     }
 
-    Log log;
+    // Everything the frames use lives as long as they run: in a browser, past this call.
+    struct Run {
+        explicit Run(const std::string& assets) : engine(EngineOptions{assets}) {}
+        Log log;
+        std::unique_ptr<Store> store;
+        DrivenClock drivenClock;
+        Engine engine;
+        std::unique_ptr<Window> window;
+        uint64_t frame = 0;
+        std::chrono::steady_clock::time_point last;
+    };
+    auto run = std::make_shared<Run>(assets);
+    Log& log = run->log;
+    Engine& engine = run->engine;
     log.openFile((fs::path(dataDir) / "chomp.log").string());
-    auto store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
-    DrivenClock drivenClock;
-    Engine engine(EngineOptions{assets});
+    run->store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
     engine.setLog(&log);
-    engine.setStore(store.get());
+    engine.setStore(run->store.get());
     // Headless runs and window captures (--frames, --screenshot) step a fixed frame time and
     // drive the wall clock with it, so a capture shows the same moment however slowly the
     // machine renders.
     const bool fixedFrames = o.headless || o.frames || !o.screenshot.empty();
-    if (fixedFrames) engine.setClock(&drivenClock);
+    if (fixedFrames) engine.setClock(&run->drivenClock);
     if (o.seed) engine.random().seed(*o.seed);
     engine.setFlag("autopilot", o.autopilot);
     engine.setFlag("headless", o.headless);
     registerAllComponents();
     addHeadlessSystems(engine);
 
-    std::unique_ptr<Window> window;
     if (!o.headless) {
-        window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp"});
-        if (!window) return 1;  // the window has said why, in one log line
+        run->window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp"});
+        if (!run->window) return 1;  // the window has said why, in one log line
         engine.addSystem(makeSdlAudio(engine));
     } else {
         engine.addSystem(makeSilentAudio(engine));
@@ -231,43 +244,56 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         std::cerr << "chomp: " << e.what() << "\n";
         return 1;
     }
+    // What --dump writes, for a page's tests to read at any moment.
+    webOnDump([weak = std::weak_ptr<Run>(run)] {
+        auto r = weak.lock();
+        if (!r) return std::string();
+        Json j = dumpScene(r->engine);
+        j["store"] = dumpStore(*r->store);
+        return j.dump();
+    });
 
     // Headless runs without a limit stop after ten seconds of game time.
     std::optional<double> seconds = o.seconds;
     if (o.headless && !o.frames && !seconds) seconds = 10.0;
-    const float fixedDt = o.frameTime;
-    uint64_t frame = 0;
-    auto last = std::chrono::steady_clock::now();
-    while (!engine.quitRequested()) {
-        if (o.frames && frame >= uint64_t(*o.frames)) break;
-        if (seconds && engine.time().time >= *seconds - 1e-9) break;
+    run->last = std::chrono::steady_clock::now();
+    auto frame = [run, o, seconds, fixedFrames]() -> bool {
+        Run& r = *run;
+        Engine& engine = r.engine;
+        if (engine.quitRequested()) return false;
+        if (o.frames && r.frame >= uint64_t(*o.frames)) return false;
+        if (seconds && engine.time().time >= *seconds - 1e-9) return false;
         // A paused headless run must still end.
-        if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) break;
-        float dt = fixedDt;
-        if (window) {
-            if (!window->pumpEvents(engine)) break;
+        if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) return false;
+        float dt = o.frameTime;
+        if (r.window) {
+            if (!r.window->pumpEvents(engine)) return false;
             auto now = std::chrono::steady_clock::now();
-            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
-            last = now;
+            dt = std::clamp(std::chrono::duration<float>(now - r.last).count(), 0.0f, 0.1f);
+            r.last = now;
         }
         if (fixedFrames) {
-            dt = fixedDt;
-            drivenClock.advance(dt);
+            dt = o.frameTime;
+            r.drivenClock.advance(dt);
         }
         engine.frame(dt);
-        if (window) window->present(engine);
-        ++frame;
-    }
-
-    int status = 0;
-    if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot)) status = 1;
-    if (!o.dumpFile.empty() && !writeDump(engine, *store, o.dumpFile)) {
-        std::cerr << "chomp: cannot write " << o.dumpFile << "\n";
-        status = 1;
-    }
-    if (o.headless && !o.screenshot.empty())
-        std::cerr << "chomp: --screenshot needs a window (try SDL_VIDEODRIVER=offscreen)\n";
-    return status;
+        if (r.window) r.window->present(engine);
+        ++r.frame;
+        return true;
+    };
+    auto done = [run, o]() -> int {
+        Run& r = *run;
+        int status = 0;
+        if (r.window && !o.screenshot.empty() && !r.window->screenshot(o.screenshot)) status = 1;
+        if (!o.dumpFile.empty() && !writeDump(r.engine, *r.store, o.dumpFile)) {
+            std::cerr << "chomp: cannot write " << o.dumpFile << "\n";
+            status = 1;
+        }
+        if (o.headless && !o.screenshot.empty())
+            std::cerr << "chomp: --screenshot needs a window (try SDL_VIDEODRIVER=offscreen)\n";
+        return status;
+    };
+    return runMainLoop(std::move(frame), std::move(done));
 }
 
 }  // namespace chomp
