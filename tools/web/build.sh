@@ -4,7 +4,7 @@
 #   CHOMP_WEB_JOBS   parallel jobs (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-./tools/web/deps.sh >&2
+./deps.sh >&2
 LIBS=$(./tools/web/libs.sh)
 OUT=${WEB_BUILD_DIR:-build-web}
 export NODE_PATH=/usr/share/nodejs

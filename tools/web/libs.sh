@@ -20,7 +20,7 @@ EMCC=$(pkg_version emscripten)
 RECIPE=$(sha256sum "$0" | cut -c1-10)
 KEY=$(printf '%s_' "$SDL" "$MIXER" "$BULLET" "$SQLITE" "emscripten-$EMCC" "$RECIPE" | tr -c 'A-Za-z0-9._+\n-' '_')
 KEY=${KEY%_}
-ROOT=${XDG_CACHE_HOME:-$HOME/.cache}/chomp-web
+ROOT=${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/chomp-web
 OUT=$ROOT/$KEY
 if [ -f "$OUT/done" ]; then echo "$OUT"; exit 0; fi
 

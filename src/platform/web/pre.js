@@ -26,6 +26,35 @@ if (!Module['arguments'] && typeof location !== 'undefined') {
   Module['arguments'] = Module['chompArguments'](location.search);
 }
 
+// Files named on the command line live on the page's server, or in the address itself:
+// ?input=scripts/menu.json is fetched next to the page, ?input=[...] is the script as it
+// stands. Either is written into the program's files before it starts.
+Module['chompFileArguments'] = { '--input': '/args/input.json' };
+Module['preRun'] = [].concat(Module['preRun'] || [], [function () {
+  var args = Module['arguments'] || [];
+  Object.keys(Module['chompFileArguments']).forEach(function (flag) {
+    var at = args.indexOf(flag);
+    if (at < 0 || at + 1 >= args.length) return;
+    var value = args[at + 1];
+    var file = Module['chompFileArguments'][flag];
+    args[at + 1] = file;
+    try { FS.mkdir('/args'); } catch (e) { /* made for an earlier flag */ }
+    if (/^\s*[\[{]/.test(value)) {
+      FS.writeFile(file, value);
+      return;
+    }
+    addRunDependency('chomp-arg' + flag);
+    fetch(value).then(function (r) {
+      if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+      return r.text();
+    }).then(function (text) {
+      FS.writeFile(file, text);
+    }).catch(function (e) {
+      (Module['printErr'] || console.error)('[error] page: cannot fetch ' + value + ' for ' + flag + ' (' + e.message + ')');
+    }).then(function () { removeRunDependency('chomp-arg' + flag); });
+  });
+}]);
+
 // The store's folder. Its files are copied to IndexedDB after each committed write, at most
 // once in a quarter second, and when the page is hidden; they are read back before the
 // program starts. A browser that refuses IndexedDB (private mode, no quota) leaves the folder
@@ -83,6 +112,12 @@ Module['chompStore'] = (function () {
         state.ok = true;
         state.why = '';
       }
+      // The log goes to the console; its file would only grow in the browser's storage.
+      var logFile = DIR + '/chomp.log';
+      try {
+        if (!FS.isLink(FS.lstat(logFile).mode)) FS.unlink(logFile);
+      } catch (e) { /* none yet */ }
+      try { FS.symlink('/tmp/chomp.log', logFile); } catch (e) { /* kept from an earlier visit */ }
       removeRunDependency('chomp-store');
     });
   }
