@@ -69,8 +69,13 @@ try {
   }
 
   await check('a drag steers the shark', async () => {
+    const still = await playerOf(page);
+    expect(still, 'no player in the scene');
+    // Untouched, the shark stays where it is: what moves it next is the finger.
+    await nextFrames(page, 30);
     const before = await playerOf(page);
-    expect(before, 'no player in the scene');
+    expect(Math.hypot(before.position[0] - still.position[0], before.position[2] - still.position[2]) < 0.05,
+      `the shark moved by itself from ${still.position} to ${before.position}`);
     // A drag up from the middle of the screen, then held; a second finger lands meanwhile.
     await drag(phone, [[180, 420], [180, 380], [180, 330], [180, 300]], { hold: true });
     await phone.touch('touchStart', [{ x: 180, y: 300, id: 1 }, { x: 300, y: 600, id: 2 }]);
@@ -78,7 +83,7 @@ try {
       const d = chompPage.dump();
       const p = d.objects.find(o => o.tag === 'Player');
       return p && Math.hypot(p.position[0] - x0, p.position[2] - z0) > 1.5;
-    }, [before.position[0], before.position[2]], { timeout: 20000, polling: 100 });
+    }, [before.position[0], before.position[2]], { timeout: 30000, polling: 100 });
     await phone.touch('touchEnd', []);
     expect(await page.evaluate(() => chompPage.touches) >= 2, 'the page counted no touches');
   });

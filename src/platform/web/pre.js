@@ -112,12 +112,9 @@ Module['chompStore'] = (function () {
         state.ok = true;
         state.why = '';
       }
-      // The log goes to the console; its file would only grow in the browser's storage.
-      var logFile = DIR + '/chomp.log';
-      try {
-        if (!FS.isLink(FS.lstat(logFile).mode)) FS.unlink(logFile);
-      } catch (e) { /* none yet */ }
-      try { FS.symlink('/tmp/chomp.log', logFile); } catch (e) { /* kept from an earlier visit */ }
+      // The log goes to the console; its file keeps this visit's lines only, so it does not
+      // grow in the browser's storage from one visit to the next.
+      try { FS.unlink(DIR + '/chomp.log'); } catch (e) { /* none yet */ }
       removeRunDependency('chomp-store');
     });
   }
