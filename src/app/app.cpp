@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/dump.hpp"
+#include "platform/services/services.hpp"
 #include "platform/store/prefs_cli.hpp"
 
 namespace chomp {
@@ -23,6 +25,7 @@ namespace fs = std::filesystem;
 static const char* kUsage =
     "usage: chomp [options]\n"
     "       chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY\n"
+    "       chomp notifications            the channels and reminders scheduled\n"
     "options:\n"
     "  --scene NAME        start in this scene (default: the first scene)\n"
     "  --headless          no window: fixed frame time, as fast as the machine allows\n"
@@ -159,7 +162,7 @@ int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         // chomp prefs ...: read and edit the store from a shell.
-        if (!args.empty() && args[0] == "prefs") {
+        if (!args.empty() && (args[0] == "prefs" || args[0] == "notifications")) {
             AppOptions o;
             std::vector<std::string> rest;
             for (size_t i = 1; i < args.size(); ++i) {
@@ -171,6 +174,8 @@ int runApp(int argc, char** argv) {
             std::string dir = prepareDataDir(o);
             Log log;
             auto store = openSqliteStore((fs::path(dir) / "prefs.db").string(), log);
+            if (args[0] == "notifications")
+                return runNotificationsCommand(rest, *store, std::cout, std::cerr);
             return runPrefsCommand(rest, *store, std::cout, std::cerr);
         }
         AppOptions o = parseCommandLine(args);
@@ -211,6 +216,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     Log& log = run->log;
     Engine& engine = run->engine;
     log.openFile((fs::path(dataDir) / "chomp.log").string());
+    if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
+        log.setMinLevel(LogLevel::Debug);
     run->store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
     engine.setLog(&log);
     engine.setStore(run->store.get());
@@ -224,6 +231,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     engine.setFlag("headless", o.headless);
     registerAllComponents();
     addHeadlessSystems(engine);
+
+    addLocalServices(engine, readServiceSettings(dataDir, log));
 
     if (!o.headless) {
         run->window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp"});
