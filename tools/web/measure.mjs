@@ -5,7 +5,7 @@
 //  - the page's start-up: navigation to the first frame drawn, at a phone's viewport;
 //  - the download, compressed (gzip -9) and not.
 //   node tools/web/measure.mjs [--dir build-web] [--desktop build/chomp] [--frames 600]
-//        [--size 540x960] [--shots DIR]
+//        [--size 540x960] [--rounds 2] [--shots DIR]
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -26,6 +26,7 @@ const frames = Number(opt('--frames', '600'));
 const warm = 60;
 const [W, H] = opt('--size', '540x960').split('x').map(Number);
 const shots = opt('--shots', '');
+const rounds = Number(opt('--rounds', '2'));
 const match = `scene=game&seed=3&autopilot`;
 
 const median = xs => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
@@ -123,15 +124,21 @@ try {
   const files = sizes();
   const total = files.reduce((a, f) => ({ raw: a.raw + f.raw, gzip: a.gzip + f.gzip }), { raw: 0, gzip: 0 });
   const starts = await startup(base);
-  const llvm = await browserFrameTime(base, 'llvmpipe');
-  const swift = await browserFrameTime(base, 'swiftshader');
-  const desk = desktopFrameTime();
+  // Rounds taken in turn, the best of each kind kept: a shared machine's other work only ever
+  // adds time.
+  const best = (a, b) => (!a || b.perFrame < a.perFrame ? b : a);
+  let llvm, swift, desk;
+  for (let r = 0; r < rounds; ++r) {
+    desk = best(desk, desktopFrameTime());
+    llvm = best(llvm, await browserFrameTime(base, 'llvmpipe'));
+    swift = best(swift, await browserFrameTime(base, 'swiftshader'));
+  }
   const mb = n => `${(n / 1e6).toFixed(2)} MB`;
   console.log(`download (${dir}):`);
   for (const f of files) console.log(`  ${f.file.padEnd(17)} ${mb(f.raw).padStart(9)}  gzip ${mb(f.gzip).padStart(9)}`);
   console.log(`  ${'total'.padEnd(17)} ${mb(total.raw).padStart(9)}  gzip ${mb(total.gzip).padStart(9)}`);
   console.log(`start-up, navigation to first frame (360x640 at 3x, SwiftShader): median ${ms(median(starts))} of ${starts.map(x => x.toFixed(0)).join(', ')} ms`);
-  console.log(`frame time, autopilot match, ${frames - warm} frames after ${warm}, canvas ${W}x${H}:`);
+  console.log(`frame time, autopilot match, ${frames - warm} frames after ${warm}, canvas ${W}x${H}, best of ${rounds}:`);
   console.log(`  desktop program, llvmpipe:   ${ms(desk.perFrame)}`);
   console.log(`  browser, llvmpipe:           ${ms(llvm.perFrame)} (canvas ${llvm.canvas.join('x')}; ${llvm.renderer})`);
   console.log(`  browser, SwiftShader:        ${ms(swift.perFrame)} (canvas ${swift.canvas.join('x')}; ${swift.renderer})`);
