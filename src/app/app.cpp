@@ -11,6 +11,7 @@
 
 #include "app/harness.hpp"
 #include "platform/app/main_loop.hpp"
+#include "platform/app/script_feed.hpp"
 #include "platform/app/web_page.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
@@ -40,6 +41,7 @@ static const char* kUsage =
     "  --fullscreen        fill the screen\n"
     "  --screenshot FILE   write the last frame as PNG at exit\n"
     "  --frame-time S      headless frame time in seconds (default 1/60)\n"
+    "  --input FILE        play the timed taps, touches, keys and text of a JSON script\n"
     "  --help              this text\n";
 
 struct UsageError : std::runtime_error {
@@ -109,6 +111,8 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.dumpFile = value();
         else if (a == "--screenshot")
             o.screenshot = value();
+        else if (a == "--input")
+            o.inputFile = value();
         else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
@@ -201,6 +205,16 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         return 2;
     }
 
+    std::unique_ptr<InputScript> script;
+    if (!o.inputFile.empty()) {
+        try {
+            script = std::make_unique<InputScript>(loadInputScript(o.inputFile));
+        } catch (const InputScriptError& e) {
+            std::cerr << "chomp: " << e.what() << "\n";
+            return 2;
+        }
+    }
+
     // Everything the frames use lives as long as they run: in a browser, past this call.
     struct Run {
         explicit Run(const std::string& assets) : engine(EngineOptions{assets}) {}
@@ -209,12 +223,14 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         DrivenClock drivenClock;
         Engine engine;
         std::unique_ptr<Window> window;
+        std::unique_ptr<InputScript> script;
         uint64_t frame = 0;
         std::chrono::steady_clock::time_point last;
     };
     auto run = std::make_shared<Run>(assets);
     Log& log = run->log;
     Engine& engine = run->engine;
+    run->script = std::move(script);
     log.openFile((fs::path(dataDir) / "chomp.log").string());
     if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
         log.setMinLevel(LogLevel::Debug);
@@ -241,6 +257,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     } else {
         engine.addSystem(makeSilentAudio(engine));
     }
+    addSettings(engine, dataDir);
 
     std::string scene = o.scene ? *o.scene : firstScene(engine);
     if (scene.empty() || !engine.sceneExists(scene)) {
@@ -253,7 +270,12 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         std::cerr << "chomp: " << e.what() << "\n";
         return 1;
     }
-    // What --dump writes, for a page's tests to read at any moment.
+    // Where the UI's objects stand, and what --dump writes, for a page's tests to read at any
+    // moment.
+    webOnLocate([weak = std::weak_ptr<Run>(run)](const std::string& path) -> std::optional<Vec2> {
+        auto r = weak.lock();
+        return r ? locateUiObject(r->engine, path) : std::nullopt;
+    });
     webOnDump([weak = std::weak_ptr<Run>(run)] {
         auto r = weak.lock();
         if (!r) return std::string();
@@ -263,14 +285,19 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     });
 
     // Headless runs without a limit stop after ten seconds of game time.
+    // With a script, until a second after its last step.
     std::optional<double> seconds = o.seconds;
-    if (o.headless && !o.frames && !seconds) seconds = 10.0;
+    if (o.headless && !o.frames && !seconds && !run->script) seconds = 10.0;
+    std::optional<double> untilUnscaled;
+    if (o.headless && !o.frames && !o.seconds && run->script)
+        untilUnscaled = run->script->lastTime() + 1;
     run->last = std::chrono::steady_clock::now();
-    auto frame = [run, o, seconds, fixedFrames]() -> bool {
+    auto frame = [run, o, seconds, untilUnscaled, fixedFrames]() -> bool {
         Run& r = *run;
         Engine& engine = r.engine;
         if (engine.quitRequested()) return false;
         if (o.frames && r.frame >= uint64_t(*o.frames)) return false;
+        if (untilUnscaled && engine.time().unscaledTime >= *untilUnscaled - 1e-9) return false;
         if (seconds && engine.time().time >= *seconds - 1e-9) return false;
         // A paused headless run must still end.
         if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) return false;
@@ -285,6 +312,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             dt = o.frameTime;
             r.drivenClock.advance(dt);
         }
+        if (r.script) feedScript(engine, *r.script, dt);
         engine.frame(dt);
         if (r.window) r.window->present(engine);
         ++r.frame;
@@ -293,6 +321,11 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     auto done = [run, o]() -> int {
         Run& r = *run;
         int status = 0;
+        if (r.script && r.script->failures() > 0) {
+            std::cerr << "chomp: " << r.script->failures()
+                      << " input step(s) failed (see the log)\n";
+            status = 1;
+        }
         if (r.window && !o.screenshot.empty() && !r.window->screenshot(o.screenshot)) status = 1;
         if (!o.dumpFile.empty() && !writeDump(r.engine, *r.store, o.dumpFile)) {
             std::cerr << "chomp: cannot write " << o.dumpFile << "\n";

@@ -43,28 +43,46 @@ const { page } = phone;
 const base = `http://127.0.0.1:${port}/`;
 const started = Date.now();
 try {
-  const first = hasMenu ? '?seed=3' : '?seed=3&scene=game&render-scale=80';
-  let match;
+  const first = `?seed=3&render-scale=80${hasMenu ? '' : '&scene=game'}`;
+  // Latin with a diacritic and Cyrillic: scripts the bundled font draws.
+  const name = 'Zoë Акула';
+  const fieldText = () => stateOf(page, d => {
+    const o = d.objects.find(x => x.path === 'Canvas/Menu/Name');
+    const f = o && o.components.find(c => c.type === 'InputField');
+    return f ? f.text : null;
+  });
   await check('loads and draws its first frame', async () => {
-    match = await openGame(page, base + first);
+    await openGame(page, base + first);
+    if (shots) writeFileSync(join(shots, 'first-frame.png'), await page.screenshot({ scale: 'css' }));
     expect(phone.log.some(l => /\[info\] window: emscripten, OpenGL ES 3\.0/.test(l)), 'no window log line');
     expect(!phone.log.some(l => /^\[error\]/.test(l)), 'errors in the log: ' + phone.log.filter(l => /^\[error\]/.test(l)).join(' | '));
   });
   if (shots) mkdirSync(shots, { recursive: true });
 
   if (hasMenu) {
+    await check('the splash gives way to the menu', async () => {
+      await page.waitForFunction(() => chompPage.dump().scene === 'main', null, { timeout: 30000, polling: 100 });
+    });
     await check('the name field opens the keyboard and takes the name', async () => {
-      const field = await page.evaluate(() => {
-        const d = chompPage.dump();
-        const o = d.objects.find(x => x.components.some(c => c.type === 'InputField') && x.activeInHierarchy);
-        return o ? o.path : null;
-      });
-      expect(field, 'no name field in the menu');
-      await tap(phone, field.x, field.y);
+      const at = await page.evaluate(() => chompPage.locate('Canvas/Menu/Name'));
+      expect(at, 'the name field is not on screen');
+      await tap(phone, at.x, at.y);
       await page.waitForFunction(() => document.activeElement === document.getElementById('text'), null, { timeout: 10000 });
-      await page.keyboard.type('Zoë 鮫');
-      await page.keyboard.press('Enter');
-      await page.waitForFunction(() => (chompPage.dump().store.yourName || {}).string === 'Zoë 鮫', null, { timeout: 10000 });
+      await page.keyboard.type(name + 'x');
+      await page.keyboard.press('Backspace');
+      await page.waitForFunction(n => {
+        const o = chompPage.dump().objects.find(x => x.path === 'Canvas/Menu/Name');
+        return o.components.find(c => c.type === 'InputField').text === n;
+      }, name, { timeout: 10000, polling: 100 });
+      if (shots) writeFileSync(join(shots, 'menu.png'), await page.screenshot({ scale: 'css' }));
+    });
+    await check('Start opens a match and keeps the name', async () => {
+      const at = await page.evaluate(() => chompPage.locate('Canvas/Menu/Start'));
+      expect(at, 'the Start button is not on screen');
+      await tap(phone, at.x, at.y);
+      await page.waitForFunction(() => chompPage.dump().scene === 'game', null, { timeout: 30000, polling: 100 });
+      expect((await stateOf(page, d => d.store.yourName) || {}).string === name, 'the name was not stored');
+      await page.waitForFunction(() => document.activeElement !== document.getElementById('text'), null, { timeout: 10000 });
     });
   }
 
@@ -90,7 +108,7 @@ try {
 
   await check('frames are drawn, not blank', async () => {
     const png = await page.screenshot();
-    if (shots) writeFileSync(join(shots, 'match.png'), png);
+    if (shots) writeFileSync(join(shots, 'match.png'), await page.screenshot({ scale: 'css' }));
     const b = await blankness(page, png);
     expect(b.colours > 200 && b.spread > 20, `the picture looks blank (${JSON.stringify(b)})`);
   });
@@ -100,21 +118,26 @@ try {
   });
 
   await check('the store survives a reload', async () => {
-    expect((await stateOf(page, s => s.store.renderScale || null) || {}).int === (hasMenu ? undefined : 80), 'the address did not set the render scale');
+    expect((await stateOf(page, s => s.store.renderScale || null) || {}).int === 80, 'the address did not set the render scale');
     const kept = await stateOf(page, s => s.store);
     // Every write has gone to IndexedDB once the page has no save pending.
     await page.waitForFunction(() => { const s = Module.chompStore.state; return s.ok && s.timer === null && !s.busy && s.saves > 0; }, null, { timeout: 10000 });
     // The address no longer sets the render scale: what comes back is what was kept.
     await openGame(page, base + (hasMenu ? '?seed=4' : '?seed=4&scene=game'));
+    if (hasMenu) {
+      await page.waitForFunction(() => chompPage.dump().scene === 'main', null, { timeout: 30000, polling: 100 });
+      expect(await fieldText() === name, `the menu shows ${JSON.stringify(await fieldText())}`);
+    }
     const now = await stateOf(page, s => s.store);
     for (const key of ['yourName', 'CoinGame', 'renderScale'])
       expect(JSON.stringify(now[key]) === JSON.stringify(kept[key]), `${key} was ${JSON.stringify(kept[key])}, after the reload ${JSON.stringify(now[key])}`);
-    expect(hasMenu || (now.renderScale || {}).int === 80, 'the render scale was not kept');
-    if (hasMenu) expect((now.yourName || {}).string === 'Zoë 鮫', 'the name was not kept');
+    expect((now.renderScale || {}).int === 80, 'the render scale was not kept');
+    if (hasMenu) expect((now.yourName || {}).string === name, 'the name was not kept');
   });
 
   await check('a browser that refuses storage still plays, and says so once', async () => {
     const refusing = await phone.ctx.newPage();
+    const scene = hasMenu ? 'main' : 'game';
     const lines = [];
     refusing.on('console', m => lines.push(m.text()));
     // As in a private window with no quota: opening the database fails.
@@ -126,7 +149,7 @@ try {
         return req;
       };
     });
-    await openGame(refusing, base + '?seed=3&scene=game');
+    await openGame(refusing, base + `?seed=3&scene=${scene}`);
     await nextFrames(refusing, 5);
     const said = lines.filter(l => /store: .*progress will not be kept/.test(l));
     await refusing.close();
@@ -135,7 +158,7 @@ try {
 
   await check('the render scale sizes the canvas', async () => {
     const c = await page.evaluate(() => [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight, devicePixelRatio]);
-    const want = hasMenu ? Math.min(1, 1.5 / c[4]) : 0.8;
+    const want = 0.8;
     expect(Math.abs(c[0] - c[2] * c[4] * want) <= 1 && Math.abs(c[1] - c[3] * c[4] * want) <= 1, `canvas ${c}`);
   });
 } finally {

@@ -22,7 +22,7 @@ const screens = [];
 if (scene('splash')) screens.push({ name: 'splash', query: '?seed=3', seconds: 0.5 });
 if (scene('main')) {
   const typed = encodeURIComponent(JSON.stringify([
-    { at: 0.3, tap: 'Canvas/Menu/Name' }, { at: 0.6, text: 'Zoë 鮫' }]));
+    { at: 0.3, tap: 'Canvas/Menu/Name' }, { at: 0.6, text: 'Zoë Акула' }]));
   screens.push({ name: 'menu', query: `?seed=3&scene=main&input=${typed}`, seconds: 1.5 });
 }
 if (scene('game')) screens.push({ name: 'match', query: '?seed=3&scene=game&autopilot', seconds: 8 });

@@ -117,6 +117,44 @@ void webOnDump(std::function<std::string()> dump) {
     dumpSource() = std::move(dump);
 }
 
+namespace {
+std::function<std::optional<Vec2>(const std::string&)>& locateSource() {
+    static std::function<std::optional<Vec2>(const std::string&)> f;
+    return f;
+}
+struct View {
+    int x = 0, y = 0, w = 1, h = 1, drawW = 1, drawH = 1;
+};
+View& view() {
+    static View v;
+    return v;
+}
+}  // namespace
+
+void webOnLocate(std::function<std::optional<Vec2>(const std::string& path)> locate) {
+    locateSource() = std::move(locate);
+}
+
+void webSetView(int x, int y, int w, int h, int drawW, int drawH) {
+    view() = View{x, y, w, h, std::max(1, drawW), std::max(1, drawH)};
+}
+
+// "[x, y]" in the canvas's CSS pixels (origin top left), or "" when there is no such object.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* chomp_web_locate(const char* path) {
+    static std::string last;
+    last.clear();
+    std::optional<Vec2> p = locateSource() ? locateSource()(path ? path : "") : std::nullopt;
+    double cssW = 0, cssH = 0;
+    if (p &&
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH) == EMSCRIPTEN_RESULT_SUCCESS) {
+        const View& v = view();
+        double x = (v.x + p->x) * cssW / v.drawW;
+        double y = (v.drawH - (v.y + p->y)) * cssH / v.drawH;
+        last = "[" + std::to_string(x) + "," + std::to_string(y) + "]";
+    }
+    return last.c_str();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* chomp_web_dump() {
     static std::string last;
     last = dumpSource() ? dumpSource()() : std::string();
@@ -130,6 +168,8 @@ void webWantText(bool) {}
 void webFitCanvas(Store*) {}
 void webFrameDrawn() {}
 void webOnDump(std::function<std::string()>) {}
+void webOnLocate(std::function<std::optional<Vec2>(const std::string&)>) {}
+void webSetView(int, int, int, int, int, int) {}
 
 #endif
 

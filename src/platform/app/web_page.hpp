@@ -3,7 +3,10 @@
 // brings up a phone's keyboard, the browser's Back, and the canvas's drawn size. Outside a
 // browser these do nothing.
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/core/math.hpp"
 
 namespace chomp {
 
@@ -25,6 +28,12 @@ void webFrameDrawn();
 // Lets the page ask for the program's state (what --dump writes) at any moment: its tests
 // read it as they read the dump of a desktop run.
 void webOnDump(std::function<std::string()> dump);
+
+// Lets the page ask where a UI object (by path) stands on screen, so its tests can touch it
+// with a real finger: `locate` answers in the view's pixels (origin bottom left).
+void webOnLocate(std::function<std::optional<Vec2>(const std::string& path)> locate);
+// The window's 9:16 view within the canvas's pixels (origin bottom left), for webOnLocate.
+void webSetView(int x, int y, int w, int h, int drawW, int drawH);
 
 // The render scale for a stored percent (0 or out of range: automatic) and a pixel ratio.
 double webRenderScale(int storedPercent, double devicePixelRatio);

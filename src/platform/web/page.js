@@ -24,6 +24,20 @@
       var s = Module.UTF8ToString(Module._chomp_web_dump());
       return s ? JSON.parse(s) : null;
     },
+    // Where the UI object at `path` stands on the page, in CSS pixels; null when it is not
+    // on screen.
+    locate: function (path) {
+      if (!window.Module || !Module._chomp_web_locate) return null;
+      var n = Module.lengthBytesUTF8(path) + 1;
+      var p = Module._malloc(n);
+      Module.stringToUTF8(path, p, n);
+      var s = Module.UTF8ToString(Module._chomp_web_locate(p));
+      Module._free(p);
+      if (!s) return null;
+      var xy = JSON.parse(s);
+      var box = canvas.getBoundingClientRect();
+      return { x: box.left + xy[0], y: box.top + xy[1] };
+    },
     takeInput: function () { var s = page.input; page.input = ''; return s; },
     // The game's text field took or dropped the focus.
     wantText: function (on) {
