@@ -18,6 +18,7 @@ const shots = opt('--shots', '');
 // The menu and its name field come with the front end's scenes; until then the match starts
 // straight from the address.
 const hasMenu = existsSync(join(source, 'assets/scenes/main.json'));
+const hasShop = existsSync(join(source, 'assets/scenes/Shop.json'));
 
 let passed = 0, failed = 0;
 const results = [];
@@ -45,7 +46,7 @@ const started = Date.now();
 try {
   const first = `?seed=3&render-scale=80${hasMenu ? '' : '&scene=game'}`;
   // Latin with a diacritic and Cyrillic: scripts the bundled font draws.
-  const name = 'Zoë Акула';
+  const name = 'Zoë Кит';
   const fieldText = () => stateOf(page, d => {
     const o = d.objects.find(x => x.path === 'Canvas/Menu/Name');
     const f = o && o.components.find(c => c.type === 'InputField');
@@ -134,6 +135,39 @@ try {
     expect((now.renderScale || {}).int === 80, 'the render scale was not kept');
     if (hasMenu) expect((now.yourName || {}).string === name, 'the name was not kept');
   });
+
+  if (hasShop) {
+    await check("a sideways swipe in the shop moves its pages", async () => {
+      const shop = await launchPhone(mkdtempSync(join(tmpdir(), 'chomp-web-test-')));
+      try {
+        await openGame(shop.page, base + '?seed=3&scene=Shop');
+        // The pages scroll sideways inside a list that scrolls up and down; a sideways swipe
+        // hands the scrolling to the pages.
+        const views = () => stateOf(shop.page, d => {
+          const snap = d.objects.find(x => x.activeInHierarchy && x.components.some(c => c.type === 'SnapScrollRect'));
+          if (!snap) return null;
+          const sv = snap.components.find(c => c.type === 'ScrollView');
+          const pages = d.objects.find(x => x.path === sv.content);
+          const outer = d.objects.find(x => x.path !== snap.path && snap.path.startsWith(x.path + '/') &&
+                                            x.components.some(c => c.type === 'ScrollView'));
+          const layout = pages.components.find(c => c.type === 'RectLayout');
+          return { path: snap.path, pagesX: layout ? layout.anchoredPosition[0] : pages.position[0],
+                   outerOn: outer ? outer.components.find(c => c.type === 'ScrollView').enabled : null };
+        });
+        const before = await views();
+        expect(before && before.outerOn === true, `no carousel inside a scrolling list: ${JSON.stringify(before)}`);
+        const at = await shop.page.evaluate(p => chompPage.locate(p), before.path);
+        expect(at, 'the carousel is not on screen');
+        await drag(shop, [[at.x + 120, at.y], [at.x + 60, at.y], [at.x, at.y], [at.x - 60, at.y], [at.x - 120, at.y]]);
+        await nextFrames(shop.page, 2);
+        const after = await views();
+        expect(after.outerOn === false, 'the list still scrolls after a sideways swipe');
+        expect(after.pagesX < before.pagesX - 0.01, `the pages did not move left (${before.pagesX} -> ${after.pagesX})`);
+      } finally {
+        await shop.close();
+      }
+    });
+  }
 
   await check('a browser that refuses storage still plays, and says so once', async () => {
     const refusing = await phone.ctx.newPage();

@@ -21,6 +21,9 @@ EM_JS(char*, chomp_page_take_input, (), {
     stringToUTF8(s, out, n);
     return out;
 });
+EM_JS(void, chomp_page_put_back, (const char* rest), {
+    if (window.chompPage) window.chompPage.input = UTF8ToString(rest) + window.chompPage.input;
+});
 EM_JS(void, chomp_page_want_text, (int on), {
     if (window.chompPage) window.chompPage.wantText(!!on);
 });
@@ -52,28 +55,24 @@ void webTakeInput(InputSystem& in) {
     if (!raw) return;
     std::string s = raw;
     std::free(raw);
-    std::string text;
-    auto flushText = [&] {
-        if (!text.empty()) in.typeText(text);
-        text.clear();
+    // One frame takes either a run of text or one key, and leaves the rest for the next: a
+    // field sees its keys and text in the order they were typed.
+    auto key = [](char c) -> std::optional<Key> {
+        if (c == '\b') return Key::Backspace;
+        if (c == '\r') return Key::Enter;
+        if (c == '\x1b') return Key::Back;
+        return std::nullopt;
     };
-    for (char c : s) {
-        Key k;
-        if (c == '\b')
-            k = Key::Backspace;
-        else if (c == '\r')
-            k = Key::Enter;
-        else if (c == '\x1b')
-            k = Key::Back;
-        else {
-            text += c;
-            continue;
-        }
-        flushText();
-        in.keyDown(k);
-        in.keyUp(k);
+    size_t used = 0;
+    if (std::optional<Key> k = key(s[0])) {
+        in.keyDown(*k);
+        in.keyUp(*k);
+        used = 1;
+    } else {
+        while (used < s.size() && !key(s[used])) ++used;
+        in.typeText(s.substr(0, used));
     }
-    flushText();
+    if (used < s.size()) chomp_page_put_back(s.c_str() + used);
 }
 
 void webWantText(bool on) {
