@@ -171,10 +171,9 @@ static std::string prepareDataDir(const AppOptions& o) {
 // Where the sub-command (prefs, notifications) stands, when there is one: the first word that is not --data-dir
 // or its value. The data folder may be given before or after it.
 static std::optional<size_t> prefsCommand(const std::vector<std::string>& args) {
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size(); i += 2) {  // --data-dir and its value
         if (args[i] == "prefs" || args[i] == "notifications") return i;
         if (args[i] != "--data-dir") return std::nullopt;
-        ++i;  // its value
     }
     return std::nullopt;
 }
