@@ -190,10 +190,17 @@ try {
     expect(said.length === 1, `wanted one line on the store, got ${JSON.stringify(said)}`);
   });
 
-  await check('the render scale sizes the canvas', async () => {
+  await check('the render scale sizes the canvas, turned either way', async () => {
     const c = await page.evaluate(() => [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight, devicePixelRatio]);
     const want = 0.8;
     expect(Math.abs(c[0] - c[2] * c[4] * want) <= 1 && Math.abs(c[1] - c[3] * c[4] * want) <= 1, `canvas ${c}`);
+    // Turned on its side, the page follows.
+    await page.setViewportSize({ width: 640, height: 360 });
+    await page.waitForFunction(k => Math.abs(canvas.width - canvas.clientWidth * devicePixelRatio * k) <= 1 &&
+      canvas.clientWidth === 640 && Math.abs(canvas.height - canvas.clientHeight * devicePixelRatio * k) <= 1,
+      want, { timeout: 10000, polling: 'raf' });
+    await nextFrames(page, 2);
+    await page.setViewportSize({ width: 360, height: 640 });
   });
 } finally {
   await phone.close();
