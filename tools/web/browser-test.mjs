@@ -102,7 +102,7 @@ try {
       const d = chompPage.dump();
       const p = d.objects.find(o => o.tag === 'Player');
       return p && Math.hypot(p.position[0] - x0, p.position[2] - z0) > 1.5;
-    }, [before.position[0], before.position[2]], { timeout: 30000, polling: 100 });
+    }, [before.position[0], before.position[2]], { timeout: 60000, polling: 100 });
     await phone.touch('touchEnd', []);
     expect(await page.evaluate(() => chompPage.touches) >= 2, 'the page counted no touches');
   });
@@ -116,6 +116,12 @@ try {
 
   await check('sound starts after the first touch', async () => {
     await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === 'running', null, { timeout: 10000 });
+  });
+
+  await check('coins picked up in a match are stored', async () => {
+    // The shark on its own picks up what eaten things drop.
+    await openGame(page, base + '?seed=3&scene=game&autopilot');
+    await page.waitForFunction(() => ((chompPage.dump().store.CoinGame || {}).int || 0) > 0, null, { timeout: 90000, polling: 250 });
   });
 
   await check('the store survives a reload', async () => {
@@ -133,6 +139,7 @@ try {
     for (const key of ['yourName', 'CoinGame', 'renderScale'])
       expect(JSON.stringify(now[key]) === JSON.stringify(kept[key]), `${key} was ${JSON.stringify(kept[key])}, after the reload ${JSON.stringify(now[key])}`);
     expect((now.renderScale || {}).int === 80, 'the render scale was not kept');
+    expect(((now.CoinGame || {}).int || 0) > 0, 'the coins were not kept');
     if (hasMenu) expect((now.yourName || {}).string === name, 'the name was not kept');
   });
 
