@@ -16,3 +16,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
 fi
+# What the browser build and its test need.
+"$(dirname "$0")/tools/web/deps.sh"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/app/web_page.hpp"
 #include "platform/app/window.hpp"
 #include "platform/core/frame_times.hpp"
 #include "platform/input/input.hpp"
@@ -110,6 +111,7 @@ private:
         surface_->drawableSize(drawW_, drawH_);
         surface_->windowSize(winW_, winH_);
         view_ = portraitView(drawW_, drawH_);
+        webSetView(view_.x, view_.y, view_.w, view_.h, drawW_, drawH_);
     }
     // Window coordinates (points, origin top left) to view pixels (origin bottom left).
     Vec2 toView(float wx, float wy) const {
@@ -255,12 +257,14 @@ bool SdlWindow::pumpEvents(Engine& e) {
                 break;
         }
     }
+    if (in) webTakeInput(*in);
     if (in) in->setScreenSize(Vec2(float(view_.w), float(view_.h)));
     followTextInput(in);
     return open;
 }
 
 void SdlWindow::present(Engine& e) {
+    webFitCanvas(e.hasStore() ? &e.store() : nullptr);
     layout();
     const UiDrawList* ui = nullptr;
     if (UiSystem* us = e.system<UiSystem>())
@@ -274,7 +278,9 @@ void SdlWindow::present(Engine& e) {
         renderer_->present(drawW_, drawH_, view_.x, view_.y, view_.w, view_.h);
     }
     surface_->swap();
+    webFrameDrawn();
     // Text the game copied goes to the system clipboard.
+    if (InputSystem* in = e.system<InputSystem>()) webWantText(in->textInputActive);
     if (InputSystem* in = e.system<InputSystem>(); in && in->clipboard != clipboardSent_) {
         clipboardSent_ = in->clipboard;
         SDL_SetClipboardText(clipboardSent_.c_str());
@@ -349,6 +355,10 @@ std::unique_ptr<Window> openWindow(Engine& e, const WindowOptions& opts) {
     // Smooth edges on real graphics; the software renderer offscreen is slow enough.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     bool offscreen = driver && SDL_strcasecmp(driver, "offscreen") == 0;
+#ifdef __EMSCRIPTEN__
+    // A browser's canvas is drawn at the render scale instead: phones' fill rate goes there.
+    offscreen = true;
+#endif
     int msaa = opts.msaa >= 0 ? std::min(opts.msaa, 8) : offscreen ? 0 : 4;
     // Drawn straight into the window, multisampled there, where the system offers it;
     // else into a framebuffer of the renderer's own that is copied to the window.

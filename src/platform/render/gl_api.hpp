@@ -1,8 +1,8 @@
 #pragma once
 // The OpenGL entry points the renderer uses, loaded through SDL at run time so that the same
-// code runs on desktop OpenGL 3.3 core and on OpenGL ES 3.0 (Android), in the manner of
+// code runs on desktop OpenGL 3.3 core and on OpenGL ES 3.0 (Android, WebGL 2), in the manner of
 // Dear ImGui's small loader. Call loadGl() once a context is current.
-#if defined(__ANDROID__)
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
 #include <GLES3/gl3.h>
 #ifndef APIENTRY
 #define APIENTRY GL_APIENTRY

@@ -1,5 +1,9 @@
 #include <SDL2/SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 
@@ -48,6 +52,10 @@ Attempt tryCreate(const GlSurfaceOptions& o, std::string& error) {
     // Multisampled where asked and offered, else with one sample.
     for (int samples : {o.drawsDirectly ? o.msaa : 0, 0})
         for (int profile : profiles) {
+#ifdef __EMSCRIPTEN__
+            // A browser's WebGL 2 is OpenGL ES 3.0, whatever profile is asked for.
+            if (profile != SDL_GL_CONTEXT_PROFILE_ES) continue;
+#endif
             if (o.gles && profile != SDL_GL_CONTEXT_PROFILE_ES) continue;
             SDL_GL_ResetAttributes();
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
@@ -92,6 +100,10 @@ GlSurface::~GlSurface() {
 }
 
 void GlSurface::drawableSize(int& w, int& h) const {
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas's pixels (render scale); SDL only knows what it set itself.
+    if (emscripten_get_canvas_element_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS) return;
+#endif
     SDL_GL_GetDrawableSize(window_, &w, &h);
 }
 void GlSurface::windowSize(int& w, int& h) const {

@@ -63,6 +63,10 @@ public:
     void waitIdle();
     void stop();
     const std::string& name() const { return name_; }
+    // Where there are no threads (a browser without shared memory), each worker's due jobs
+    // run on the main thread when the executor's pending work does, in the same order a
+    // worker thread would take them. Elsewhere this does nothing.
+    static void runDueJobsHere();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -72,6 +76,9 @@ private:
         std::function<void()> f;
     };
     void loop();
+    // Takes the next job due by `now` (or the periodic one) off the list; empty when none is.
+    std::function<void()> takeDue(std::chrono::steady_clock::time_point now);
+    void runDue(bool chase);
 
     std::string name_;
     std::mutex m_;
