@@ -12,9 +12,11 @@
 #include "platform/app/script_feed.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/core/frame_times.hpp"
 #include "platform/data/dump.hpp"
 #include "platform/services/services.hpp"
 #include "platform/store/prefs_cli.hpp"
+#include "platform/store/settings.hpp"
 
 namespace chomp {
 
@@ -40,6 +42,8 @@ static const char* kUsage =
     "  --fullscreen        fill the screen\n"
     "  --screenshot FILE   write the last frame as PNG at exit\n"
     "  --frame-time S      headless frame time in seconds (default 1/60)\n"
+    "  --stats             print frame-time percentiles at exit (F3 shows them in a window)\n"
+    "  --msaa LEVEL        smooth edges: off, 2x or 4x (kept for the next runs)\n"
     "  --input FILE        play the timed taps, touches, keys and text of a JSON script\n"
     "  --help              this text\n";
 
@@ -112,7 +116,12 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.dumpFile = value();
         else if (a == "--screenshot")
             o.screenshot = value();
-        else if (a == "--input")
+        else if (a == "--stats")
+            o.stats = true;
+        else if (a == "--msaa") {
+            o.msaa = parseMsaaLevel(value());
+            if (*o.msaa < 0) throw UsageError("--msaa takes off, 2x or 4x");
+        } else if (a == "--input")
             o.inputFile = value();
         else if (a == "--window") {
             const std::string& v = value();
@@ -179,7 +188,8 @@ static std::optional<size_t> prefsCommand(const std::vector<std::string>& args) 
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        // chomp prefs ...: read and edit the store from a shell; chomp notifications lists reminders.
+        // chomp prefs ...: read and edit the store from a shell; chomp notifications lists
+        // reminders.
         if (auto at = prefsCommand(args)) {
             AppOptions o;
             std::vector<std::string> rest;
@@ -254,8 +264,9 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     addLocalServices(engine, readServiceSettings(dataDir, log));
 
     std::unique_ptr<Window> window;
+    int msaa = chooseMsaa(dataDir, o.msaa, log);
     if (!o.headless) {
-        window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp"});
+        window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp", msaa});
         if (!window) return 1;  // the window has said why, in one log line
         engine.addSystem(makeSdlAudio(engine));
     } else {
@@ -283,6 +294,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     if (o.headless && !o.frames && !o.seconds && script) untilUnscaled = script->lastTime() + 1;
     const float fixedDt = o.frameTime;
     uint64_t frame = 0;
+    FrameTimes frameTimes;
     auto last = std::chrono::steady_clock::now();
     while (!engine.quitRequested()) {
         if (o.frames && frame >= uint64_t(*o.frames)) break;
@@ -302,8 +314,12 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             drivenClock.advance(dt);
         }
         if (script) feedScript(engine, *script, dt);
+        auto start = std::chrono::steady_clock::now();
         engine.frame(dt);
         if (window) window->present(engine);
+        if (o.stats)
+            frameTimes.add(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ++frame;
     }
 
@@ -312,6 +328,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         std::cerr << "chomp: " << script->failures() << " input step(s) failed (see the log)\n";
         status = 1;
     }
+    if (o.stats) std::cout << "chomp: " << frameTimes.summary() << "\n";
     if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot)) status = 1;
     if (!o.dumpFile.empty() && !writeDump(engine, *store, o.dumpFile)) {
         std::cerr << "chomp: cannot write " << o.dumpFile << "\n";

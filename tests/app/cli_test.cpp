@@ -42,7 +42,7 @@ struct Cli : ::testing::Test {
 TEST_F(Cli, BadFlagsAndValuesGetOneLineAndStatusTwo) {
     for (const char* args : {"--bogus", "--frames", "--frames -3", "--frames 12x", "--seconds nan",
                              "--window 540", "--window 10x10", "--seed abc", "--scene ../etc",
-                             "prefs set-int CoinGame lots", "prefs frobnicate"}) {
+                             "--msaa 3x", "prefs set-int CoinGame lots", "prefs frobnicate"}) {
         Outcome r = chomp(std::string(args) + data());
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << "\n" << r.out;
@@ -50,6 +50,26 @@ TEST_F(Cli, BadFlagsAndValuesGetOneLineAndStatusTwo) {
     Outcome h = chomp("--help");
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.out.find("--headless"), std::string::npos);
+}
+
+TEST_F(Cli, StatsPrintFrameTimePercentilesAndTheEdgeSettingIsKept) {
+    Outcome r = chomp("--headless --scene game --frames 30 --stats --msaa 2x" + data());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("frames 30: p50 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ms, p99 "), std::string::npos) << r.out;
+    {
+        std::ifstream in(dir / "settings.json");
+        EXPECT_EQ(nlohmann::json::parse(in).value("msaa", ""), "2x");
+    }
+    // A level that makes no sense: one warning, the file moved aside, and the run goes on.
+    std::ofstream(dir / "settings.json") << R"({"sound": true, "msaa": 3})";
+    fs::remove(dir / "chomp.log");
+    Outcome again = chomp("--headless --scene game --frames 2" + data());
+    EXPECT_EQ(again.status, 0) << again.out;
+    std::ifstream log(dir / "chomp.log");
+    std::string text{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_NE(text.find("\"msaa\" must be"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(dir / "settings.json.damaged"));
 }
 
 TEST_F(Cli, UnknownSceneIsRefused) {

@@ -25,6 +25,20 @@ GameObject* ObjectRef::operator->() const {
 
 GameObject::~GameObject() = default;
 
+namespace {
+uint64_t lastStamp = 0;
+}  // namespace
+
+void GameObject::moved() {
+    // One stamp for the whole subtree; stamps only grow, so a kept stamp never comes back.
+    stampAs(++lastStamp);
+}
+
+void GameObject::stampAs(uint64_t stamp) {
+    stamp_ = stamp;
+    for (GameObject* c : children_) c->stampAs(stamp);
+}
+
 void GameObject::setTag(const std::string& t) {
     if (t == tag_) return;
     std::string old = tag_;
@@ -54,6 +68,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
         localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                            ps.z != 0 ? ws.z / ps.z : ws.z);
     }
+    moved();
     engine_->onActiveChanged(this);
 }
 
@@ -98,8 +113,11 @@ Mat4 GameObject::localMatrix() const {
 }
 
 Mat4 GameObject::worldMatrix() const {
+    if (matrixAt_ == stamp_) return world_;
     Mat4 m = localMatrix();
     for (auto* o = parent_; o; o = o->parent_) m = o->localMatrix() * m;
+    world_ = m;
+    matrixAt_ = stamp_;
     return m;
 }
 
@@ -111,19 +129,24 @@ Vec3 GameObject::position() const {
 void GameObject::setPosition(Vec3 p) {
     if (!parent_) {
         localPos_ = p;
-        return;
+    } else {
+        localPos_ = Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1));
     }
-    localPos_ = Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1));
+    moved();
 }
 
 Quat GameObject::rotation() const {
+    if (rotationAt_ == stamp_) return worldRot_;
     Quat q = localRot_;
     for (auto* o = parent_; o; o = o->parent_) q = o->localRot_ * q;
+    worldRot_ = q;
+    rotationAt_ = stamp_;
     return q;
 }
 
 void GameObject::setRotation(Quat q) {
     localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    moved();
 }
 
 Vec3 GameObject::lossyScale() const {

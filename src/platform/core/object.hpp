@@ -113,11 +113,27 @@ public:
     Vec3 localPosition() const { return localPos_; }
     Quat localRotation() const { return localRot_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p) { localPos_ = p; }
-    void setLocalRotation(Quat q) { localRot_ = glm::normalize(q); }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalPosition(Vec3 p) {
+        localPos_ = p;
+        moved();
+    }
+    void setLocalRotation(Quat q) {
+        localRot_ = glm::normalize(q);
+        moved();
+    }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        moved();
+    }
     Vec3 localEulerAngles() const { return quatToEuler(localRot_); }
-    void setLocalEulerAngles(Vec3 deg) { localRot_ = eulerToQuat(deg); }
+    void setLocalEulerAngles(Vec3 deg) {
+        localRot_ = eulerToQuat(deg);
+        moved();
+    }
+    // Changes whenever the object's place in the world may have changed: its own transform,
+    // an ancestor's, or its parent. Equal stamps mean an unchanged world transform, so that
+    // what was worked out from it can be kept.
+    uint64_t transformStamp() const { return stamp_; }
 
     Vec3 position() const;
     void setPosition(Vec3 p);
@@ -149,6 +165,8 @@ public:
     Component* addComponent(std::string_view typeName);
 
     uint64_t creationSeq() const { return seq_; }
+    // From a destroy request until the object is gone (objects under it too, while they are
+    // torn down).
     bool destroyPending() const { return destroyPending_; }
 
 private:
@@ -158,6 +176,9 @@ private:
     GameObject(Engine* e, uint32_t index, uint32_t gen, uint64_t seq)
         : engine_(e), index_(index), gen_(gen), seq_(seq) {}
     Component* attach(std::unique_ptr<Component> c);
+    // Stamps the object and everything under it anew (their world transforms changed).
+    void moved();
+    void stampAs(uint64_t stamp);
 
     Engine* engine_;
     uint32_t index_;
@@ -175,6 +196,11 @@ private:
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    uint64_t stamp_ = 0;
+    // The world matrix and rotation, worked out as before and kept while the stamp holds.
+    mutable uint64_t matrixAt_ = ~uint64_t(0), rotationAt_ = ~uint64_t(0);
+    mutable Mat4 world_{1};
+    mutable Quat worldRot_{1, 0, 0, 0};
     std::vector<std::unique_ptr<Component>> components_;
 };
 

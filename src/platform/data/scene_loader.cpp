@@ -182,6 +182,7 @@ private:
         Vec3 euler(0);
         if (vec("rotation", euler)) o->localRot_ = eulerToQuat(euler);
         vec("scale", o->localScale_);
+        o->moved();
     }
 
     void applyFields(const PendingFields& p) {

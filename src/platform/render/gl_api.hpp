@@ -94,6 +94,10 @@ namespace chomp::gl {
 CHOMP_GL_FUNCTIONS(CHOMP_GL_DECLARE)
 #undef CHOMP_GL_DECLARE
 
+// Entry points that only some contexts have (OpenGL 4.3 and OpenGL ES 3.0): null where
+// absent, and the renderer does without.
+inline void(APIENTRY* InvalidateFramebuffer)(GLenum, GLsizei, const GLenum*) = nullptr;
+
 // Loads every entry point of the current context; false (with the first missing name in
 // `missing`) when one is absent.
 bool loadGl(const char*& missing);

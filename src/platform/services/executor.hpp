@@ -132,8 +132,8 @@ private:
         TaskStatus status = TaskStatus::Running;
         std::optional<T> result;
         std::string error;
-        // Handed the task when it finishes, so that none holds its own task: a task that
-        // never finishes (its job dropped at shutdown) is then freed with its last handle.
+        // Handed the task when it finishes, so that they need not hold it: a continuation
+        // holding its own task would keep both alive forever if the task never finished.
         std::vector<std::function<void(const Task<T>&)>> continuations;
         std::shared_ptr<MainThreadExecutor> executor;
     };
@@ -177,8 +177,8 @@ private:
 template <class T>
 Task<Unit> Task<T>::continueOnMainThread(std::function<void(Task<T>)> f) const {
     TaskSource<Unit> next(s_->executor);
-    auto run = [f = std::move(f), next](const Task<T>& t) mutable {
-        f(t);
+    auto run = [f = std::move(f), next](const Task<T>& self) mutable {
+        f(self);
         next.setResult(Unit{});
     };
     bool done;
@@ -187,7 +187,7 @@ Task<Unit> Task<T>::continueOnMainThread(std::function<void(Task<T>)> f) const {
         done = s_->status != TaskStatus::Running;
         if (!done) s_->continuations.push_back(run);
     }
-    if (done) s_->executor->post([run = std::move(run), self = *this]() mutable { run(self); });
+    if (done) s_->executor->post([run, self = *this]() mutable { run(self); });
     return next.task();
 }
 
