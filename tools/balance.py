@@ -3,6 +3,7 @@
 wins, deaths by cause, time with a rival on screen, gunmen placed, hits taken, coins.
 
     tools/balance.py [--chomp build/chomp] [--stages 0,3,6,9] [--seeds 10] [--jobs 4]
+                     [--idle | --careless] [--assets DIR]
 
 A match is won when the clock ran out with the player ranked first. A death is "gunfire"
 when health ran out, "eaten" when a rival ate the player, "bomb" when a bomb ended it.
@@ -24,13 +25,15 @@ def comp(obj, kind):
     return None
 
 
-def play(chomp, stage, seed, idle=False, careless=False):
+def play(chomp, stage, seed, idle=False, careless=False, assets=None):
     with tempfile.TemporaryDirectory() as d:
         subprocess.run([chomp, "prefs", "set-int", "CurrentLevel", str(stage), "--data-dir", d],
                        check=True, capture_output=True)
         dump = os.path.join(d, "dump.json")
         seconds = MATCH_SECONDS[min(max(stage, 0), 9)] + 1
         pilot = [] if idle else ["--autopilot"] + (["--careless"] if careless else [])
+        if assets:
+            pilot += ["--assets", assets]
         subprocess.run([chomp, "--headless", "--scene", "game"] + pilot + ["--seed", str(seed), "--seconds",
                         str(seconds), "--data-dir", d, "--dump", dump], check=True,
                        capture_output=True)
@@ -68,6 +71,7 @@ def main():
     ap.add_argument("--stages", default="0,3,6,9")
     ap.add_argument("--seeds", type=int, default=10)
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--assets", help="an assets folder other than the program's")
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--idle", action="store_true", help="a player who never steers")
     ap.add_argument("--careless", action="store_true", help="an autopilot heeding no threat")
@@ -75,7 +79,8 @@ def main():
     stages = [int(s) for s in a.stages.split(",")]
     runs = [(s, seed) for s in stages for seed in range(1, a.seeds + 1)]
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as ex:
-        results = list(ex.map(lambda r: play(a.chomp, *r, idle=a.idle, careless=a.careless), runs))
+        results = list(ex.map(lambda r: play(a.chomp, *r, idle=a.idle, careless=a.careless,
+                                         assets=a.assets), runs))
     print("| stage | wins | lost on points | gunfire | eaten | bomb | rival in view | "
           "sightings | final level | hit at least once | gunmen |")
     print("|---|---|---|---|---|---|---|---|---|---|---|")

@@ -44,13 +44,23 @@ struct Dump {
         auto* t = o ? component(*o, "Text") : nullptr;
         return t ? (*t)["text"].get<std::string>() : "";
     }
-    // Rows (ItemScorePanel) below a container, with their name texts.
+    // Rows (ItemScorePanel) below a container, with their name texts. Rows are copies of one
+    // template, so every row's label has the same path: each row's own label is the first
+    // object of that path after the row (the dump lists children right after their parent).
     std::vector<std::string> rowNames(const std::string& container) const {
         std::vector<std::string> out;
-        for (auto& o : doc["objects"]) {
+        const json& objs = doc["objects"];
+        for (size_t i = 0; i < objs.size(); ++i) {
+            const json& o = objs[i];
             std::string p = o["path"];
             if (p.rfind(container + "/", 0) != 0 || !o["activeInHierarchy"].get<bool>()) continue;
-            if (auto* row = component(o, "ItemScorePanel")) out.push_back(text((*row)["Name_Txt"]));
+            auto* row = component(o, "ItemScorePanel");
+            if (!row || !(*row)["Name_Txt"].is_string()) continue;
+            std::string label = (*row)["Name_Txt"], name;
+            for (size_t j = i + 1; j < objs.size() && name.empty(); ++j)
+                if (objs[j]["path"] == label)
+                    if (auto* t = component(objs[j], "Text")) name = (*t)["text"];
+            out.push_back(name);
         }
         return out;
     }

@@ -74,6 +74,23 @@ TEST(Executor, ContinuationsRunOnTheMainThreadOnly) {
     EXPECT_EQ(order.back(), "late");
 }
 
+// A call still running when the program quits: its job is dropped with the worker and the
+// task never finishes. Its continuations (and what they hold) go with the last handle.
+TEST(Executor, ATaskThatNeverFinishesFreesItsContinuations) {
+    auto ex = std::make_shared<MainThreadExecutor>();
+    auto held = std::make_shared<int>(0);  // stands for what a continuation keeps alive
+    {
+        Worker w("test");
+        TaskSource<int> src(ex);
+        Task<Unit> after = src.task().continueOnMainThread([held](Task<int>) {});
+        after.continueOnMainThread([held](Task<Unit>) {});
+        w.post([src]() mutable { src.setResult(1); }, 3600);
+        w.stop();
+    }
+    ex->close();
+    EXPECT_EQ(held.use_count(), 1);
+}
+
 TEST(Worker, RunsByDueTimeAndWaitsOnlyForWhatIsDue) {
     Worker w("test");
     std::vector<int> order;  // written on the worker; read after waitIdle

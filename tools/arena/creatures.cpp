@@ -197,10 +197,17 @@ void puffer(J& o) {
     eyes(o, 0.2f, 0.56f, 0.3f, 0.13f);
 }
 
+// Base speeds. A rival slows to d * speed / 6 + 0.5 within 5 units of its target, and a level
+// change while it is that slow makes the slowed speed its base speed: within its first
+// level-ups every rival settles near 2 (4.5 units a second while running) whatever its
+// template says. What the template speed buys is its first seconds, and a chase: a rival at
+// speed 8 covers about 4 units in its second of chase, one at 18 about 20. So two of the five
+// kinds are hunters, quick enough to catch a shark they have outgrown at the start of a
+// match (where, from stage 3, rivals start above the player); the others graze.
 const std::vector<RivalKind> kRivals = {
-    {"enemy0", "Piranha", 8.0f, piranha},   {"enemy1", "Crocodile", 7.5f, crocodile},
-    {"enemy2", "Octopus", 8.5f, octopus},   {"enemy3", "Orca", 7.0f, orca},
-    {"enemy4", "Pufferfish", 9.0f, puffer},
+    {"enemy0", "Piranha", 8.0f, piranha},    {"enemy1", "Crocodile", 8.0f, crocodile},
+    {"enemy2", "Octopus", 10.0f, octopus},   {"enemy3", "Orca", 14.0f, orca},
+    {"enemy4", "Pufferfish", 18.0f, puffer},
 };
 
 // The child that holds a creature's eating volume.
@@ -269,8 +276,8 @@ J playerObject() {
     pc["Level_Txt"] = "Canvas/HUD/LevelBadge";
     pc["anim"] = "Player";
     pc["CurrentHP_Img"] = "Canvas/HUD/HealthBar/Fill";
-    // Eight bullets: a shark that lingers in the gunmen's range pays for it.
-    pc["MaxHP"] = 8;
+    // Six bullets: a shark that lingers in the gunmen's range pays for it.
+    pc["MaxHP"] = 6;
     addComp(p, pc);
     J steer = comp("PlayerSteering");
     steer["speed"] = 7.0f;

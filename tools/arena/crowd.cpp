@@ -107,7 +107,8 @@ J gunman(const std::string& name, bool inBunker, const std::string& path) {
     addComp(o, os);
     J gun = comp("EnemyGunControl");
     gun["IsLoCotEnemy"] = inBunker;
-    gun["offPrecision"] = 2.0f;
+    // Aim offsets of up to a unit, about the reach of a new shark's mouth (0.9 units round).
+    gun["offPrecision"] = 1.0f;
     gun["BulletGunEnemy"] = "crowd/BulletGunEnemy";
     // Slow enough to be seen in flight and dodged by a quick shark.
     gun["bulletSpeed"] = 45.0f;
