@@ -1,5 +1,7 @@
 // Store files as the program opens them: the input is written as prefs.db, opened (a
 // damaged file is moved aside), read, written and listed; then the folder is emptied.
+#include "platform/store/store.hpp"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "platform/core/log.hpp"
-#include "platform/store/store.hpp"
 
 using namespace chomp;
 namespace fs = std::filesystem;

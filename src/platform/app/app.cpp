@@ -166,9 +166,8 @@ int runApp(int argc, char** argv) {
                     rest.push_back(args[i]);
             }
             std::string dir = prepareDataDir(o);
-            Log log;
-            auto store = openSqliteStore((fs::path(dir) / "prefs.db").string(), log);
-            return runPrefsCommand(rest, *store, std::cout, std::cerr);
+            return runPrefsCommand(rest, (fs::path(dir) / "prefs.db").string(), std::cout,
+                                   std::cerr);
         }
         AppOptions o = parseCommandLine(args);
         if (o.help) {
