@@ -110,14 +110,15 @@ void playerControl::SetAnimAttack() {
 }
 
 void playerControl::scoreAdd() {
-    score += table_.at(*this, scoreAddCount, objLevel, "scoreAddCount");
+    score = saturatingAdd(score, table_.at(*this, scoreAddCount, objLevel, "scoreAddCount"));
     startRoutine(waitScoreAddText());
     scoreAddPlay();
     if (auto* s = sound()) s->play("Coin");
 }
 
 void playerControl::scoreAddEnemy() {
-    score += table_.at(*this, scoreAddEnemyCount, scoreLevelEnemy, "scoreAddEnemyCount");
+    score = saturatingAdd(
+        score, table_.at(*this, scoreAddEnemyCount, scoreLevelEnemy, "scoreAddEnemyCount"));
     startRoutine(waitScoreAddEnemyText());
     scoreAddPlay();
 }

@@ -100,7 +100,7 @@ void enemy::SetScoreLevelTxt() {
 }
 
 void enemy::scoreAdd() {
-    score += table_.at(*this, scoreAddCount, objLevel, "scoreAddCount");
+    score = saturatingAdd(score, table_.at(*this, scoreAddCount, objLevel, "scoreAddCount"));
     int levels = tableLength(scoreLevelCount);
     if (levels == 0) return;  // no thresholds: the level cannot rise
     if (score <= table_.at(*this, scoreLevelCount, scoreLevel, "scoreLevelCount")) return;
@@ -230,7 +230,7 @@ void enemy::onContactStay(Collider& other) {
             log().info("ObjectLoCot");
             objToGet = nullptr;
             if (!edible) return;  // not food after all: a scene error, left standing
-            score += rivalPointsFor(edible->objLevel);
+            score = saturatingAdd(score, rivalPointsFor(edible->objLevel));
             engine().destroy(&o);
             return;
         }
@@ -242,7 +242,7 @@ void enemy::onContactStay(Collider& other) {
         engine().destroy(&o);
         o.setTag("Untagged");  // rivals steering toward it drop it at once
         objToGet = nullptr;
-        score += rivalPointsFor(L);
+        score = saturatingAdd(score, rivalPointsFor(L));
         startRoutine(waitSpeed());
         return;
     }
@@ -259,7 +259,7 @@ void enemy::onContactStay(Collider& other) {
                 GameObject* copy = engine().instantiate(fx, self.position(), identityQuat());
                 copy->setParent(&self, true);
             }
-            score += kRivalPoints;
+            score = saturatingAdd(score, kRivalPoints);
         } else if (scoreLevel < rival->scoreLevel) {
             engine().destroy(&self);
         }
