@@ -19,14 +19,19 @@ struct Outcome {
     std::string out;  // standard output and error together
 };
 
-Outcome chomp(const std::string& args) {
-    std::string cmd = std::string(CHOMP_BINARY) + " " + args + " 2>&1";
+// A shell command line; its standard error is read too.
+Outcome shell(const std::string& line) {
+    std::string cmd = "{ " + line + "; } 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf;
     while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
     int st = pclose(p);
     return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+Outcome chomp(const std::string& args) {
+    return shell(std::string(CHOMP_BINARY) + " " + args);
 }
 
 struct Cli : ::testing::Test {
@@ -80,6 +85,36 @@ TEST_F(Cli, HeadlessRunDumpsSceneAndStore) {
     EXPECT_TRUE(j["objects"].is_array());
     EXPECT_TRUE(j["store"].is_object());
     EXPECT_EQ(j["frames"], 30);
+}
+
+// On a disk that fills up (a file size limit here) an output asked for fails with one line
+// and status 1, and leaves no partial file: an older file of that name stays as it was.
+TEST_F(Cli, OutputsThatCannotBeWrittenFailWithOneLineAndLeaveNoPartialFile) {
+    ASSERT_EQ(chomp("prefs set-int CoinGame 1" + data()).status, 0);  // the store fits
+    struct Case {
+        const char* flag;
+        const char* file;
+        const char* run;
+    } cases[] = {
+        {"--dump", "state.json", "--headless --frames 3"},
+        {"--screenshot", "shot.png", "--frames 3"},  // a window: SDL's offscreen driver
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        const fs::path out = dir / c.file;
+        std::ofstream(out) << "older";
+        Outcome r = shell("trap '' XFSZ; ulimit -f 128; exec " + std::string(CHOMP_BINARY) + " " +
+                          c.run + " " + c.flag + " " + out.string() + data());
+        EXPECT_EQ(r.status, 1) << r.out;
+        const std::string line = "cannot write " + out.string();
+        size_t at = r.out.find(line);
+        EXPECT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << r.out;
+        std::ifstream in(out);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "older");
+        for (auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".partial"), std::string::npos);
+    }
 }
 
 TEST_F(Cli, ABrokenSceneFileStopsTheProgramWithTheFileNamed) {

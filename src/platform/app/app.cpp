@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
 #include "platform/app/harness.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/core/files.hpp"
 #include "platform/data/dump.hpp"
 #include "platform/store/prefs_cli.hpp"
 
@@ -135,13 +135,10 @@ static Json dumpStore(Store& s) {
     return j;
 }
 
-static bool writeDump(Engine& e, Store& s, const std::string& file) {
+static bool writeDump(Engine& e, Store& s, const std::string& file, std::string& why) {
     Json j = dumpScene(e);
     j["store"] = dumpStore(s);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << j.dump(1) << "\n";
-    return bool(out);
+    return writeWholeFile(file, j.dump(1) + "\n", why);
 }
 
 static std::string prepareDataDir(const AppOptions& o) {
@@ -260,8 +257,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
 
     int status = 0;
     if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot)) status = 1;
-    if (!o.dumpFile.empty() && !writeDump(engine, *store, o.dumpFile)) {
-        std::cerr << "chomp: cannot write " << o.dumpFile << "\n";
+    if (std::string why; !o.dumpFile.empty() && !writeDump(engine, *store, o.dumpFile, why)) {
+        std::cerr << "chomp: cannot write " << o.dumpFile << " (" << why << ")\n";
         status = 1;
     }
     if (o.headless && !o.screenshot.empty())
