@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/app/harness.hpp"
+#include "app/harness.hpp"
+#include "common.hpp"
 
 using namespace chomp;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Harness* h = new Harness(HarnessOptions{});
+    static Harness* h = [] {
+        HarnessOptions o;
+        o.dataDir = fuzz::workDir("scene").string();
+        return new Harness(o);
+    }();
     h->log.clear();
     try {
         h->loadJson(std::string(reinterpret_cast<const char*>(data), size));

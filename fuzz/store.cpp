@@ -6,19 +6,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "common.hpp"
 #include "platform/core/log.hpp"
 
 using namespace chomp;
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // One folder per process: a -fork run's jobs must not open each other's inputs.
     static const fs::path dir = [] {
-        char tmpl[] = "/tmp/chomp-fuzz-store-XXXXXX";
-        return fs::path(mkdtemp(tmpl));
+        fs::path d = fuzz::workDir("store") / std::to_string(getpid());
+        fs::create_directories(d);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(fuzz::workDir("store") / std::to_string(getpid()), ec);
+        });  // builds its path afresh: `dir` is gone by then
+        return d;
     }();
     const fs::path db = dir / "prefs.db";
     {
