@@ -117,17 +117,31 @@ TEST_F(Cli, OutputsThatCannotBeWrittenFailWithOneLineAndLeaveNoPartialFile) {
     }
 }
 
-TEST_F(Cli, ABrokenSceneFileStopsTheProgramWithTheFileNamed) {
+TEST_F(Cli, ABrokenSceneFileStopsTheProgramWithOneLineNamingTheFile) {
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 10000; ++i) deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 10000; ++i) deep += "]}";
+    deep += "]}";
+    struct Case {
+        std::string scene, expect;
+    } cases[] = {
+        {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
+         "scenes/main.json: object \"a\": unknown component \"Nope\""},
+        {R"({"objects": [{"name": "a", "position": [1e309, 0, 0]}]})",
+         "scenes/main.json: malformed JSON"},
+        {deep, "scenes/main.json: object \"n/n/n/"},
+    };
     fs::path assets = dir / "assets";
     fs::create_directories(assets / "scenes");
     fs::create_directories(assets / "resources");
-    std::ofstream(assets / "scenes" / "main.json")
-        << R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})";
-    Outcome r = chomp("--headless --frames 1 --assets " + assets.string() + data());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("scenes/main.json: object \"a\": unknown component \"Nope\""),
-              std::string::npos)
-        << r.out;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.expect);
+        std::ofstream(assets / "scenes" / "main.json") << c.scene;
+        Outcome r = chomp("--headless --frames 1 --assets " + assets.string() + data());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out.substr(0, 300);
+        EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out.substr(0, 300);
+    }
 }
 
 }  // namespace

@@ -308,9 +308,9 @@ GameObject* Engine::instantiate(GameObject* source, Vec3 position, Quat rotation
     if (!source) throw MissingObjectError("copy of a missing object");
     RemapTable map;
     GameObject* o = copyHierarchy(source, nullptr, map);
-    o->localPos_ = position;
-    o->localRot_ = glm::normalize(rotation);
-    o->localScale_ = source->lossyScale();
+    o->setLocalPosition(position);
+    o->setLocalRotation(rotation);
+    o->setLocalScale(source->lossyScale());
     finishCopy(o, map);
     return o;
 }

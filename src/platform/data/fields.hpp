@@ -79,6 +79,11 @@ CHOMP_VALUE_CODEC(Duration, "duration")
 CHOMP_VALUE_CODEC(AssetPath, "asset")
 #undef CHOMP_VALUE_CODEC
 
+// The largest magnitude of a number in a data file (float and double fields, vectors,
+// colours, durations): far past any real value, and small enough that the maths the engine
+// and the physics library do with it stays finite.
+inline constexpr double kMaxDataNumber = 1e9;
+
 // What the codecs of templates need of a JSON value, compiled once in fields.cpp.
 namespace fieldjson {
 bool isNull(const Json& j);

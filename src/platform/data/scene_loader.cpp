@@ -10,6 +10,8 @@
 // file ("Canvas/HUD/Score"); templates and resources are resource paths. Loading checks
 // everything and refuses a bad file with one message naming the file, the object path and
 // the field; nothing of a refused file stays behind.
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -148,17 +150,27 @@ private:
         }
         if (auto ch = spec.find("children"); ch != spec.end()) {
             if (!ch->is_array()) fail("\"children\" must be an array");
+            // Each level costs stack here and in the engine; real files use a handful.
+            if (!ch->empty() && ++depth_ >= kMaxDepth)
+                fail("children nested deeper than " + std::to_string(kMaxDepth) + " levels");
             for (auto& cs : *ch) buildObject(cs, o, path);
+            if (!ch->empty()) --depth_;
         }
         return o;
     }
 
     void readTransform(const Json& spec, GameObject* o) {
-        auto vec = [&](const char* key, Vec3& out) {
+        // limit: how far from 0 each axis may be (what the engine keeps at run time too).
+        auto vec = [&](const char* key, Vec3& out, float limit) {
             auto it = spec.find(key);
             if (it == spec.end()) return false;
             field_ = key;
             FieldCodec<Vec3>::load(out, *it, *this);
+            if (std::fabs(out.x) > limit || std::fabs(out.y) > limit || std::fabs(out.z) > limit) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "out of range (at most %g either way)", limit);
+                fail(buf);
+            }
             field_.clear();
             return true;
         };
@@ -176,10 +188,10 @@ private:
         }
         flag("active", o->activeSelf_);
         flag("surviveLoads", o->surviveLoads_);
-        vec("position", o->localPos_);
+        vec("position", o->localPos_, GameObject::kMaxCoordinate);
         Vec3 euler(0);
-        if (vec("rotation", euler)) o->localRot_ = eulerToQuat(euler);
-        vec("scale", o->localScale_);
+        if (vec("rotation", euler, 1e6f)) o->localRot_ = eulerToQuat(euler);
+        vec("scale", o->localScale_, GameObject::kMaxScale);
     }
 
     void applyFields(const PendingFields& p) {
@@ -199,7 +211,10 @@ private:
         field_.clear();
     }
 
+    static constexpr int kMaxDepth = 64;
+
     Engine& e_;
+    int depth_ = 0;  // of the object being built, below the top of the file
     std::string file_;
     std::string objPath_;
     std::string field_;
@@ -213,9 +228,13 @@ static Json readJsonFile(const std::string& file, const std::string& label) {
     if (!in) throw LoadError(label + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
+    return parseDataText(ss.str(), label);
+}
+
+Json parseDataText(const std::string& text, const std::string& label) {
     try {
-        return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
+        return Json::parse(text);
+    } catch (const Json::exception& e) {
         throw LoadError(label + ": malformed JSON: " + e.what());
     }
 }
