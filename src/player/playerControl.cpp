@@ -12,6 +12,7 @@
 namespace chomp {
 
 void playerControl::describe(TypeBuilder<playerControl>& t) {
+    t.copiesInPlay({"name", "eat_fx", "dead_fx"});
     t.field("scoreAddCount", &playerControl::scoreAddCount)
         .field("scoreAddEnemyCount", &playerControl::scoreAddEnemyCount)
         .field("scoreLevelCount", &playerControl::scoreLevelCount)

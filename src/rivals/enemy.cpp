@@ -19,6 +19,7 @@ static bool contains(std::string_view s, std::string_view word) {
 }
 
 void enemy::describe(TypeBuilder<enemy>& t) {
+    t.copiesInPlay({"name", "eat_fx"});
     t.field("scoreAddCount", &enemy::scoreAddCount)
         .field("scoreLevelCount", &enemy::scoreLevelCount)
         .field("scaleNum", &enemy::scaleNum)

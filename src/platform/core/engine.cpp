@@ -607,10 +607,13 @@ std::string Engine::resourceFile(const std::string& path,
 }
 
 TemplateRef Engine::tryLoadTemplate(const std::string& path) {
+    // A template that failed once fails again: it is said once, not at every attempt.
+    if (failedTemplates_.count(path)) return {};
     try {
         return loadTemplate(path);
     } catch (const std::exception& e) {
         log().error(e.what());
+        failedTemplates_.insert(path);
         return {};
     }
 }

@@ -230,6 +230,11 @@ public:
         t_.fields.push_back(std::move(d));
         return *this;
     }
+    // Templates the component copies by resource path during play (see playTemplates).
+    TypeBuilder& copiesInPlay(std::initializer_list<const char*> resourcePaths) {
+        for (const char* p : resourcePaths) t_.playTemplates.emplace_back(p);
+        return *this;
+    }
     TypeBuilder& action(const std::string& name, void (T::*fn)()) {
         t_.actions[name] = [fn](Component& c, std::optional<int>) { (static_cast<T&>(c).*fn)(); };
         return *this;

@@ -63,6 +63,7 @@ public:
         try {
             for (auto& spec : *it) roots.push_back(buildObject(spec, parent, ""));
             for (auto& p : pendingFields_) applyFields(p);
+            loadPlayTemplates();
         } catch (...) {
             for (auto* o : orphans_) discard(o);
             throw;
@@ -157,6 +158,24 @@ private:
             if (!ch->empty()) --depth_;
         }
         return o;
+    }
+
+    // Templates that the file's components copy by name during play are loaded now, so a
+    // broken one refuses this file instead of failing at every attempt in a match. A missing
+    // one is no error: play does without it. Components copied from templates were checked
+    // when their template loaded.
+    void loadPlayTemplates() {
+        std::set<std::string> done;
+        for (auto& p : pendingFields_) {
+            for (auto& path : p.comp->type().playTemplates) {
+                if (!done.insert(path).second || EngineAccess::isLoadingTemplate(e_, path) ||
+                    e_.resourceFile(path, {".json"}).empty())
+                    continue;
+                objPath_ = p.path;
+                field_.clear();
+                loadTemplate(path);
+            }
+        }
     }
 
     void readTransform(const Json& spec, GameObject* o) {
