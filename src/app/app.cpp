@@ -138,7 +138,7 @@ static Json dumpStore(Store& s) {
 static bool writeDump(Engine& e, Store& s, const std::string& file, std::string& why) {
     Json j = dumpScene(e);
     j["store"] = dumpStore(s);
-    return writeWholeFile(file, j.dump(1) + "\n", why);
+    return writeWholeFile(file, dumpText(j) + "\n", why);
 }
 
 static std::string prepareDataDir(const AppOptions& o) {

@@ -89,6 +89,35 @@ TEST_F(Cli, HeadlessRunDumpsSceneAndStore) {
 
 // On a disk that fills up (a file size limit here) an output asked for fails with one line
 // and status 1, and leaves no partial file: an older file of that name stays as it was.
+// `prefs set-string` takes any bytes, and the game shows the stored name: the dump writes
+// every entry and field, with bytes that are not UTF-8 as \xNN.
+TEST_F(Cli, TheDumpWritesStoredBytesThatAreNotUtf8) {
+    struct Case {
+        const char* shellBytes;  // for the shell's printf
+        const char* dumped;
+    } cases[] = {
+        {"\\377", "\\xff"},                      // never in UTF-8
+        {"ok\\303(", "ok\\xc3("},                // a sequence cut short
+        {"\\355\\240\\200", "\\xed\\xa0\\x80"},  // a surrogate
+        {"\\300\\257", "\\xc0\\xaf"},            // a longer form of '/'
+        {"Μ\\342\\202", "Μ\\xe2\\x82"},          // good text, then half a character
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.dumped);
+        const std::string bytes = std::string("\"$(printf '") + c.shellBytes + "')\"";
+        ASSERT_EQ(chomp("prefs set-string yourName " + bytes + data()).status, 0);
+        ASSERT_EQ(chomp("prefs set-int " + bytes + " 5" + data()).status, 0);
+        fs::path dump = dir / "state.json";
+        Outcome r = chomp("--headless --frames 2 --scene game --dump " + dump.string() + data());
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::ifstream in(dump);
+        auto j = nlohmann::json::parse(in);
+        EXPECT_EQ(j["store"]["yourName"]["string"], c.dumped);
+        EXPECT_EQ(j["store"][c.dumped]["int"], 5);
+        EXPECT_EQ(chomp("prefs delete " + bytes + data()).status, 0);
+    }
+}
+
 TEST_F(Cli, OutputsThatCannotBeWrittenFailWithOneLineAndLeaveNoPartialFile) {
     ASSERT_EQ(chomp("prefs set-int CoinGame 1" + data()).status, 0);  // the store fits
     struct Case {
