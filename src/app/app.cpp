@@ -1,5 +1,6 @@
 #include "app/app.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,33 +41,32 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Every numeric option is read the same way: plain decimal digits, nothing before or after
+// them (no spaces, no sign '+', no hexadecimal), within the option's range.
 static long long parseInteger(const std::string& flag, const std::string& v, long long lo,
                               long long hi) {
-    size_t used = 0;
     long long x = 0;
-    try {
-        x = std::stoll(v, &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used != v.size() || v.empty() || x < lo || x > hi)
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || x < lo || x > hi)
         throw UsageError(flag + " takes a whole number from " + std::to_string(lo) + " to " +
                          std::to_string(hi) + ", not \"" + v + "\"");
     return x;
 }
 
 static double parseReal(const std::string& flag, const std::string& v, double lo, double hi) {
-    size_t used = 0;
     double x = 0;
-    try {
-        x = std::stod(v, &used);
-    } catch (...) {
-        used = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !(x >= lo && x <= hi)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "from %g to %g", lo, hi);
+        throw UsageError(flag + " takes a number " + range + ", not \"" + v + "\"");
     }
-    if (used != v.size() || v.empty() || !(x >= lo && x <= hi))
-        throw UsageError(flag + " takes a number from " + std::to_string(lo) + " to " +
-                         std::to_string(hi) + ", not \"" + v + "\"");
     return x;
+}
+
+static const std::string& nonEmpty(const std::string& flag, const std::string& v) {
+    if (v.empty()) throw UsageError(flag + " needs a name, not an empty value");
+    return v;
 }
 
 AppOptions parseCommandLine(const std::vector<std::string>& args) {
@@ -77,6 +77,8 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
             return args[++i];
         };
+        // A folder or file name: an empty one would silently mean "the default".
+        auto name = [&]() -> const std::string& { return nonEmpty(a, value()); };
         if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--headless")
@@ -96,13 +98,13 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--seed")
             o.seed = uint64_t(parseInteger(a, value(), 0, INT64_MAX));
         else if (a == "--data-dir")
-            o.dataDir = value();
+            o.dataDir = name();
         else if (a == "--assets")
-            o.assetsDir = value();
+            o.assetsDir = name();
         else if (a == "--dump")
-            o.dumpFile = value();
+            o.dumpFile = name();
         else if (a == "--screenshot")
-            o.screenshot = value();
+            o.screenshot = name();
         else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
@@ -157,9 +159,11 @@ int runApp(int argc, char** argv) {
             AppOptions o;
             std::vector<std::string> rest;
             for (size_t i = 1; i < args.size(); ++i) {
-                if (args[i] == "--data-dir" && i + 1 < args.size())
-                    o.dataDir = args[++i];
-                else
+                if (args[i] == "--data-dir") {
+                    if (i + 1 >= args.size()) throw UsageError("--data-dir needs a value");
+                    o.dataDir = nonEmpty(args[i], args[i + 1]);
+                    ++i;
+                } else
                     rest.push_back(args[i]);
             }
             std::string dir = prepareDataDir(o);

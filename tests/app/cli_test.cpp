@@ -45,9 +45,16 @@ struct Cli : ::testing::Test {
 };
 
 TEST_F(Cli, BadFlagsAndValuesGetOneLineAndStatusTwo) {
-    for (const char* args : {"--bogus", "--frames", "--frames -3", "--frames 12x", "--seconds nan",
-                             "--window 540", "--window 10x10", "--seed abc", "--scene ../etc",
-                             "prefs set-int CoinGame lots", "prefs frobnicate"}) {
+    for (const char* args :
+         {"--bogus", "--frames", "--frames -3", "--frames 12x", "--seconds nan", "--window 540",
+          "--window 10x10", "--seed abc", "--scene ../etc", "prefs set-int CoinGame lots",
+          "prefs frobnicate",
+          // Empty names would silently mean the defaults (the real store, the found assets).
+          "--data-dir ''", "--assets ''", "--dump ''", "--screenshot ''",
+          "prefs --data-dir '' list",
+          // Every number is read alike: no hexadecimal, spaces or '+' in any of them.
+          "--seconds 0x10", "--frames ' 5'", "--frames +5", "--seed 0x10", "--seconds ' 1'",
+          "--frame-time 0x0.1p0", "--seconds inf", "--window ' 540x960'", "--frame-time '.01 '"}) {
         Outcome r = chomp(std::string(args) + data());
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << "\n" << r.out;
