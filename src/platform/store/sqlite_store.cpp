@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -266,11 +268,16 @@ class SetupLock {
 public:
     SetupLock(const std::string& file, std::chrono::steady_clock::time_point deadline) {
         fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd_ < 0) return;
+        if (fd_ < 0) {
+            why_ = "cannot make " + file + ": " + std::strerror(errno);
+            return;
+        }
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) ||
-                std::chrono::steady_clock::now() >= deadline)
+                std::chrono::steady_clock::now() >= deadline) {
+                why_ = "another process holds " + file;
                 return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         held_ = true;
@@ -281,10 +288,12 @@ public:
     SetupLock(const SetupLock&) = delete;
     SetupLock& operator=(const SetupLock&) = delete;
     bool held() const { return held_; }
+    const std::string& why() const { return why_; }  // when not held
 
 private:
     int fd_ = -1;
     bool held_ = false;
+    std::string why_;
 };
 
 class SqliteStore final : public Store {
@@ -460,7 +469,7 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log) {
         }
         if (f == Fault::Damaged && !movedAside) {
             // Without the lock another process could be replacing it at this very moment.
-            std::string renameWhy = "another process holds " + path + ".lock";
+            std::string renameWhy = lock.why();
             std::string aside = lock.held() ? moveAside(path, renameWhy) : std::string();
             if (!aside.empty()) {
                 log.warning("store: " + path + " is damaged (" + why + "); moved it to " + aside +
