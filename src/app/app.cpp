@@ -3,15 +3,18 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include "app/harness.hpp"
+#include "platform/app/script_feed.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/files.hpp"
 #include "platform/data/dump.hpp"
+#include "platform/services/services.hpp"
 #include "platform/store/prefs_cli.hpp"
 
 namespace chomp {
@@ -21,6 +24,7 @@ namespace fs = std::filesystem;
 static const char* kUsage =
     "usage: chomp [options]\n"
     "       chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY\n"
+    "       chomp notifications            the channels and reminders scheduled\n"
     "options:\n"
     "  --scene NAME        start in this scene (default: the first scene)\n"
     "  --headless          no window: fixed frame time, as fast as the machine allows\n"
@@ -35,6 +39,7 @@ static const char* kUsage =
     "  --fullscreen        fill the screen\n"
     "  --screenshot FILE   write the last frame as PNG at exit\n"
     "  --frame-time S      headless frame time in seconds (default 1/60)\n"
+    "  --input FILE        play the timed taps, touches, keys and text of a JSON script\n"
     "  --help              this text\n";
 
 struct UsageError : std::runtime_error {
@@ -105,6 +110,8 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.dumpFile = name();
         else if (a == "--screenshot")
             o.screenshot = name();
+        else if (a == "--input")
+            o.inputFile = name();
         else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
@@ -155,7 +162,7 @@ int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         // chomp prefs ...: read and edit the store from a shell.
-        if (!args.empty() && args[0] == "prefs") {
+        if (!args.empty() && (args[0] == "prefs" || args[0] == "notifications")) {
             AppOptions o;
             std::vector<std::string> rest;
             for (size_t i = 1; i < args.size(); ++i) {
@@ -167,8 +174,13 @@ int runApp(int argc, char** argv) {
                     rest.push_back(args[i]);
             }
             std::string dir = prepareDataDir(o);
-            return runPrefsCommand(rest, (fs::path(dir) / "prefs.db").string(), std::cout,
-                                   std::cerr);
+            const std::string storePath = (fs::path(dir) / "prefs.db").string();
+            if (args[0] == "notifications") {
+                Log log;
+                auto store = openSqliteStore(storePath, log);
+                return runNotificationsCommand(rest, *store, std::cout, std::cerr);
+            }
+            return runPrefsCommand(rest, storePath, std::cout, std::cerr);
         }
         AppOptions o = parseCommandLine(args);
         if (o.help) {
@@ -193,8 +205,20 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         return 2;
     }
 
+    std::unique_ptr<InputScript> script;
+    if (!o.inputFile.empty()) {
+        try {
+            script = std::make_unique<InputScript>(loadInputScript(o.inputFile));
+        } catch (const InputScriptError& e) {
+            std::cerr << "chomp: " << e.what() << "\n";
+            return 2;
+        }
+    }
+
     Log log;
     log.openFile((fs::path(dataDir) / "chomp.log").string());
+    if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
+        log.setMinLevel(LogLevel::Debug);
     auto store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
     DrivenClock drivenClock;
     Engine engine(EngineOptions{assets});
@@ -211,6 +235,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     registerAllComponents();
     addHeadlessSystems(engine);
 
+    addLocalServices(engine, readServiceSettings(dataDir, log));
+
     std::unique_ptr<Window> window;
     if (!o.headless) {
         window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp"});
@@ -219,6 +245,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     } else {
         engine.addSystem(makeSilentAudio(engine));
     }
+    addSettings(engine, dataDir);
 
     std::string scene = o.scene ? *o.scene : firstScene(engine);
     if (scene.empty() || !engine.sceneExists(scene)) {
@@ -233,13 +260,17 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     }
 
     // Headless runs without a limit stop after ten seconds of game time.
+    // With a script, until a second after its last step.
     std::optional<double> seconds = o.seconds;
-    if (o.headless && !o.frames && !seconds) seconds = 10.0;
+    if (o.headless && !o.frames && !seconds && !script) seconds = 10.0;
+    std::optional<double> untilUnscaled;
+    if (o.headless && !o.frames && !o.seconds && script) untilUnscaled = script->lastTime() + 1;
     const float fixedDt = o.frameTime;
     uint64_t frame = 0;
     auto last = std::chrono::steady_clock::now();
     while (!engine.quitRequested()) {
         if (o.frames && frame >= uint64_t(*o.frames)) break;
+        if (untilUnscaled && engine.time().unscaledTime >= *untilUnscaled - 1e-9) break;
         if (seconds && engine.time().time >= *seconds - 1e-9) break;
         // A paused headless run must still end.
         if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) break;
@@ -254,12 +285,17 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             dt = fixedDt;
             drivenClock.advance(dt);
         }
+        if (script) feedScript(engine, *script, dt);
         engine.frame(dt);
         if (window) window->present(engine);
         ++frame;
     }
 
     int status = 0;
+    if (script && script->failures() > 0) {
+        std::cerr << "chomp: " << script->failures() << " input step(s) failed (see the log)\n";
+        status = 1;
+    }
     if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot)) status = 1;
     if (std::string why; !o.dumpFile.empty() && !writeDump(engine, *store, o.dumpFile, why)) {
         std::cerr << "chomp: cannot write " << o.dumpFile << " (" << why << ")\n";

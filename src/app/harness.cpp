@@ -8,6 +8,8 @@
 #include "platform/app/setup.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/json.hpp"
+#include "platform/services/services.hpp"
+#include "platform/store/settings.hpp"
 
 namespace chomp {
 
@@ -19,6 +21,12 @@ void registerAllComponents() {
     done = true;
     registerPlatformComponents(registry());
     registerGameComponents(registry());
+}
+
+void addSettings(Engine& e, const std::string& dataDir) {
+    auto* s = e.addSystem(
+        std::make_unique<Settings>((fs::path(dataDir) / "settings.json").string(), e.log()));
+    if (auto* audio = e.system<AudioSystem>()) audio->setMuted(!s->soundOn());
 }
 
 Harness::Harness(HarnessOptions o)
@@ -38,6 +46,8 @@ Harness::Harness(HarnessOptions o)
     registerAllComponents();
     addHeadlessSystems(engine);
     engine.addSystem(makeSilentAudio(engine));
+    addLocalServices(engine, readServiceSettings(dataDir_, log));
+    addSettings(engine, dataDir_);
     input = engine.system<InputSystem>();
 }
 

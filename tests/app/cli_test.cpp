@@ -132,7 +132,7 @@ TEST_F(Cli, OutputsThatCannotBeWrittenFailWithOneLineAndLeaveNoPartialFile) {
         const char* file;
         const char* run;
     } cases[] = {
-        {"--dump", "state.json", "--headless --frames 3"},
+        {"--dump", "state.json", "--headless --frames 3 --scene game"},  // some megabytes
         {"--screenshot", "shot.png", "--frames 3"},  // a window: SDL's offscreen driver
     };
     for (auto& c : cases) {
