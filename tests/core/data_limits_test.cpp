@@ -64,12 +64,13 @@ TEST_F(DataLimits, NumbersTheEngineCannotTakeAreRefused) {
     struct Case {
         std::string json, expect;
     } cases[] = {
-        {object("scale", "[1e15, 1, 1]"), "object \"g\": field \"scale\": number out of range"},
-        {object("scale", "[1, 3e38, 1]"), "field \"scale\": number out of range"},
+        {object("scale", "[1e15, 1, 1]"),
+         "object \"g\": field \"scale\": out of range (at most 10000"},
+        {object("scale", "[1, 3e38, 1]"), "field \"scale\": out of range (at most 10000"},
         {object("scale", "[1, 1, 10001]"), "field \"scale\": out of range (at most 10000"},
-        {object("position", "[1e39, 0, 0]"), "field \"position\": number out of range"},
+        {object("position", "[1e39, 0, 0]"), "field \"position\": out of range (at most 100000"},
         {object("position", "[0, -100001, 0]"), "field \"position\": out of range"},
-        {object("rotation", "[0, 1e308, 0]"), "field \"rotation\": number out of range"},
+        {object("rotation", "[0, 1e308, 0]"), "field \"rotation\": out of range (at most 1e+06"},
         {gauge("level", "3.4e38"), "field \"level\": number out of range (at most 1e+09"},
         {gauge("exact", "1e300"), "field \"exact\": number out of range"},
         {gauge("offset", "[0, 1e39, 0]"), "field \"offset\": number out of range"},

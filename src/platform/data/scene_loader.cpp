@@ -184,12 +184,15 @@ private:
             auto it = spec.find(key);
             if (it == spec.end()) return false;
             field_ = key;
+            if (it->is_array())
+                for (auto& x : *it)
+                    if (x.is_number() && !(std::fabs(x.get<double>()) <= limit)) {
+                        char buf[64];
+                        std::snprintf(buf, sizeof buf, "out of range (at most %g either way)",
+                                      double(limit));
+                        fail(buf);
+                    }
             FieldCodec<Vec3>::load(out, *it, *this);
-            if (std::fabs(out.x) > limit || std::fabs(out.y) > limit || std::fabs(out.z) > limit) {
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "out of range (at most %g either way)", limit);
-                fail(buf);
-            }
             field_.clear();
             return true;
         };
