@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const LoadError&) {
         return 0;
     }
-    h->frames(6);
+    h->frames(12);
     return 0;
 }
