@@ -58,7 +58,10 @@ ServiceSettings readServiceSettings(const std::string& dataDir, Log& log) {
         if (j.is_discarded() || !j.is_object()) {
             bad(file + ": expected a JSON object; using the defaults");
         } else {
-            for (auto& [k, v] : j.items()) {
+            for (auto& item : j.items()) {
+                // Named, not a structured binding: lambdas may not capture those in clang 14.
+                const std::string& k = item.key();
+                const Json& v = item.value();
                 auto number = [&](double& out, double lo, double hi) {
                     if (v.is_number() && v.get<double>() >= lo && v.get<double>() <= hi)
                         out = v.get<double>();
