@@ -139,8 +139,9 @@ TEST_F(Cli, OutputsThatCannotBeWrittenFailWithOneLineAndLeaveNoPartialFile) {
         SCOPED_TRACE(c.flag);
         const fs::path out = dir / c.file;
         std::ofstream(out) << "older";
-        Outcome r = shell("trap '' XFSZ; ulimit -f 128; exec " + std::string(CHOMP_BINARY) + " " +
-                          c.run + " " + c.flag + " " + out.string() + data());
+        Outcome r = shell(
+            "trap '' XFSZ; ulimit -f 128; SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy exec " +
+            std::string(CHOMP_BINARY) + " " + c.run + " " + c.flag + " " + out.string() + data());
         EXPECT_EQ(r.status, 1) << r.out;
         const std::string line = "cannot write " + out.string();
         size_t at = r.out.find(line);
