@@ -261,7 +261,9 @@ J menuUi() {
     addComp(pencil, image("ui/pencil", "#8a97a8"));
     addChild(name, pencil);
     J txt = uiNode("Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-200, 0});
-    addComp(txt, text("", 60, "#1c2636", ML, true));
+    J typed = text("", 60, "#1c2636", ML, true);
+    typed["shrinkToFit"] = true;  // a long name stored earlier still fits the field
+    addComp(txt, typed);
     addChild(name, txt);
     J ph = uiNode("Placeholder", {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-200, 0});
     addComp(ph, text("Tap to type", 56, "#9aa6b5", ML, false));

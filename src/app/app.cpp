@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 
 static const char* kUsage =
     "usage: chomp [options]\n"
-    "       chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY\n"
-    "       chomp notifications            the channels and reminders scheduled\n"
+    "       chomp [--data-dir DIR] prefs list | get KEY | set-int KEY N | set-string KEY TEXT |\n"
+    "             delete KEY\n"
+    "       chomp [--data-dir DIR] notifications    the channels and reminders scheduled\n"
     "options:\n"
     "  --scene NAME        start in this scene (default: the first scene)\n"
     "  --headless          no window: fixed frame time, as fast as the machine allows\n"
@@ -35,6 +36,7 @@ static const char* kUsage =
     "  --assets DIR        read scenes and resources from DIR\n"
     "  --dump FILE         at exit, write the scene and the store as JSON\n"
     "  --autopilot         the player's creature steers itself\n"
+    "  --careless          with --autopilot: it eats but heeds no threat (for tuning)\n"
     "  --window WxH        window size (default 540x960)\n"
     "  --fullscreen        fill the screen\n"
     "  --screenshot FILE   write the last frame as PNG at exit\n"
@@ -90,6 +92,8 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         else if (a == "--autopilot")
             o.autopilot = true;
+        else if (a == "--careless")
+            o.careless = true;
         else if (a == "--fullscreen")
             o.fullscreen = true;
         else if (a == "--scene")
@@ -118,7 +122,9 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             if (x == std::string::npos) throw UsageError("--window takes WxH, such as 540x960");
             o.width = int(parseInteger(a, v.substr(0, x), 64, 16384));
             o.height = int(parseInteger(a, v.substr(x + 1), 64, 16384));
-        } else
+        } else if (a == "prefs")
+            throw UsageError("prefs takes no options but --data-dir (see --help)");
+        else
             throw UsageError("unknown option \"" + a + "\" (see --help)");
     }
     if (o.scene && (o.scene->empty() || o.scene->find('/') != std::string::npos ||
@@ -158,24 +164,36 @@ static std::string prepareDataDir(const AppOptions& o) {
     return dir;
 }
 
+// Where the sub-command (prefs, notifications) stands, when there is one: the first word that is not --data-dir
+// or its value. The data folder may be given before or after it.
+static std::optional<size_t> prefsCommand(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "prefs" || args[i] == "notifications") return i;
+        if (args[i] != "--data-dir") return std::nullopt;
+        ++i;  // its value
+    }
+    return std::nullopt;
+}
+
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        // chomp prefs ...: read and edit the store from a shell.
-        if (!args.empty() && (args[0] == "prefs" || args[0] == "notifications")) {
+        // chomp prefs ...: read and edit the store from a shell; chomp notifications lists reminders.
+        if (auto at = prefsCommand(args)) {
             AppOptions o;
             std::vector<std::string> rest;
-            for (size_t i = 1; i < args.size(); ++i) {
+            for (size_t i = 0; i < args.size(); ++i) {
+                if (i == *at) continue;
                 if (args[i] == "--data-dir") {
                     if (i + 1 >= args.size()) throw UsageError("--data-dir needs a value");
                     o.dataDir = nonEmpty(args[i], args[i + 1]);
                     ++i;
-                } else
+                } else if (i > *at)
                     rest.push_back(args[i]);
             }
             std::string dir = prepareDataDir(o);
             const std::string storePath = (fs::path(dir) / "prefs.db").string();
-            if (args[0] == "notifications") {
+            if (args[*at] == "notifications") {
                 Log log;
                 auto store = openSqliteStore(storePath, log);
                 return runNotificationsCommand(rest, *store, std::cout, std::cerr);
@@ -231,6 +249,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     if (fixedFrames) engine.setClock(&drivenClock);
     if (o.seed) engine.random().seed(*o.seed);
     engine.setFlag("autopilot", o.autopilot);
+    engine.setFlag("careless", o.careless);
     engine.setFlag("headless", o.headless);
     registerAllComponents();
     addHeadlessSystems(engine);

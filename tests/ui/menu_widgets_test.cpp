@@ -164,5 +164,34 @@ TEST_F(UiFixture, AFieldKeepsItsTextWithinItsWidthWhateverIsTypedOrPasted) {
     EXPECT_LE(ui->measureLine(engine, field->text, 50, false), 300);
 }
 
+TEST_F(UiFixture, LabelsThatMustFitDrawALongNameSmallerWithinTheirWidth) {
+    if (!ui->fontLoaded(engine)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    auto* root = canvas();
+    auto* t =
+        box("Name", root, {0, 0}, {0, 0}, {100, 100}, {200, 56}, {0, 0})->addComponent<Text>();
+    t->text = "Wolfgang Amadeus Mozart the Magnificent";
+    t->fontSize = 32;
+    t->alignment = int(TextAlign::MiddleLeft);
+    auto extent = [&] {
+        Vec2 lo(1e9f), hi(-1e9f);
+        for (auto& b : draw().batches)
+            for (auto& v : b.vertices) {
+                lo = glm::min(lo, v.pos);
+                hi = glm::max(hi, v.pos);
+            }
+        return Vec4(lo, hi);
+    };
+    EXPECT_GT(extent().z, 100 + 200 + 50);  // plain text runs past its rectangle
+    t->shrinkToFit = true;
+    Vec4 e = extent();
+    EXPECT_GE(e.x, 99);
+    EXPECT_LE(e.z, 301);
+    EXPECT_GT(e.z, 280);  // as large as fits
+    t->text = "Ann";      // short text keeps its size
+    float plain = ui->measureLine(engine, "Ann", 32, false);
+    e = extent();
+    EXPECT_NEAR(e.z - e.x, plain, 4);
+}
+
 }  // namespace
 }  // namespace chomp::test

@@ -84,6 +84,7 @@ public:
     bool bold = false;
     float outline = 0;  // outline width in reference pixels, 0 for none
     Color outlineColor{0, 0, 0, 1};
+    bool shrinkToFit = false;  // smaller letters where the widest line is wider than the rectangle
     // Lines break at "\n" only; text beyond the rectangle is not cut.
     static void describe(TypeBuilder<Text>& t);
 };
@@ -271,6 +272,7 @@ public:
     bool bold = true;
     float outline = 3;  // reference pixels
     Color outlineColor{0, 0, 0, 1};
+    float maxWidth = 0;  // reference pixels: a wider text is drawn smaller; 0 for no limit
     static void describe(TypeBuilder<Text3D>& t);
 };
 

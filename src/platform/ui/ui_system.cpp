@@ -77,7 +77,7 @@ struct CaretView {
 
 void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, int align, float px,
               bool bold, Vec4 color, float outlinePx, Vec4 outlineColor, const Clip& clip,
-              const CaretView* caret = nullptr) {
+              const CaretView* caret = nullptr, float fitWidth = 0) {
     if (px <= 0.5f || (text.empty() && !caret)) return;
     std::vector<std::string_view> lines;
     for (size_t start = 0;;) {
@@ -85,6 +85,16 @@ void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, in
         lines.push_back(text.substr(start, nl == std::string_view::npos ? nl : nl - start));
         if (nl == std::string_view::npos) break;
         start = nl + 1;
+    }
+    if (fitWidth > 0) {  // smaller letters, so that the widest line fits
+        float widest = 0;
+        for (auto l : lines) widest = std::max(widest, fonts.lineWidth(l, bold, px));
+        if (widest > fitWidth) {
+            float k = fitWidth / widest;
+            px *= k;
+            outlinePx *= k;
+            if (px <= 0.5f) return;
+        }
     }
     align = std::clamp(align, 0, 8);
     int h = align % 3, vert = align / 3;
@@ -521,7 +531,8 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
             for (auto& p : shown)
                 drawText(out, *fonts, p.t->text, Vec4(p.at, 0, 0), int(TextAlign::MiddleCenter),
                          p.t->fontSize * uiScale, p.t->bold, p.t->color.vec(),
-                         p.t->outline * uiScale, p.t->outlineColor.vec(), Clip{});
+                         p.t->outline * uiScale, p.t->outlineColor.vec(), Clip{}, nullptr,
+                         p.t->maxWidth * uiScale);
         }
     }
 
@@ -544,7 +555,8 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
                 caret = &cv;
             }
             drawText(out, *fonts, t->text, n.rect, t->alignment, t->fontSize * sy, t->bold,
-                     mul(t->color, tint), t->outline * sy, t->outlineColor.vec(), n.clip, caret);
+                     mul(t->color, tint), t->outline * sy, t->outlineColor.vec(), n.clip, caret,
+                     t->shrinkToFit ? n.rect.z : 0);
         }
     }
 

@@ -45,7 +45,8 @@ void Text::describe(TypeBuilder<Text>& t) {
         .field("alignment", &Text::alignment)
         .field("bold", &Text::bold)
         .field("outline", &Text::outline)
-        .field("outlineColor", &Text::outlineColor);
+        .field("outlineColor", &Text::outlineColor)
+        .field("shrinkToFit", &Text::shrinkToFit);
 }
 
 void Image::describe(TypeBuilder<Image>& t) {
@@ -89,7 +90,8 @@ void Text3D::describe(TypeBuilder<Text3D>& t) {
         .field("offset", &Text3D::offset)
         .field("bold", &Text3D::bold)
         .field("outline", &Text3D::outline)
-        .field("outlineColor", &Text3D::outlineColor);
+        .field("outlineColor", &Text3D::outlineColor)
+        .field("maxWidth", &Text3D::maxWidth);
 }
 
 void registerUiComponents(ComponentRegistry& r) {
