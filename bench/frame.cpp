@@ -6,8 +6,10 @@
 //   PrepareAndSubmit    CPU: the same plus every OpenGL call of the frame (on the software
 //                       renderer this includes its vertex shading, which runs on the
 //                       calling thread)
-//   FrameOffscreen      a whole 540x960 frame on SDL's offscreen driver (Mesa's software
-//                       renderer), waited for: frames per second
+//   UiDrawList          CPU: the UI's draw list alone (200 outlined labels and the HUD)
+//   FrameOffscreen/N    a whole 540x960 frame on SDL's offscreen driver (Mesa's software
+//                       renderer) drawn into the window's surface with N-sample MSAA,
+//                       waited for: frames per second
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -151,13 +153,20 @@ struct Arena {
 struct Gpu {
     std::unique_ptr<GlSurface> surface;
     std::unique_ptr<Renderer> renderer;
-    explicit Gpu(Log& log) {
+    explicit Gpu(Log& log, int msaa = 0) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         GlSurfaceOptions o;
         o.hidden = true;
         o.vsync = false;
+        o.drawsDirectly = msaa >= 0;
+        o.msaa = msaa;
         surface = openGlSurface(o, log);
-        if (surface) renderer = Renderer::create(log, surface->gles());
+        if (surface) renderer = Renderer::create(log, surface->gles(), std::max(msaa, 0));
+    }
+    // Into the window's own surface, as the game's window draws.
+    void renderToWindow(Arena& a) {
+        renderer->renderToWindow(*a.engine, &a.ui->buildDrawList(*a.engine, {540, 960}), 540, 960,
+                                 0, 0, 540, 960);
     }
     // The scene and the UI's draw list, as the window draws them.
     void render(Arena& a) {
@@ -185,6 +194,19 @@ void PrepareFrame(benchmark::State& state) {
 }
 BENCHMARK(PrepareFrame)->Unit(benchmark::kMillisecond);
 
+void UiDrawList(benchmark::State& state) {
+    Arena arena;
+    size_t vertices = 0;
+    for (auto _ : state) {
+        const chomp::UiDrawList& ui = arena.ui->buildDrawList(*arena.engine, {540, 960});
+        vertices = 0;
+        for (auto& b : ui.batches) vertices += b.vertices.size();
+        benchmark::DoNotOptimize(vertices);
+    }
+    state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(UiDrawList)->Unit(benchmark::kMillisecond);
+
 void PrepareAndSubmit(benchmark::State& state) {
     Arena arena;
     Gpu gpu(arena.engine->log());
@@ -208,18 +230,23 @@ BENCHMARK(PrepareAndSubmit)->Unit(benchmark::kMillisecond);
 
 void FrameOffscreen(benchmark::State& state) {
     Arena arena;
-    Gpu gpu(arena.engine->log());
+    Gpu gpu(arena.engine->log(), int(state.range(0)));
     if (!gpu.renderer) {
         state.SkipWithError("no offscreen OpenGL");
         return;
     }
+    if (gpu.surface->samples() < state.range(0)) {
+        state.SkipWithError("no multisampled window surface");
+        return;
+    }
     for (auto _ : state) {
-        gpu.render(arena);
-        gpu.renderer->present(540, 960, 0, 0, 540, 960);
+        gpu.renderToWindow(arena);
+        gpu.surface->swap();
         gpu.renderer->finish();
     }
     // CHOMP_BENCH_SHOT=file.png keeps the last frame for a look.
     if (const char* shot = std::getenv("CHOMP_BENCH_SHOT")) {
+        gpu.render(arena);
         std::vector<uint8_t> px;
         int w = 0, h = 0;
         if (gpu.renderer->readPixels(px, w, h)) writePng(shot, w, h, px);
@@ -230,6 +257,6 @@ void FrameOffscreen(benchmark::State& state) {
     gpu.renderer->planner().plan(*arena.engine, 540.0f / 960.0f, plan);
     report(state, plan, gpu.renderer->stats().drawCalls);
 }
-BENCHMARK(FrameOffscreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FrameOffscreen)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The game scene: one simulated frame at the heaviest stage with the autopilot (stage 12:
-// ten rivals, forty gunmen and ten bunkers firing, the crowds walking), and the set-up of
-// that match (loading the scene and its first frame, where the set-up runs).
+// ten rivals, forty gunmen and ten bunkers firing, the crowds walking), the same in an arena
+// four times as large (three more copies of the city beside it, idle and far from play: what
+// still objects cost), and the set-up of that match (loading the scene and its first frame,
+// where the set-up runs).
 #include <benchmark/benchmark.h>
 
 #include "app/harness.hpp"
@@ -8,13 +10,25 @@
 namespace chomp {
 namespace {
 
-void GameFrameHeaviestStage(benchmark::State& st) {
+// Copies of the city, side by side with the first.
+void growArena(Harness& h, int times) {
+    GameObject* arena = h.engine.find("Arena");
+    if (!arena) return;
+    const float step = 400;
+    for (int i = 1; i < times; ++i)
+        h.engine.instantiate(arena,
+                             arena->position() + Vec3(step * float(i % 2), 0, step * float(i / 2)),
+                             arena->rotation());
+}
+
+void GameFrame(benchmark::State& st, int arenas) {
     HarnessOptions o;
     o.seed = 11;
     Harness h(o);
     h.store().setInt("CurrentLevel", 12);  // past the last stage row: 90 s, ten rivals, 40 gunmen
     h.engine.setFlag("autopilot", true);
     h.loadScene("game");
+    growArena(h, arenas);
     h.frames(120);  // into the match
     int frames = 0;
     double bulletsSeen = 0, samples = 0;
@@ -30,6 +44,7 @@ void GameFrameHeaviestStage(benchmark::State& st) {
         if (++frames == 60 * 80) {
             st.PauseTiming();
             h.loadScene("game");
+            growArena(h, arenas);
             h.frames(120);
             frames = 0;
             st.ResumeTiming();
@@ -38,7 +53,16 @@ void GameFrameHeaviestStage(benchmark::State& st) {
     st.counters["objects"] = double(h.engine.objectCount());
     st.counters["bullets"] = samples > 0 ? bulletsSeen / samples : 0;
 }
+
+void GameFrameHeaviestStage(benchmark::State& st) {
+    GameFrame(st, 1);
+}
 BENCHMARK(GameFrameHeaviestStage)->Unit(benchmark::kMicrosecond);
+
+void GameFrameFourTimesArena(benchmark::State& st) {
+    GameFrame(st, 4);
+}
+BENCHMARK(GameFrameFourTimesArena)->Unit(benchmark::kMicrosecond);
 
 void MatchSetUp(benchmark::State& st) {
     HarnessOptions o;

@@ -483,15 +483,11 @@ const SharkColours kSharkColours{rgb(0x3b6f9e), rgb(0x2a5077), rgb(0xf2f2f2),
 
 // A shark alone, `s` pixels square; transparent pixels take the skin's colour (the belly's
 // when there is no skin), so edges blend toward it.
-Picture sharkPicture(int s, const SharkColours& c) {
+Picture sharkPicture(const SharkColours& c, int s = 128) {
     const Rgba& under = c.skin.a > 0 ? c.skin : c.belly;
     Picture p(s, s, Rgba{under.r, under.g, under.b, 0});
     drawShark(p, c, s / 128.0);
     return p;
-}
-// A shark with its face in the usual colours and the gills in the fins' colour.
-Picture sharkPicture(int s, Rgba skin, Rgba fins, Rgba belly) {
-    return sharkPicture(s, {skin, fins, belly, rgb(0x111111), rgb(0x7a1f1f), fins});
 }
 
 // ---- Title art and menu pictures ------------------------------------------------
@@ -613,17 +609,17 @@ Picture pencil() {
 }
 
 Picture sharkIcon() {
-    return sharkPicture(128, kSharkColours);
+    return sharkPicture(kSharkColours);
 }
 // Two layers to tint: the skin (white, fins a little darker) and the belly with the face.
 Picture sharkSkinLayer() {
     Rgba none = rgb(0, 0);
-    return sharkPicture(128, {rgb(0xffffff), rgb(0xc8c8c8), none, none, none, none});
+    return sharkPicture({rgb(0xffffff), rgb(0xc8c8c8), none, none, none, none});
 }
 Picture sharkBellyLayer() {
     Rgba none = rgb(0, 0);
     return sharkPicture(
-        128, {none, none, rgb(0xffffff), rgb(0x111111), rgb(0x7a1f1f), rgb(0x000000, 0.35)});
+        {none, none, rgb(0xffffff), rgb(0x111111), rgb(0x7a1f1f), rgb(0x000000, 0.35)});
 }
 
 // The shop's eight characters as the house ads show them: body, fin and belly colours of
@@ -634,7 +630,9 @@ Picture houseAdCharacter(int i) {
         {0x8c8a7d, 0x77756a, 0xefeee6}, {0x3e4856, 0x313945, 0xc9cdd2},
         {0x2f7fd8, 0x2468b5, 0xf2f6fb}, {0xe8c14a, 0xd19a1f, 0xfff1b8},
         {0xa0a9b3, 0x7e8893, 0xd5dbe1}, {0x2b2222, 0xff6a1f, 0x5a2a1a}};
-    return sharkPicture(512, rgb(colours[i][0]), rgb(colours[i][1]), rgb(colours[i][2]));
+    const int* c = colours[i];
+    return sharkPicture({rgb(c[0]), rgb(c[1]), rgb(c[2]), rgb(0x111111), rgb(0x7a1f1f), rgb(c[1])},
+                        512);
 }
 
 // ---- Ground and street textures (256 x 256, tileable) ---------------------------
@@ -736,11 +734,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 8; ++i)
         items.push_back({"ads/character" + std::to_string(i), [i] { return houseAdCharacter(i); }});
     // The reminder's icons: a white silhouette for the status bar, the shark in colour.
-    items.push_back({"notifications/icon_small",
-                     [] { return sharkPicture(48, rgb(0xffffff), rgb(0xffffff), rgb(0xffffff)); }});
-    items.push_back({"notifications/icon_large", [] {
-                         return sharkPicture(192, rgb(0x3b6f9e), rgb(0x2a5077), rgb(0xf2f2f2));
+    items.push_back({"notifications/icon_small", [] {
+                         Rgba w = rgb(0xffffff);
+                         return sharkPicture({w, w, w, rgb(0x111111), rgb(0x7a1f1f), w}, 48);
                      }});
+    items.push_back({"notifications/icon_large", [] { return sharkPicture(kSharkColours, 192); }});
 
     // stb's deflate is deterministic; its default level is all we need.
     for (auto& item : items) {

@@ -6,16 +6,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "app/harness.hpp"
+#include "platform/app/main_loop.hpp"
 #include "platform/app/script_feed.hpp"
+#include "platform/app/web_page.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/files.hpp"
+#include "platform/core/frame_times.hpp"
 #include "platform/data/dump.hpp"
 #include "platform/services/services.hpp"
 #include "platform/store/prefs_cli.hpp"
+#include "platform/store/settings.hpp"
 
 namespace chomp {
 
@@ -41,6 +46,8 @@ static const char* kUsage =
     "  --fullscreen        fill the screen\n"
     "  --screenshot FILE   write the last frame as PNG at exit\n"
     "  --frame-time S      headless frame time in seconds (default 1/60)\n"
+    "  --stats             print frame-time percentiles at exit (F3 shows them in a window)\n"
+    "  --msaa LEVEL        smooth edges: off, 2x or 4x (kept for the next runs)\n"
     "  --input FILE        play the timed taps, touches, keys and text of a JSON script\n"
     "  --help              this text\n";
 
@@ -114,7 +121,12 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.dumpFile = name();
         else if (a == "--screenshot")
             o.screenshot = name();
-        else if (a == "--input")
+        else if (a == "--stats")
+            o.stats = true;
+        else if (a == "--msaa") {
+            o.msaa = parseMsaaLevel(value());
+            if (*o.msaa < 0) throw UsageError("--msaa takes off, 2x or 4x");
+        } else if (a == "--input")
             o.inputFile = name();
         else if (a == "--window") {
             const std::string& v = value();
@@ -164,13 +176,12 @@ static std::string prepareDataDir(const AppOptions& o) {
     return dir;
 }
 
-// Where the sub-command (prefs, notifications) stands, when there is one: the first word that is not --data-dir
-// or its value. The data folder may be given before or after it.
+// Where the sub-command (prefs, notifications) stands, when there is one: the first word that is
+// not --data-dir or its value. The data folder may be given before or after it.
 static std::optional<size_t> prefsCommand(const std::vector<std::string>& args) {
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size(); i += 2) {  // --data-dir and its value
         if (args[i] == "prefs" || args[i] == "notifications") return i;
         if (args[i] != "--data-dir") return std::nullopt;
-        ++i;  // its value
     }
     return std::nullopt;
 }
@@ -178,7 +189,8 @@ static std::optional<size_t> prefsCommand(const std::vector<std::string>& args) 
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        // chomp prefs ...: read and edit the store from a shell; chomp notifications lists reminders.
+        // chomp prefs ...: read and edit the store from a shell; chomp notifications lists
+        // reminders.
         if (auto at = prefsCommand(args)) {
             AppOptions o;
             std::vector<std::string> rest;
@@ -233,20 +245,34 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         }
     }
 
-    Log log;
+    // Everything the frames use lives as long as they run: in a browser, past this call.
+    struct Run {
+        explicit Run(const std::string& assets) : engine(EngineOptions{assets}) {}
+        Log log;
+        std::unique_ptr<Store> store;
+        DrivenClock drivenClock;
+        Engine engine;
+        std::unique_ptr<Window> window;
+        std::unique_ptr<InputScript> script;
+        uint64_t frame = 0;
+        std::chrono::steady_clock::time_point last;
+        FrameTimes frameTimes;
+    };
+    auto run = std::make_shared<Run>(assets);
+    Log& log = run->log;
+    Engine& engine = run->engine;
+    run->script = std::move(script);
     log.openFile((fs::path(dataDir) / "chomp.log").string());
     if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
         log.setMinLevel(LogLevel::Debug);
-    auto store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
-    DrivenClock drivenClock;
-    Engine engine(EngineOptions{assets});
+    run->store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
     engine.setLog(&log);
-    engine.setStore(store.get());
+    engine.setStore(run->store.get());
     // Headless runs and window captures (--frames, --screenshot) step a fixed frame time and
     // drive the wall clock with it, so a capture shows the same moment however slowly the
     // machine renders.
     const bool fixedFrames = o.headless || o.frames || !o.screenshot.empty();
-    if (fixedFrames) engine.setClock(&drivenClock);
+    if (fixedFrames) engine.setClock(&run->drivenClock);
     if (o.seed) engine.random().seed(*o.seed);
     engine.setFlag("autopilot", o.autopilot);
     engine.setFlag("careless", o.careless);
@@ -256,10 +282,11 @@ int runGame(const AppOptions& o, const std::string& argv0) {
 
     addLocalServices(engine, readServiceSettings(dataDir, log));
 
-    std::unique_ptr<Window> window;
+    int msaa = chooseMsaa(dataDir, o.msaa, log);
     if (!o.headless) {
-        window = openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp"});
-        if (!window) return 1;  // the window has said why, in one log line
+        run->window =
+            openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp", msaa});
+        if (!run->window) return 1;  // the window has said why, in one log line
         engine.addSystem(makeSdlAudio(engine));
     } else {
         engine.addSystem(makeSilentAudio(engine));
@@ -277,52 +304,78 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         std::cerr << "chomp: " << e.what() << "\n";
         return 1;
     }
+    // Where the UI's objects stand, and what --dump writes, for a page's tests to read at any
+    // moment.
+    webOnLocate([weak = std::weak_ptr<Run>(run)](const std::string& path) -> std::optional<Vec2> {
+        auto r = weak.lock();
+        return r ? locateUiObject(r->engine, path) : std::nullopt;
+    });
+    webOnDump([weak = std::weak_ptr<Run>(run)] {
+        auto r = weak.lock();
+        if (!r) return std::string();
+        Json j = dumpScene(r->engine);
+        j["store"] = dumpStore(*r->store);
+        return j.dump();
+    });
 
     // Headless runs without a limit stop after ten seconds of game time.
     // With a script, until a second after its last step.
     std::optional<double> seconds = o.seconds;
-    if (o.headless && !o.frames && !seconds && !script) seconds = 10.0;
+    if (o.headless && !o.frames && !seconds && !run->script) seconds = 10.0;
     std::optional<double> untilUnscaled;
-    if (o.headless && !o.frames && !o.seconds && script) untilUnscaled = script->lastTime() + 1;
-    const float fixedDt = o.frameTime;
-    uint64_t frame = 0;
-    auto last = std::chrono::steady_clock::now();
-    while (!engine.quitRequested()) {
-        if (o.frames && frame >= uint64_t(*o.frames)) break;
-        if (untilUnscaled && engine.time().unscaledTime >= *untilUnscaled - 1e-9) break;
-        if (seconds && engine.time().time >= *seconds - 1e-9) break;
+    if (o.headless && !o.frames && !o.seconds && run->script)
+        untilUnscaled = run->script->lastTime() + 1;
+    run->last = std::chrono::steady_clock::now();
+    auto frame = [run, o, seconds, untilUnscaled, fixedFrames]() -> bool {
+        Run& r = *run;
+        Engine& engine = r.engine;
+        if (engine.quitRequested()) return false;
+        if (o.frames && r.frame >= uint64_t(*o.frames)) return false;
+        if (untilUnscaled && engine.time().unscaledTime >= *untilUnscaled - 1e-9) return false;
+        if (seconds && engine.time().time >= *seconds - 1e-9) return false;
         // A paused headless run must still end.
-        if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) break;
-        float dt = fixedDt;
-        if (window) {
-            if (!window->pumpEvents(engine)) break;
+        if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) return false;
+        float dt = o.frameTime;
+        if (r.window) {
+            if (!r.window->pumpEvents(engine)) return false;
             auto now = std::chrono::steady_clock::now();
-            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
-            last = now;
+            dt = std::clamp(std::chrono::duration<float>(now - r.last).count(), 0.0f, 0.1f);
+            r.last = now;
         }
         if (fixedFrames) {
-            dt = fixedDt;
-            drivenClock.advance(dt);
+            dt = o.frameTime;
+            r.drivenClock.advance(dt);
         }
-        if (script) feedScript(engine, *script, dt);
+        if (r.script) feedScript(engine, *r.script, dt);
+        auto start = std::chrono::steady_clock::now();
         engine.frame(dt);
-        if (window) window->present(engine);
-        ++frame;
-    }
-
-    int status = 0;
-    if (script && script->failures() > 0) {
-        std::cerr << "chomp: " << script->failures() << " input step(s) failed (see the log)\n";
-        status = 1;
-    }
-    if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot)) status = 1;
-    if (std::string why; !o.dumpFile.empty() && !writeDump(engine, *store, o.dumpFile, why)) {
-        std::cerr << "chomp: cannot write " << o.dumpFile << " (" << why << ")\n";
-        status = 1;
-    }
-    if (o.headless && !o.screenshot.empty())
-        std::cerr << "chomp: --screenshot needs a window (try SDL_VIDEODRIVER=offscreen)\n";
-    return status;
+        if (r.window) r.window->present(engine);
+        if (o.stats)
+            r.frameTimes.add(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ++r.frame;
+        return true;
+    };
+    auto done = [run, o]() -> int {
+        Run& r = *run;
+        int status = 0;
+        if (r.script && r.script->failures() > 0) {
+            std::cerr << "chomp: " << r.script->failures()
+                      << " input step(s) failed (see the log)\n";
+            status = 1;
+        }
+        if (o.stats) std::cout << "chomp: " << r.frameTimes.summary() << "\n";
+        if (r.window && !o.screenshot.empty() && !r.window->screenshot(o.screenshot)) status = 1;
+        if (std::string why;
+            !o.dumpFile.empty() && !writeDump(r.engine, *r.store, o.dumpFile, why)) {
+            std::cerr << "chomp: cannot write " << o.dumpFile << " (" << why << ")\n";
+            status = 1;
+        }
+        if (o.headless && !o.screenshot.empty())
+            std::cerr << "chomp: --screenshot needs a window (try SDL_VIDEODRIVER=offscreen)\n";
+        return status;
+    };
+    return runMainLoop(std::move(frame), std::move(done));
 }
 
 }  // namespace chomp

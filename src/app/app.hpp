@@ -27,6 +27,8 @@ struct AppOptions {
     std::string inputFile;
     int width = 540;
     int height = 960;
+    bool stats = false;       // print frame-time percentiles at exit
+    std::optional<int> msaa;  // the player's new choice of samples, kept in the data folder
 };
 
 // Throws a one-line error for unknown flags and bad values (the program exits with 2).

@@ -29,6 +29,13 @@ void addSettings(Engine& e, const std::string& dataDir) {
     if (auto* audio = e.system<AudioSystem>()) audio->setMuted(!s->soundOn());
 }
 
+int chooseMsaa(const std::string& dataDir, std::optional<int> choice, Log& log) {
+    // Read before the window opens; the settings system made later reads the same file.
+    Settings s((fs::path(dataDir) / "settings.json").string(), log);
+    if (choice) s.setMsaa(*choice);
+    return s.msaa();
+}
+
 Harness::Harness(HarnessOptions o)
     : engine(EngineOptions{o.assetsDir.empty() ? std::string(CHOMP_SOURCE_ASSETS) : o.assetsDir}) {
     log.setEcho(o.echoLog);

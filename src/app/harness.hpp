@@ -18,6 +18,9 @@ namespace chomp {
 void registerAllComponents();
 // The settings file of that data folder, applied to the engine's audio (add audio first).
 void addSettings(Engine& e, const std::string& dataDir);
+// The edge smoothing the window opens with: `choice` when given (and kept in the settings
+// file from then on), else the player's last choice, else -1 for the window's default.
+int chooseMsaa(const std::string& dataDir, std::optional<int> choice, Log& log);
 
 struct HarnessOptions {
     std::string assetsDir;  // empty: the source tree's assets

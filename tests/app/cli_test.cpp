@@ -47,8 +47,8 @@ struct Cli : ::testing::Test {
 TEST_F(Cli, BadFlagsAndValuesGetOneLineAndStatusTwo) {
     for (const char* args :
          {"--bogus", "--frames", "--frames -3", "--frames 12x", "--seconds nan", "--window 540",
-          "--window 10x10", "--seed abc", "--scene ../etc", "prefs set-int CoinGame lots",
-          "prefs frobnicate",
+          "--window 10x10", "--seed abc", "--scene ../etc", "--msaa 3x",
+          "prefs set-int CoinGame lots", "prefs frobnicate",
           // Empty names would silently mean the defaults (the real store, the found assets).
           "--data-dir ''", "--assets ''", "--dump ''", "--screenshot ''",
           "prefs --data-dir '' list",
@@ -62,6 +62,26 @@ TEST_F(Cli, BadFlagsAndValuesGetOneLineAndStatusTwo) {
     Outcome h = chomp("--help");
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.out.find("--headless"), std::string::npos);
+}
+
+TEST_F(Cli, StatsPrintFrameTimePercentilesAndTheEdgeSettingIsKept) {
+    Outcome r = chomp("--headless --scene game --frames 30 --stats --msaa 2x" + data());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("frames 30: p50 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ms, p99 "), std::string::npos) << r.out;
+    {
+        std::ifstream in(dir / "settings.json");
+        EXPECT_EQ(nlohmann::json::parse(in).value("msaa", ""), "2x");
+    }
+    // A level that makes no sense: one warning, the file moved aside, and the run goes on.
+    std::ofstream(dir / "settings.json") << R"({"sound": true, "msaa": 3})";
+    fs::remove(dir / "chomp.log");
+    Outcome again = chomp("--headless --scene game --frames 2" + data());
+    EXPECT_EQ(again.status, 0) << again.out;
+    std::ifstream log(dir / "chomp.log");
+    std::string text{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_NE(text.find("\"msaa\" must be"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(dir / "settings.json.damaged"));
 }
 
 TEST_F(Cli, UnknownSceneIsRefused) {

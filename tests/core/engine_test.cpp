@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -294,6 +295,79 @@ TEST_F(EngineFixture, TemplateInstancesInSceneFilesTakeOverrides) {
     EXPECT_EQ(p1->components().size(), 1u);
     EXPECT_EQ(p1->getComponent<Probe>()->target.get(), p1->findChild("inner"));
     EXPECT_EQ(p1->position(), Vec3(5, 0, 0));
+}
+
+}  // namespace
+}  // namespace chomp::test
+
+namespace chomp::test {
+namespace {
+
+// World transforms are kept between queries: every way of moving an object or its ancestors
+// must show in what is read next.
+TEST_F(EngineFixture, KeptWorldTransformsFollowEveryMoveOfTheObjectOrItsAncestors) {
+    GameObject* a = engine.createObject("a");
+    GameObject* b = engine.createObject("b", a);
+    GameObject* c = engine.createObject("c", b);
+    c->setLocalPosition({1, 0, 0});
+    auto near = [](Vec3 got, Vec3 want) { return glm::length(got - want) < 1e-4f; };
+    EXPECT_TRUE(near(c->position(), {1, 0, 0}));
+    uint64_t still = c->transformStamp();
+    EXPECT_EQ(c->transformStamp(), still) << "reading does not move";
+
+    struct Move {
+        const char* what;
+        std::function<void()> act;
+        Vec3 want;
+    };
+    for (const Move& m : std::initializer_list<Move>{
+             {"grandparent moved",
+              [&] {
+                  a->setPosition({0, 0, 5});
+              },
+              {1, 0, 5}},
+             {"parent turned",
+              [&] {
+                  b->setLocalEulerAngles({0, 90, 0});
+              },
+              {0, 0, 4}},
+             {"parent scaled",
+              [&] {
+                  b->setLocalScale({2, 2, 2});
+              },
+              {0, 0, 3}},
+             {"own world place set",
+              [&] {
+                  c->setPosition({3, 3, 3});
+              },
+              {3, 3, 3}},
+             {"re-parented, world kept", [&] { c->setParent(nullptr, true); }, {3, 3, 3}},
+             {"old parent moved after",
+              [&] {
+                  a->setPosition({0, 0, 0});
+              },
+              {3, 3, 3}},
+         }) {
+        SCOPED_TRACE(m.what);
+        Vec3 before = c->position();
+        (void)c->worldMatrix();
+        (void)c->rotation();
+        m.act();
+        Vec3 p = c->position();
+        EXPECT_TRUE(near(p, m.want)) << p.x << " " << p.y << " " << p.z;
+        EXPECT_TRUE(near(Vec3(c->worldMatrix()[3]), m.want));
+        if (!near(before, m.want)) {
+            EXPECT_NE(c->transformStamp(), still);
+        }
+        still = c->transformStamp();
+    }
+    c->setParent(b, false);  // under the turned, scaled parent, keeping its local values
+    EXPECT_TRUE(
+        near(c->rotation() * Vec3(1, 0, 0), b->rotation() * (c->localRotation() * Vec3(1, 0, 0))));
+    GameObject* copy = engine.instantiate(a, Vec3(10, 0, 0), Quat(1, 0, 0, 0));
+    GameObject* copied = copy->findChild("b/c");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(near(copied->position() - c->position(), {10, 0, 0}));
 }
 
 }  // namespace

@@ -132,8 +132,12 @@ TEST_F(Drawing, LineBreaksOutlinesAndBadBytes) {
     EXPECT_GT(a.lo.y - b.lo.y, 40) << "the second line is lower";
     EXPECT_NEAR(a.centre().x, b.centre().x, 8);
 
+    Bounds plain = glyphs(draw());
     t->outline = 2;
-    EXPECT_EQ(glyphs(draw()).quads, 18u) << "eight outline copies and the fill";
+    Bounds outlined = glyphs(draw());
+    EXPECT_EQ(outlined.quads, 2u) << "an outlined glyph is still one quad";
+    EXPECT_LE(outlined.lo.x, plain.lo.x - 2);
+    EXPECT_GE(outlined.hi.y, plain.hi.y + 2);
     t->outline = 0;
 
     t->text =

@@ -18,19 +18,22 @@ static GameObject* objectAtPath(Engine& e, const std::string& path) {
     return nullptr;
 }
 
+std::optional<Vec2> locateUiObject(Engine& e, const std::string& path) {
+    InputSystem* in = e.system<InputSystem>();
+    GameObject* o = objectAtPath(e, path);
+    if (!in || !o || !o->activeInHierarchy()) return std::nullopt;
+    Vec4 r = uilayout::xfOf(*o, uiScreenSize(e)).screenRect();
+    Vec2 centre(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+    Vec2 screen = in->screenSize();
+    if (centre.x < 0 || centre.y < 0 || centre.x >= screen.x || centre.y >= screen.y)
+        return std::nullopt;
+    return centre;
+}
+
 void feedScript(Engine& e, InputScript& script, float dt) {
     InputSystem* in = e.system<InputSystem>();
     if (!in) return;
-    auto locate = [&](const std::string& path) -> std::optional<Vec2> {
-        GameObject* o = objectAtPath(e, path);
-        if (!o || !o->activeInHierarchy()) return std::nullopt;
-        Vec4 r = uilayout::xfOf(*o, uiScreenSize(e)).screenRect();
-        Vec2 centre(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
-        Vec2 screen = in->screenSize();
-        if (centre.x < 0 || centre.y < 0 || centre.x >= screen.x || centre.y >= screen.y)
-            return std::nullopt;
-        return centre;
-    };
+    auto locate = [&](const std::string& path) { return locateUiObject(e, path); };
     script.feed(*in, e.time().unscaledTime + double(dt), locate, e.log());
 }
 

@@ -13,6 +13,9 @@ struct WindowOptions {
     int height = 960;
     bool fullscreen = false;
     std::string title = "Chomp";
+    // Multisampling: 0 (off), 2 or 4 samples; -1 for the default (4 on a display, off on
+    // the offscreen driver, where the software renderer is slow enough).
+    int msaa = -1;
 };
 
 class Window {

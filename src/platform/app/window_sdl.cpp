@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
+#include "platform/app/web_page.hpp"
 #include "platform/app/window.hpp"
+#include "platform/core/frame_times.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/gl_context.hpp"
 #include "platform/render/picture_io.hpp"
@@ -75,6 +79,8 @@ std::optional<Key> mapKey(SDL_Keycode k) {
             return Key::Tab;
         case SDLK_F12:
             return Key::F12;
+        case SDLK_F3:
+            return Key::F3;
         case SDLK_LSHIFT:
         case SDLK_RSHIFT:
             return Key::Shift;
@@ -85,8 +91,8 @@ std::optional<Key> mapKey(SDL_Keycode k) {
 
 class SdlWindow final : public Window {
 public:
-    SdlWindow(std::unique_ptr<GlSurface> s, std::unique_ptr<Renderer> r, Log& log)
-        : surface_(std::move(s)), renderer_(std::move(r)), log_(log) {
+    SdlWindow(std::unique_ptr<GlSurface> s, std::unique_ptr<Renderer> r, Log& log, bool direct)
+        : surface_(std::move(s)), renderer_(std::move(r)), log_(log), direct_(direct) {
         layout();
         SDL_StopTextInput();  // until a text field takes the focus (a phone's keyboard stays shut)
     }
@@ -105,6 +111,7 @@ private:
         surface_->drawableSize(drawW_, drawH_);
         surface_->windowSize(winW_, winH_);
         view_ = portraitView(drawW_, drawH_);
+        webSetView(view_.x, view_.y, view_.w, view_.h, drawW_, drawH_);
     }
     // Window coordinates (points, origin top left) to view pixels (origin bottom left).
     Vec2 toView(float wx, float wy) const {
@@ -119,6 +126,7 @@ private:
         return p.x >= 0 && p.y >= 0 && p.x < float(view_.w) && p.y < float(view_.h);
     }
     void key(InputSystem* in, const SDL_KeyboardEvent& k, bool down);
+    void showFrameTimes(Engine& e);
     // Typed text (and a phone's on-screen keyboard) only while a text field has the focus.
     void followTextInput(InputSystem* in) {
         bool want = in && in->textInputActive;
@@ -135,12 +143,18 @@ private:
     std::unique_ptr<GlSurface> surface_;
     std::unique_ptr<Renderer> renderer_;
     Log& log_;
+    bool direct_;               // frames drawn straight into the window's framebuffer
+    Engine* engine_ = nullptr;  // the last one presented (a screenshot draws its frame again)
     int drawW_ = 1, drawH_ = 1, winW_ = 1, winH_ = 1;
     Rect view_;
     bool mouseDown_ = false;
     bool fingerDown_ = false;
     SDL_FingerID finger_ = 0;
     bool shotPending_ = false;
+    // F3: the time between the last 120 frames shown on screen.
+    bool showTimes_ = false;
+    FrameTimes times_{120};
+    std::chrono::steady_clock::time_point lastPresent_{};
     std::string clipboardSent_;
 };
 
@@ -159,6 +173,7 @@ void SdlWindow::key(InputSystem* in, const SDL_KeyboardEvent& k, bool down) {
         mapped = mapKey(k.keysym.sym);
     if (!mapped) return;
     if (down && *mapped == Key::F12 && !k.repeat) shotPending_ = true;
+    if (down && *mapped == Key::F3 && !k.repeat) showTimes_ = !showTimes_;
     if (!in) return;
     if (down) {
         if (*mapped == Key::Paste && SDL_HasClipboardText()) {
@@ -242,20 +257,30 @@ bool SdlWindow::pumpEvents(Engine& e) {
                 break;
         }
     }
+    if (in) webTakeInput(*in);
     if (in) in->setScreenSize(Vec2(float(view_.w), float(view_.h)));
     followTextInput(in);
     return open;
 }
 
 void SdlWindow::present(Engine& e) {
+    webFitCanvas(e.hasStore() ? &e.store() : nullptr);
     layout();
     const UiDrawList* ui = nullptr;
     if (UiSystem* us = e.system<UiSystem>())
         ui = &us->buildDrawList(e, Vec2(float(view_.w), float(view_.h)));
-    renderer_->render(e, ui, view_.w, view_.h);
-    renderer_->present(drawW_, drawH_, view_.x, view_.y, view_.w, view_.h);
+    engine_ = &e;
+    showFrameTimes(e);
+    if (direct_) {
+        renderer_->renderToWindow(e, ui, drawW_, drawH_, view_.x, view_.y, view_.w, view_.h);
+    } else {
+        renderer_->render(e, ui, view_.w, view_.h);
+        renderer_->present(drawW_, drawH_, view_.x, view_.y, view_.w, view_.h);
+    }
     surface_->swap();
+    webFrameDrawn();
     // Text the game copied goes to the system clipboard.
+    if (InputSystem* in = e.system<InputSystem>()) webWantText(in->textInputActive);
     if (InputSystem* in = e.system<InputSystem>(); in && in->clipboard != clipboardSent_) {
         clipboardSent_ = in->clipboard;
         SDL_SetClipboardText(clipboardSent_.c_str());
@@ -264,6 +289,24 @@ void SdlWindow::present(Engine& e) {
         shotPending_ = false;
         saveF12Shot();
     }
+}
+
+void SdlWindow::showFrameTimes(Engine& e) {
+    auto now = std::chrono::steady_clock::now();
+    if (lastPresent_ != std::chrono::steady_clock::time_point{})
+        times_.add(std::chrono::duration<double>(now - lastPresent_).count());
+    lastPresent_ = now;
+    UiSystem* ui = e.system<UiSystem>();
+    if (!ui) return;
+    if (!showTimes_ || times_.count() == 0) {
+        ui->setOverlayText({});
+        return;
+    }
+    char line[96];
+    double p50 = times_.percentileMs(50);
+    std::snprintf(line, sizeof line, "%.0f fps  %.1f ms  p99 %.1f ms", p50 > 0 ? 1000 / p50 : 0.0,
+                  p50, times_.percentileMs(99));
+    ui->setOverlayText(line);
 }
 
 void SdlWindow::saveF12Shot() {
@@ -275,6 +318,13 @@ void SdlWindow::saveF12Shot() {
 }
 
 bool SdlWindow::screenshot(const std::string& pngPath) {
+    // Frames drawn into the window are gone once shown: draw the last one again, for keeps.
+    if (direct_ && engine_) {
+        const UiDrawList* ui = nullptr;
+        if (UiSystem* us = engine_->system<UiSystem>())
+            ui = &us->buildDrawList(*engine_, Vec2(float(view_.w), float(view_.h)));
+        renderer_->render(*engine_, ui, view_.w, view_.h);
+    }
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     if (!renderer_->readPixels(px, w, h)) {
@@ -302,15 +352,28 @@ std::unique_ptr<Window> openWindow(Engine& e, const WindowOptions& opts) {
     o.title = opts.title;
     o.resizable = true;
     o.fullscreen = opts.fullscreen;
+    // Smooth edges on real graphics; the software renderer offscreen is slow enough.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    bool offscreen = driver && SDL_strcasecmp(driver, "offscreen") == 0;
+#ifdef __EMSCRIPTEN__
+    // A browser's canvas is drawn at the render scale instead: phones' fill rate goes there.
+    offscreen = true;
+#endif
+    int msaa = opts.msaa >= 0 ? std::min(opts.msaa, 8) : offscreen ? 0 : 4;
+    // Drawn straight into the window, multisampled there, where the system offers it;
+    // else into a framebuffer of the renderer's own that is copied to the window.
+    o.drawsDirectly = true;
+    o.msaa = msaa;
     auto surface = openGlSurface(o, e.log());
     if (!surface) return nullptr;
-    // Smooth edges on real graphics; the software renderer offscreen is slow enough.
-    int msaa = surface->driver() == "offscreen" ? 0 : 4;
+    bool direct = surface->hasDepth() && surface->samples() >= msaa;
     auto renderer = Renderer::create(e.log(), surface->gles(), msaa);
     if (!renderer) return nullptr;
     e.log().info(std::string("window: ") + surface->driver() +
-                 (surface->gles() ? ", OpenGL ES 3.0" : ", OpenGL 3.3"));
-    return std::make_unique<SdlWindow>(std::move(surface), std::move(renderer), e.log());
+                 (surface->gles() ? ", OpenGL ES 3.0" : ", OpenGL 3.3") +
+                 (msaa ? ", " + std::to_string(msaa) + "x MSAA" : std::string()) +
+                 (direct ? "" : ", through a framebuffer"));
+    return std::make_unique<SdlWindow>(std::move(surface), std::move(renderer), e.log(), direct);
 }
 
 }  // namespace chomp

@@ -7,10 +7,10 @@
 // are seen by it); onPhysicsStep / onFrame / onLateFrame; contact events; onSwitchOff;
 // onDestroy. Switched-off objects and disabled components get no steps and no contacts, and
 // their routines end.
-#include <coroutine>
 #include <string>
 #include <vector>
 
+#include "platform/core/coroutine.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/time.hpp"
 

@@ -108,6 +108,7 @@ GameObject* Engine::newObject(const std::string& name, GameObject* parent) {
     o->name_ = name;
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(o);
+    o->moved();
     ++liveCount_;
     return o;
 }
@@ -282,6 +283,7 @@ GameObject* Engine::copyHierarchy(GameObject* src, GameObject* parent, RemapTabl
     o->localPos_ = src->localPos_;
     o->localRot_ = src->localRot_;
     o->localScale_ = src->localScale_;
+    o->moved();
     map.map[src] = o;
     for (auto& c : src->components_) {
         auto copy = c->type().create();
@@ -312,6 +314,7 @@ GameObject* Engine::instantiate(GameObject* source, Vec3 position, Quat rotation
     o->setLocalPosition(position);
     o->setLocalRotation(rotation);
     o->setLocalScale(source->lossyScale());
+    o->moved();
     finishCopy(o, map);
     return o;
 }
@@ -348,6 +351,8 @@ void Engine::destroy(GameObject* obj, float delay) {
 void Engine::destroyNow(GameObject* obj) {
     std::vector<GameObject*> all;
     collect(obj, all);
+    // Everything below goes too: systems tearing down need not re-arrange what is left.
+    for (auto* o : all) o->destroyPending_ = true;
     // Switch-off, then destruction handlers, parents before children.
     for (auto* o : all) {
         if (o->activeInHierarchy_) {

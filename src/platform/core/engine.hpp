@@ -7,7 +7,6 @@
 // then the destroys it asked for; set-up of components created since; the frame step of every
 // active component in creation order; routines whose wait is over; late step; delayed
 // destroys that are due and pending destroys; a pending scene load; rendering.
-#include <coroutine>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +20,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/component_type.hpp"
+#include "platform/core/coroutine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/random.hpp"

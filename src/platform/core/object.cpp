@@ -26,6 +26,20 @@ GameObject* ObjectRef::operator->() const {
 
 GameObject::~GameObject() = default;
 
+namespace {
+uint64_t lastStamp = 0;
+}  // namespace
+
+void GameObject::moved() {
+    // One stamp for the whole subtree; stamps only grow, so a kept stamp never comes back.
+    stampAs(++lastStamp);
+}
+
+void GameObject::stampAs(uint64_t stamp) {
+    stamp_ = stamp;
+    for (GameObject* c : children_) c->stampAs(stamp);
+}
+
 void GameObject::setTag(const std::string& t) {
     if (t == tag_) return;
     std::string old = tag_;
@@ -55,6 +69,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
         setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                            ps.z != 0 ? ws.z / ps.z : ws.z));
     }
+    moved();
     engine_->onActiveChanged(this);
 }
 
@@ -99,8 +114,11 @@ Mat4 GameObject::localMatrix() const {
 }
 
 Mat4 GameObject::worldMatrix() const {
+    if (matrixAt_ == stamp_) return world_;
     Mat4 m = localMatrix();
     for (auto* o = parent_; o; o = o->parent_) m = o->localMatrix() * m;
+    world_ = m;
+    matrixAt_ = stamp_;
     return m;
 }
 
@@ -118,6 +136,7 @@ Vec3 GameObject::keptInside(Vec3 v, Vec3 old, float limit) {
 void GameObject::setLocalRotation(Quat q) {
     float len = glm::length(q);
     if (std::isfinite(len) && len > 1e-12f) localRot_ = q / len;
+    moved();
 }
 
 void GameObject::setPosition(Vec3 p) {
@@ -129,8 +148,11 @@ void GameObject::setPosition(Vec3 p) {
 }
 
 Quat GameObject::rotation() const {
+    if (rotationAt_ == stamp_) return worldRot_;
     Quat q = localRot_;
     for (auto* o = parent_; o; o = o->parent_) q = o->localRot_ * q;
+    worldRot_ = q;
+    rotationAt_ = stamp_;
     return q;
 }
 

@@ -115,9 +115,15 @@ public:
     Vec3 localPosition() const { return localPos_; }
     Quat localRotation() const { return localRot_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p) { localPos_ = keptInside(p, localPos_, kMaxCoordinate); }
+    void setLocalPosition(Vec3 p) {
+        localPos_ = keptInside(p, localPos_, kMaxCoordinate);
+        moved();
+    }
     void setLocalRotation(Quat q);
-    void setLocalScale(Vec3 s) { localScale_ = keptInside(s, localScale_, kMaxScale); }
+    void setLocalScale(Vec3 s) {
+        localScale_ = keptInside(s, localScale_, kMaxScale);
+        moved();
+    }
     Vec3 localEulerAngles() const { return quatToEuler(localRot_); }
     void setLocalEulerAngles(Vec3 deg) { setLocalRotation(eulerToQuat(deg)); }
 
@@ -126,6 +132,10 @@ public:
     static constexpr float kMaxCoordinate = 1e5f;
     static constexpr float kMaxScale = 1e4f;
     static Vec3 keptInside(Vec3 v, Vec3 old, float limit);
+    // Changes whenever the object's place in the world may have changed: its own transform,
+    // an ancestor's, or its parent. Equal stamps mean an unchanged world transform, so that
+    // what was worked out from it can be kept.
+    uint64_t transformStamp() const { return stamp_; }
 
     Vec3 position() const;
     void setPosition(Vec3 p);
@@ -157,6 +167,8 @@ public:
     Component* addComponent(std::string_view typeName);
 
     uint64_t creationSeq() const { return seq_; }
+    // From a destroy request until the object is gone (objects under it too, while they are
+    // torn down).
     bool destroyPending() const { return destroyPending_; }
 
 private:
@@ -166,6 +178,9 @@ private:
     GameObject(Engine* e, uint32_t index, uint32_t gen, uint64_t seq)
         : engine_(e), index_(index), gen_(gen), seq_(seq) {}
     Component* attach(std::unique_ptr<Component> c);
+    // Stamps the object and everything under it anew (their world transforms changed).
+    void moved();
+    void stampAs(uint64_t stamp);
 
     Engine* engine_;
     uint32_t index_;
@@ -183,6 +198,11 @@ private:
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    uint64_t stamp_ = 0;
+    // The world matrix and rotation, worked out as before and kept while the stamp holds.
+    mutable uint64_t matrixAt_ = ~uint64_t(0), rotationAt_ = ~uint64_t(0);
+    mutable Mat4 world_{1};
+    mutable Quat worldRot_{1, 0, 0, 0};
     std::vector<std::unique_ptr<Component>> components_;
 };
 

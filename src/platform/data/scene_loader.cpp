@@ -216,6 +216,7 @@ private:
         Vec3 euler(0);
         if (vec("rotation", euler, 1e6f)) o->localRot_ = eulerToQuat(euler);
         vec("scale", o->localScale_, GameObject::kMaxScale);
+        o->moved();
     }
 
     void applyFields(const PendingFields& p) {
@@ -320,7 +321,7 @@ void Engine::loadSceneNow(const std::string& asked) {
     // Restart and next stage reload the same file: keep its parsed form while the file is
     // unchanged (same size and modification time).
     std::error_code ec;
-    auto stamp = std::make_pair(fs::last_write_time(file, ec).time_since_epoch().count(),
+    auto stamp = std::make_pair(int64_t(fs::last_write_time(file, ec).time_since_epoch().count()),
                                 uintmax_t(fs::file_size(file, ec)));
     auto it = sceneDocs_.find(file);
     if (it == sceneDocs_.end() || it->second.stamp != stamp) {

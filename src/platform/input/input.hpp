@@ -33,6 +33,7 @@ enum class Key {
     End,
     Tab,
     F12,
+    F3,  // the frame-time display
     Paste,
     Copy,
     Cut,

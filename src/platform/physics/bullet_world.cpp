@@ -372,7 +372,8 @@ void PhysicsSystem::Impl::leave(Rigidbody& rb) {
     b->simulated = false;
     b->inWorld = false;
     swapRemove(bodies, b, &Rigidbody::Impl::worldIndex);
-    attachSubtree(rb.gameObject());
+    // Shapes below go to the next body up, unless they are being destroyed with this one.
+    if (!rb.gameObject().destroyPending()) attachSubtree(rb.gameObject());
     for (auto* c : std::vector<Collider::Impl*>(b->carried)) attach(*c, nullptr);
 }
 
@@ -445,7 +446,10 @@ void PhysicsSystem::Impl::resize(Collider::Impl& c) {
 
 void PhysicsSystem::Impl::sync(Collider::Impl& c) {
     Collider& col = *c.owner;
-    Pose p = worldPose(col.gameObject());
+    // Most shapes stand still: their pose is worked out again only when their object moved.
+    const GameObject& obj = col.gameObject();
+    Pose p = c.synced && c.poseStamp == obj.transformStamp() ? c.pose : worldPose(obj);
+    c.poseStamp = obj.transformStamp();
     ShapeParams sp = paramsOf(col, c.kind);
     if (c.synced && p.chain != c.pose.chain) attach(c, findBody(col.object()));  // re-parented
     int group =

@@ -88,6 +88,7 @@ struct Collider::Impl {
     int group = 0;
     bool synced = false;
     Pose pose;
+    uint64_t poseStamp = 0;  // the object's transform stamp that `pose` was worked out at
     ShapeParams params;
     uint64_t dirtyStep = 0;           // step whose narrowphase must test this proxy's pairs
     Rigidbody::Impl* body = nullptr;  // nearest rigid body in the simulation

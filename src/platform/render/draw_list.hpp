@@ -17,13 +17,17 @@ struct Picture {
     std::vector<uint8_t> rgba;  // width * height * 4, first row at the top
     uint64_t version = 1;       // bump after changing the pixels
     bool filterLinear = true;
+    // A font atlas: red is a glyph's coverage, green and blue its outline's, drawn in the
+    // vertex's colour and outline colour; otherwise an image tinted by the vertex colour.
+    bool coverage = false;
 };
 using PicturePtr = std::shared_ptr<Picture>;
 
 struct UiVertex {
-    Vec2 pos;    // screen pixels
-    Vec2 uv;     // 0..1, v = 0 at the top row of the picture
-    Vec4 color;  // multiplied with the picture
+    Vec2 pos;         // screen pixels
+    Vec2 uv;          // 0..1, v = 0 at the top row of the picture
+    Vec4 color;       // multiplied with the picture
+    Vec4 outline{0};  // text only: the outline's colour under the glyph
 };
 
 struct UiBatch {

@@ -1,8 +1,8 @@
 #pragma once
 // The OpenGL entry points the renderer uses, loaded through SDL at run time so that the same
-// code runs on desktop OpenGL 3.3 core and on OpenGL ES 3.0 (Android), in the manner of
+// code runs on desktop OpenGL 3.3 core and on OpenGL ES 3.0 (Android, WebGL 2), in the manner of
 // Dear ImGui's small loader. Call loadGl() once a context is current.
-#if defined(__ANDROID__)
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
 #include <GLES3/gl3.h>
 #ifndef APIENTRY
 #define APIENTRY GL_APIENTRY
@@ -93,6 +93,10 @@ namespace chomp::gl {
 #define CHOMP_GL_DECLARE(ret, name, params) inline ret(APIENTRY* name) params = nullptr;
 CHOMP_GL_FUNCTIONS(CHOMP_GL_DECLARE)
 #undef CHOMP_GL_DECLARE
+
+// Entry points that only some contexts have (OpenGL 4.3 and OpenGL ES 3.0): null where
+// absent, and the renderer does without.
+inline void(APIENTRY* InvalidateFramebuffer)(GLenum, GLsizei, const GLenum*) = nullptr;
 
 // Loads every entry point of the current context; false (with the first missing name in
 // `missing`) when one is absent.

@@ -21,6 +21,10 @@ struct GlSurfaceOptions {
     bool hidden = false;
     bool vsync = true;
     bool gles = false;  // OpenGL ES 3.0 only (what phones have)
+    // A window the renderer draws into directly: with a depth buffer, multisampled with this
+    // many samples (0: not) where the system offers it, else without.
+    bool drawsDirectly = false;
+    int msaa = 0;
 };
 
 class GlSurface {
@@ -32,6 +36,9 @@ public:
     bool gles() const { return gles_; }
     // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
     const std::string& driver() const { return driver_; }
+    // Whether the window's own framebuffer has a depth buffer, and its samples (0: one).
+    bool hasDepth() const { return depth_; }
+    int samples() const { return samples_; }
     void drawableSize(int& w, int& h) const;
     void windowSize(int& w, int& h) const;
     void swap();
@@ -43,6 +50,8 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool gles_ = false;
+    bool depth_ = false;
+    int samples_ = 0;
     std::string driver_;
 };
 

@@ -1,5 +1,9 @@
 #include <SDL2/SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +22,8 @@ bool loadGl(const char*& missing) {
     if (!name && !missing) missing = "gl" #name;
     CHOMP_GL_FUNCTIONS(CHOMP_GL_LOAD)
 #undef CHOMP_GL_LOAD
+    InvalidateFramebuffer = reinterpret_cast<void(APIENTRY*)(GLenum, GLsizei, const GLenum*)>(
+        SDL_GL_GetProcAddress("glInvalidateFramebuffer"));
     return missing == nullptr;
 }
 
@@ -43,36 +49,45 @@ Attempt tryCreate(const GlSurfaceOptions& o, std::string& error) {
     Attempt a;
     // Desktop GL 3.3 core first, then GLES 3.0 (phones, and desktops that only offer it).
     const int profiles[] = {SDL_GL_CONTEXT_PROFILE_CORE, SDL_GL_CONTEXT_PROFILE_ES};
-    for (int profile : profiles) {
-        if (o.gles && profile != SDL_GL_CONTEXT_PROFILE_ES) continue;
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION,
-                            profile == SDL_GL_CONTEXT_PROFILE_ES ? 0 : 3);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        // The scene is drawn into the renderer's own framebuffer; the window only shows it.
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-        if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-        a.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    o.width, o.height, flags);
-        if (!a.window) {
+    // Multisampled where asked and offered, else with one sample.
+    for (int samples : {o.drawsDirectly ? o.msaa : 0, 0})
+        for (int profile : profiles) {
+#ifdef __EMSCRIPTEN__
+            // A browser's WebGL 2 is OpenGL ES 3.0, whatever profile is asked for.
+            if (profile != SDL_GL_CONTEXT_PROFILE_ES) continue;
+#endif
+            if (o.gles && profile != SDL_GL_CONTEXT_PROFILE_ES) continue;
+            SDL_GL_ResetAttributes();
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION,
+                                profile == SDL_GL_CONTEXT_PROFILE_ES ? 0 : 3);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            // Either the scene is drawn into the renderer's own framebuffer and the window only
+            // shows it, or it is drawn straight into the window's, which then needs depth.
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, o.drawsDirectly ? 24 : 0);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+            Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+            if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+            if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+            a.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+            if (!a.window) {
+                error = SDL_GetError();
+                continue;
+            }
+            a.context = SDL_GL_CreateContext(a.window);
+            if (a.context) {
+                a.gles = profile == SDL_GL_CONTEXT_PROFILE_ES;
+                return a;
+            }
             error = SDL_GetError();
-            continue;
+            SDL_DestroyWindow(a.window);
+            a.window = nullptr;
         }
-        a.context = SDL_GL_CreateContext(a.window);
-        if (a.context) {
-            a.gles = profile == SDL_GL_CONTEXT_PROFILE_ES;
-            return a;
-        }
-        error = SDL_GetError();
-        SDL_DestroyWindow(a.window);
-        a.window = nullptr;
-    }
     return a;
 }
 
@@ -85,6 +100,10 @@ GlSurface::~GlSurface() {
 }
 
 void GlSurface::drawableSize(int& w, int& h) const {
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas's pixels (render scale); SDL only knows what it set itself.
+    if (emscripten_get_canvas_element_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS) return;
+#endif
     SDL_GL_GetDrawableSize(window_, &w, &h);
 }
 void GlSurface::windowSize(int& w, int& h) const {
@@ -152,6 +171,14 @@ std::unique_ptr<GlSurface> openGlSurface(const GlSurfaceOptions& opts, Log& log)
     s->context_ = a.context;
     s->gles_ = a.gles;
     s->driver_ = driver;
+    if (opts.drawsDirectly) {
+        int depth = 0, buffers = 0, samples = 0;
+        SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+        s->depth_ = depth >= 16;
+        s->samples_ = buffers > 0 ? samples : 0;
+    }
     SDL_GL_SetSwapInterval(opts.vsync && driver != "offscreen" ? 1 : 0);
     const char* missing = nullptr;
     if (!gl::loadGl(missing)) {

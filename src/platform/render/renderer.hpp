@@ -27,6 +27,12 @@ public:
 
     // Plans and draws a w x h frame of the engine's scene, then `ui` on top (may be null).
     virtual void render(Engine& e, const UiDrawList* ui, int w, int h) = 0;
+    // Plans and draws the frame straight into the window's own framebuffer (bound as 0,
+    // windowW x windowH, with a depth buffer), in its rectangle (x, y, w, h); the rest of the
+    // window is black. Multisampling is then the window's; depth is discarded at the end, and
+    // nothing is kept for readPixels (render into the renderer's own framebuffer for that).
+    virtual void renderToWindow(Engine& e, const UiDrawList* ui, int windowW, int windowH, int x,
+                                int y, int w, int h) = 0;
     // Draws a frame planned beforehand.
     virtual void draw(const FramePlan& plan, const UiDrawList* ui, int w, int h) = 0;
     // Copies the last frame into rectangle (x, y, w, h) of the window's framebuffer, whose

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/render/gl_api.hpp"
@@ -13,7 +14,9 @@ namespace chomp {
 
 namespace {
 
-// One body for both GLSL 330 core and GLSL ES 300; only the version line differs.
+// One body for both GLSL 330 core and GLSL ES 300; only the version line differs, followed by
+// the variant's POINT_LIGHTS line. Fragments run at medium precision where OpenGL ES lets
+// them (desktop GLSL ignores the qualifiers); positions stay high.
 constexpr const char* kSceneVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPos;
@@ -26,7 +29,7 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aParams;
 uniform mat4 uViewProj;
-out vec3 vWorld;
+out highp vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
@@ -47,48 +50,56 @@ void main() {
 )";
 
 constexpr const char* kSceneFragment = R"(
-precision highp float;
-in vec3 vWorld;
+precision mediump float;
+in highp vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
 uniform sampler2D uTex;
 uniform int uUnlit;
-uniform vec3 uCamPos;
+uniform highp vec3 uCamPos;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
+#if POINT_LIGHTS > 0
 uniform int uPointCount;
-uniform vec4 uPointPos[8];
-uniform vec4 uPointColor[8];
+uniform highp vec4 uPointPos[POINT_LIGHTS];
+uniform vec4 uPointColor[POINT_LIGHTS];
+#endif
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 base = texture(uTex, vUv) * vColor;
     vec3 color = base.rgb;
+    // Fog by the distance to the eye, worked out once with the view direction. (Not at the
+    // corners: the ground's few large triangles would take the fog of their far corners.)
+    highp vec3 toEye = uCamPos - vWorld;
+    highp float dist = length(toEye);
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
-        vec3 v = normalize(uCamPos - vWorld);
+        vec3 v = toEye / max(dist, 1e-4);
         vec3 l = -uSunDir;
         float ndl = max(dot(n, l), 0.0);
         // Sky from above, warm ground bounce from below, no shadows: reads well from above.
         vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * ndl;
-        for (int i = 0; i < 8; ++i) {
+#if POINT_LIGHTS > 0
+        for (int i = 0; i < POINT_LIGHTS; ++i) {
             if (i >= uPointCount) break;
-            vec3 d = uPointPos[i].xyz - vWorld;
-            float dist = length(d);
+            highp vec3 d = uPointPos[i].xyz - vWorld;
+            highp float dist = length(d);
             float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
             light += uPointColor[i].rgb * fall * fall * max(dot(n, d / max(dist, 1e-4)), 0.0);
         }
+#endif
         vec3 h = normalize(l + v);
         float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 32.0) * vParams.x : 0.0;
         float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * vParams.y;
         color = base.rgb * light + uSunColor * spec + uSky * rim;
     }
-    float fog = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    float fog = clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
 )";
@@ -98,26 +109,47 @@ precision highp float;
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+out vec4 vOutline;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vOutline = aOutline;
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-constexpr const char* kUiFragment = R"(
-precision highp float;
+// What both interface fragment shaders start with.
+constexpr const char* kUiFragmentHead = R"(
+precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+in vec4 vOutline;
 uniform sampler2D uTex;
 layout(location = 0) out vec4 fragColor;
+)";
+
+constexpr const char* kUiFragment = R"(
 void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
-static_assert(sizeof(UiVertex) == 32, "UI vertex layout is shared with the shader");
+// Glyphs from the font atlas: the glyph (red) laid over its outline, in one pass. Blue counts
+// the outline's stacked copies (in steps of 31 of 255), green is each one's coverage.
+constexpr const char* kTextFragment = R"(
+void main() {
+    vec3 c = texture(uTex, vUv).rgb;
+    float fill = c.r * vColor.a;
+    float copies = floor(c.b * (255.0 / 31.0) + 0.5);
+    float under = (1.0 - pow(max(1.0 - c.g * vOutline.a, 0.0), copies)) * (1.0 - fill);
+    float a = fill + under;
+    fragColor = vec4((vColor.rgb * fill + vOutline.rgb * under) / max(a, 1e-4), a);
+}
+)";
+
+static_assert(sizeof(UiVertex) == 48, "UI vertex layout is shared with the shader");
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -141,6 +173,8 @@ public:
         planner_.plan(e, h > 0 ? float(w) / float(h) : 1.0f, plan_);
         draw(plan_, ui, w, h);
     }
+    void renderToWindow(Engine& e, const UiDrawList* ui, int windowW, int windowH, int x, int y,
+                        int w, int h) override;
     void draw(const FramePlan& plan, const UiDrawList* ui, int w, int h) override;
     void present(int windowW, int windowH, int x, int y, int w, int h) override;
     bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override;
@@ -149,7 +183,9 @@ public:
     FramePlanner& planner() override { return planner_; }
 
 private:
-    GLuint compile(const char* vs, const char* fs, const char* label);
+    // `defines` go before both stages' bodies, `fsHead` before the fragment shader's only.
+    GLuint compile(const char* vs, const char* fs, const char* label, const char* defines = "",
+                   const char* fsHead = "");
     bool ensureTarget(int w, int h);
     void releaseTarget();
     GLuint texture(const Picture* p, const PicturePtr& keep, bool mipmaps = false);
@@ -166,12 +202,20 @@ private:
     FramePlan plan_;
     RenderStats stats_;
 
-    GLuint sceneProgram_ = 0, uiProgram_ = 0;
-    struct {
+    // The scene's shader in two variants: without point lights (the game's scenes) and with
+    // up to kMaxPointLights.
+    struct SceneProgram {
+        GLuint id = 0;
         GLint viewProj, tex, unlit, camPos, sunDir, sunColor, sky, ground, pointCount, pointPos,
             pointColor, fogColor, fog;
-    } su_{};
-    GLint uiScreen_ = -1, uiTex_ = -1;
+    };
+    SceneProgram scenePrograms_[2];
+    const SceneProgram* scene_ = nullptr;
+    struct UiProgram {
+        GLuint id = 0;
+        GLint screen = -1, tex = -1;
+    };
+    UiProgram uiProgram_, textProgram_;
     GpuMesh meshes_[kMeshSlots];
     GLuint instanceVbo_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
@@ -187,14 +231,18 @@ private:
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     int targetW_ = 0, targetH_ = 0;
     bool hasFrame_ = false;
+    // Where the frame's rectangle starts in the framebuffer drawn to (for scissor boxes).
+    int originX_ = 0, originY_ = 0;
+    bool canInvalidate_ = false;
 };
 
-GLuint GlRenderer::compile(const char* vs, const char* fs, const char* label) {
+GLuint GlRenderer::compile(const char* vs, const char* fs, const char* label, const char* defines,
+                           const char* fsHead) {
     const char* version = gles_ ? "#version 300 es\n" : "#version 330 core\n";
     auto stage = [&](GLenum kind, const char* body) -> GLuint {
         GLuint s = gl::CreateShader(kind);
-        const char* parts[2] = {version, body};
-        gl::ShaderSource(s, 2, parts, nullptr);
+        const char* parts[4] = {version, defines, kind == GL_FRAGMENT_SHADER ? fsHead : "", body};
+        gl::ShaderSource(s, 4, parts, nullptr);
         gl::CompileShader(s);
         GLint ok = 0;
         gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -233,15 +281,24 @@ GLuint GlRenderer::compile(const char* vs, const char* fs, const char* label) {
 }
 
 bool GlRenderer::init() {
-    sceneProgram_ = compile(kSceneVertex, kSceneFragment, "scene");
-    uiProgram_ = compile(kUiVertex, kUiFragment, "interface");
-    if (!sceneProgram_ || !uiProgram_) return false;
-    auto u = [&](const char* n) { return gl::GetUniformLocation(sceneProgram_, n); };
-    su_ = {u("uViewProj"),   u("uTex"),      u("uUnlit"),  u("uCamPos"),     u("uSunDir"),
-           u("uSunColor"),   u("uSky"),      u("uGround"), u("uPointCount"), u("uPointPos"),
-           u("uPointColor"), u("uFogColor"), u("uFog")};
-    uiScreen_ = gl::GetUniformLocation(uiProgram_, "uScreen");
-    uiTex_ = gl::GetUniformLocation(uiProgram_, "uTex");
+    const std::string withLights = "#define POINT_LIGHTS " + std::to_string(kMaxPointLights) + "\n";
+    const char* defines[2] = {"#define POINT_LIGHTS 0\n", withLights.c_str()};
+    for (int i = 0; i < 2; ++i) {
+        SceneProgram& p = scenePrograms_[i];
+        p.id = compile(kSceneVertex, kSceneFragment, "scene", defines[i]);
+        if (!p.id) return false;
+        auto u = [&](const char* n) { return gl::GetUniformLocation(p.id, n); };
+        p = {p.id,           u("uViewProj"),   u("uTex"),      u("uUnlit"),  u("uCamPos"),
+             u("uSunDir"),   u("uSunColor"),   u("uSky"),      u("uGround"), u("uPointCount"),
+             u("uPointPos"), u("uPointColor"), u("uFogColor"), u("uFog")};
+    }
+    for (auto [prog, fs, label] : {std::tuple{&uiProgram_, kUiFragment, "interface"},
+                                   std::tuple{&textProgram_, kTextFragment, "text"}}) {
+        prog->id = compile(kUiVertex, fs, label, "", kUiFragmentHead);
+        if (!prog->id) return false;
+        prog->screen = gl::GetUniformLocation(prog->id, "uScreen");
+        prog->tex = gl::GetUniformLocation(prog->id, "uTex");
+    }
 
     gl::GenBuffers(1, &instanceVbo_);
     for (int i = 0; i < kMeshSlots; ++i) {
@@ -285,6 +342,9 @@ bool GlRenderer::init() {
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                             (void*)offsetof(UiVertex, color));
+    gl::EnableVertexAttribArray(3);
+    gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                            (void*)offsetof(UiVertex, outline));
     gl::BindVertexArray(0);
 
     auto sampler = [](GLint wrap, GLint filter) {
@@ -300,6 +360,11 @@ bool GlRenderer::init() {
     repeatSampler_ = sampler(GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR);
     clampLinear_ = sampler(GL_CLAMP_TO_EDGE, GL_LINEAR);
     clampNearest_ = sampler(GL_CLAMP_TO_EDGE, GL_NEAREST);
+
+    GLint major = 0, minor = 0;
+    gl::GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl::GetIntegerv(GL_MINOR_VERSION, &minor);
+    canInvalidate_ = gl::InvalidateFramebuffer && (gles_ || major * 10 + minor >= 43);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     gl::GenTextures(1, &white_);
@@ -324,8 +389,9 @@ GlRenderer::~GlRenderer() {
     gl::DeleteBuffers(1, &instanceVbo_);
     gl::DeleteBuffers(1, &uiVbo_);
     gl::DeleteVertexArrays(1, &uiVao_);
-    gl::DeleteProgram(sceneProgram_);
-    gl::DeleteProgram(uiProgram_);
+    for (auto& p : scenePrograms_) gl::DeleteProgram(p.id);
+    gl::DeleteProgram(uiProgram_.id);
+    gl::DeleteProgram(textProgram_.id);
 }
 
 void GlRenderer::releaseTarget() {
@@ -429,7 +495,7 @@ void GlRenderer::drawBatches(const std::vector<DrawBatch>& list) {
     gl::FrontFace(GL_CW);
     for (const DrawBatch& b : list) {
         int wantUnlit = b.shader == int(ShaderKind::Unlit) ? 1 : 0;
-        if (wantUnlit != unlit) gl::Uniform1i(su_.unlit, unlit = wantUnlit);
+        if (wantUnlit != unlit) gl::Uniform1i(scene_->unlit, unlit = wantUnlit);
         if (b.mirrored != mirrored) gl::FrontFace((mirrored = b.mirrored) ? GL_CCW : GL_CW);
         gl::BindTexture(GL_TEXTURE_2D, sceneTexture(b.texture));
         const GpuMesh& m = meshes_[b.mesh];
@@ -455,19 +521,23 @@ void GlRenderer::drawScene(const FramePlan& plan) {
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(plan.instances.size() * sizeof(InstanceData)),
                    plan.instances.data(), GL_STREAM_DRAW);
-    gl::UseProgram(sceneProgram_);
-    gl::UniformMatrix4fv(su_.viewProj, 1, GL_FALSE, &plan.viewProjection[0][0]);
-    gl::Uniform1i(su_.tex, 0);
-    gl::Uniform3f(su_.camPos, plan.cameraPosition.x, plan.cameraPosition.y, plan.cameraPosition.z);
-    gl::Uniform3f(su_.sunDir, plan.sunDirection.x, plan.sunDirection.y, plan.sunDirection.z);
-    gl::Uniform3f(su_.sunColor, plan.sunColor.x, plan.sunColor.y, plan.sunColor.z);
-    gl::Uniform3f(su_.sky, plan.skyAmbient.x, plan.skyAmbient.y, plan.skyAmbient.z);
-    gl::Uniform3f(su_.ground, plan.groundAmbient.x, plan.groundAmbient.y, plan.groundAmbient.z);
-    gl::Uniform1i(su_.pointCount, plan.pointCount);
-    gl::Uniform4fv(su_.pointPos, kMaxPointLights, &plan.pointPosition[0][0]);
-    gl::Uniform4fv(su_.pointColor, kMaxPointLights, &plan.pointColor[0][0]);
-    gl::Uniform3f(su_.fogColor, plan.background.x, plan.background.y, plan.background.z);
-    gl::Uniform2f(su_.fog, plan.fogStart, plan.fogEnd);
+    const SceneProgram& p = scenePrograms_[plan.pointCount > 0 ? 1 : 0];
+    scene_ = &p;
+    gl::UseProgram(p.id);
+    gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &plan.viewProjection[0][0]);
+    gl::Uniform1i(p.tex, 0);
+    gl::Uniform3f(p.camPos, plan.cameraPosition.x, plan.cameraPosition.y, plan.cameraPosition.z);
+    gl::Uniform3f(p.sunDir, plan.sunDirection.x, plan.sunDirection.y, plan.sunDirection.z);
+    gl::Uniform3f(p.sunColor, plan.sunColor.x, plan.sunColor.y, plan.sunColor.z);
+    gl::Uniform3f(p.sky, plan.skyAmbient.x, plan.skyAmbient.y, plan.skyAmbient.z);
+    gl::Uniform3f(p.ground, plan.groundAmbient.x, plan.groundAmbient.y, plan.groundAmbient.z);
+    if (plan.pointCount > 0) {
+        gl::Uniform1i(p.pointCount, plan.pointCount);
+        gl::Uniform4fv(p.pointPos, kMaxPointLights, &plan.pointPosition[0][0]);
+        gl::Uniform4fv(p.pointColor, kMaxPointLights, &plan.pointColor[0][0]);
+    }
+    gl::Uniform3f(p.fogColor, plan.background.x, plan.background.y, plan.background.z);
+    gl::Uniform2f(p.fog, plan.fogStart, plan.fogEnd);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindSampler(0, repeatSampler_);
 
@@ -496,9 +566,12 @@ void GlRenderer::drawUi(const UiDrawList& ui, int w, int h) {
     for (const UiBatch& b : ui.batches)
         uiVertices_.insert(uiVertices_.end(), b.vertices.begin(), b.vertices.end());
     if (uiVertices_.empty()) return;
-    gl::UseProgram(uiProgram_);
-    gl::Uniform2f(uiScreen_, float(w), float(h));
-    gl::Uniform1i(uiTex_, 0);
+    for (const UiProgram* p : {&textProgram_, &uiProgram_}) {
+        gl::UseProgram(p->id);
+        gl::Uniform2f(p->screen, float(w), float(h));
+        gl::Uniform1i(p->tex, 0);
+    }
+    const UiProgram* current = &uiProgram_;
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(uiVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
@@ -517,12 +590,15 @@ void GlRenderer::drawUi(const UiDrawList& ui, int w, int h) {
         if (clip) {
             if (b.clip.w <= 0) continue;  // clipped away entirely
             if (!scissor) gl::Enable(GL_SCISSOR_TEST);
-            gl::Scissor(GLint(std::floor(b.clip.x)), GLint(std::floor(b.clip.y)),
-                        GLsizei(std::ceil(b.clip.z)), GLsizei(std::ceil(b.clip.w)));
+            gl::Scissor(originX_ + GLint(std::floor(b.clip.x)),
+                        originY_ + GLint(std::floor(b.clip.y)), GLsizei(std::ceil(b.clip.z)),
+                        GLsizei(std::ceil(b.clip.w)));
         } else if (scissor) {
             gl::Disable(GL_SCISSOR_TEST);
         }
         scissor = clip;
+        const UiProgram* want = b.picture && b.picture->coverage ? &textProgram_ : &uiProgram_;
+        if (want != current) gl::UseProgram((current = want)->id);
         gl::BindTexture(GL_TEXTURE_2D, texture(b.picture.get(), b.picture));
         gl::BindSampler(0, !b.picture || b.picture->filterLinear ? clampLinear_ : clampNearest_);
         gl::DrawArrays(GL_TRIANGLES, start, count);
@@ -555,6 +631,44 @@ void GlRenderer::draw(const FramePlan& plan, const UiDrawList* ui, int w, int h)
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     hasFrame_ = true;
+    if (++frames_ % 120 == 0) sweepTextures();
+}
+
+void GlRenderer::renderToWindow(Engine& e, const UiDrawList* ui, int windowW, int windowH, int x,
+                                int y, int w, int h) {
+    planner_.plan(e, h > 0 ? float(w) / float(h) : 1.0f, plan_);
+    stats_ = {};
+    stats_.objects = plan_.objects;
+    stats_.culled = plan_.culled;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, windowW, windowH);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::DepthMask(GL_TRUE);
+    const Vec3& bg = plan_.background;
+    bool whole = x == 0 && y == 0 && w == windowW && h == windowH;
+    gl::Disable(GL_SCISSOR_TEST);
+    // One clear of everything where the frame fills the window (cheapest on tiled GPUs).
+    gl::ClearColor(whole ? bg.x : 0, whole ? bg.y : 0, whole ? bg.z : 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (w <= 0 || h <= 0) return;
+    if (!whole) {
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(x, y, w, h);
+        gl::ClearColor(bg.x, bg.y, bg.z, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+        gl::Disable(GL_SCISSOR_TEST);
+    }
+    gl::Viewport(x, y, w, h);
+    originX_ = x;
+    originY_ = y;
+    drawScene(plan_);
+    if (ui) drawUi(*ui, w, h);
+    originX_ = originY_ = 0;
+    // Depth is not needed past the frame: a tiled GPU need not write it out.
+    if (canInvalidate_) {
+        const GLenum depth = GL_DEPTH;
+        gl::InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+    }
     if (++frames_ % 120 == 0) sweepTextures();
 }
 

@@ -14,6 +14,7 @@ void MainThreadExecutor::post(std::function<void()> f) {
 }
 
 size_t MainThreadExecutor::runPending(Engine* e) {
+    Worker::runDueJobsHere();
     std::vector<std::function<void()>> run;
     {
         std::lock_guard<std::mutex> l(m_);
@@ -44,10 +45,40 @@ void MainThreadExecutor::close() {
 
 // ---- Worker -----------------------------------------------------------------------------
 
+#ifdef __EMSCRIPTEN__
+// No threads in the browser build: the workers live in this list and are run from the
+// main loop (runDueJobsHere).
+namespace {
+std::vector<Worker*>& threadlessWorkers() {
+    static std::vector<Worker*> all;
+    return all;
+}
+}  // namespace
+
+Worker::Worker(std::string name) : name_(std::move(name)) {
+    threadlessWorkers().push_back(this);
+}
+
+void Worker::runDueJobsHere() {
+    // A copy: a job may start or stop a worker.
+    std::vector<Worker*> all = threadlessWorkers();
+    for (Worker* w : all)
+        if (std::find(threadlessWorkers().begin(), threadlessWorkers().end(), w) !=
+            threadlessWorkers().end())
+            w->runDue(false);
+}
+#else
 Worker::Worker(std::string name) : name_(std::move(name)), thread_([this] { loop(); }) {}
+
+void Worker::runDueJobsHere() {}
+#endif
 
 Worker::~Worker() {
     stop();
+#ifdef __EMSCRIPTEN__
+    auto& all = threadlessWorkers();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+#endif
 }
 
 void Worker::stop() {
@@ -91,6 +122,10 @@ void Worker::setPeriodic(std::function<void()> f, double intervalSeconds) {
 }
 
 void Worker::waitIdle() {
+#ifdef __EMSCRIPTEN__
+    runDue(true);
+    return;
+#endif
     std::unique_lock<std::mutex> l(m_);
     idle_.wait(l, [&] {
         if (stopping_) return true;
@@ -100,21 +135,45 @@ void Worker::waitIdle() {
     });
 }
 
+std::function<void()> Worker::takeDue(Clock::time_point now) {
+    auto next = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
+    std::function<void()> run;
+    if (next != jobs_.end() && next->due <= now) {
+        run = std::move(next->f);
+        jobs_.erase(next);
+    } else if (periodic_ && nextPeriodic_ <= now) {
+        run = periodic_;
+        nextPeriodic_ = now + interval_;
+    }
+    return run;
+}
+
+void Worker::runDue(bool chase) {
+    // Per frame: the jobs due when it starts (what they post waits for the next frame, so a
+    // frame's share stays bounded). Waiting for idle: also what they post due at once.
+    const auto start = Clock::now();
+    for (;;) {
+        std::function<void()> run;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (stopping_ || busy_) return;
+            run = takeDue(chase ? Clock::now() : start);
+            if (!run) return;
+            busy_ = true;
+        }
+        run();
+        std::lock_guard<std::mutex> l(m_);
+        busy_ = false;
+    }
+}
+
 void Worker::loop() {
     std::unique_lock<std::mutex> l(m_);
     while (!stopping_) {
         auto now = Clock::now();
-        auto next = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
-            return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-        });
-        std::function<void()> run;
-        if (next != jobs_.end() && next->due <= now) {
-            run = std::move(next->f);
-            jobs_.erase(next);
-        } else if (periodic_ && nextPeriodic_ <= now) {
-            run = periodic_;
-            nextPeriodic_ = now + interval_;
-        }
+        std::function<void()> run = takeDue(now);
         if (run) {
             busy_ = true;
             l.unlock();
@@ -126,7 +185,7 @@ void Worker::loop() {
             continue;
         }
         Clock::time_point until = Clock::time_point::max();
-        if (next != jobs_.end()) until = next->due;
+        for (const Job& j : jobs_) until = std::min(until, j.due);
         if (periodic_) until = std::min(until, nextPeriodic_);
         if (until == Clock::time_point::max())
             wake_.wait(l);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -74,8 +75,18 @@ int64_t ConfigValue::longValue() const {
 
 double ConfigValue::doubleValue() const {
     double v = 0;
+#if defined(__cpp_lib_to_chars)
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     return ec == std::errc() && p == text.data() + text.size() ? v : 0.0;
+#else
+    // A library without the floating-point from_chars (the browser build's): strtod, held to
+    // what from_chars takes (no leading blanks or plus sign).
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+')
+        return 0.0;
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() ? v : 0.0;
+#endif
 }
 
 bool ConfigValue::booleanValue() const {
@@ -90,8 +101,17 @@ namespace {
 
 std::string shortest(double d) {
     char buf[64];
+#if defined(__cpp_lib_to_chars)
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
     return ec == std::errc() ? std::string(buf, p) : std::to_string(d);
+#else
+    // The fewest digits that read back as the same number.
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, d);
+        if (std::strtod(buf, nullptr) == d) break;
+    }
+    return buf;
+#endif
 }
 
 // ---- Dependency check ------------------------------------------------------------------

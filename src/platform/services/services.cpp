@@ -59,9 +59,9 @@ ServiceSettings readServiceSettings(const std::string& dataDir, Log& log) {
             bad(file + ": expected a JSON object; using the defaults");
         } else {
             for (auto& item : j.items()) {
-                // Named, not a structured binding: lambdas may not capture those in clang 14.
+                // Named, not bound: Clang's lambdas cannot capture structured bindings.
                 const std::string& k = item.key();
-                const Json& v = item.value();
+                auto& v = item.value();
                 auto number = [&](double& out, double lo, double hi) {
                     if (v.is_number() && v.get<double>() >= lo && v.get<double>() <= hi)
                         out = v.get<double>();

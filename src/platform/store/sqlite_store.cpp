@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/core/log.hpp"
+#include "platform/store/browser_store.hpp"
 #include "platform/store/store.hpp"
 
 namespace chomp {
@@ -204,8 +205,16 @@ Fault openConnection(const std::string& path, Connection& c, std::string& why) {
         return Fault::Damaged;
     }
     if (!memory) {
+#ifdef __EMSCRIPTEN__
+        // In a browser the page copies the file out after each commit and never closes the
+        // store: a rollback journal leaves every committed state whole in the one file, where
+        // a write-ahead log would keep it in a second file that is never folded back.
+        const char* journal = "PRAGMA journal_mode=DELETE";
+#else
         // WAL: one sync per commit, and readers in other processes do not block a writer.
-        if ((rc = execRows(c.db, "PRAGMA journal_mode=WAL", nullptr)) != SQLITE_OK) return fail(rc);
+        const char* journal = "PRAGMA journal_mode=WAL";
+#endif
+        if ((rc = execRows(c.db, journal, nullptr)) != SQLITE_OK) return fail(rc);
     }
     if ((rc = execRows(c.db, "PRAGMA synchronous=FULL", nullptr)) != SQLITE_OK) return fail(rc);
     if (fresh) {
@@ -432,6 +441,11 @@ std::unique_ptr<Store> inMemory(Log& log, std::string problem = {}) {
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log) {
     if (path == ":memory:") return inMemory(log);
+    if (std::string why = browserWhyNotKept(path); !why.empty()) {
+        log.error("store: this browser keeps no storage for " + path + " (" + why +
+                  "); progress will not be kept this run");
+        return inMemory(log);
+    }
 
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
@@ -456,7 +470,10 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log) {
         } else {
             f = openConnection(path, *c, why);
         }
-        if (f == Fault::None) return std::make_unique<SqliteStore>(std::move(c), path, log, true);
+        if (f == Fault::None) {
+            browserWatchCommits(c->db);
+            return std::make_unique<SqliteStore>(std::move(c), path, log, true);
+        }
         c.reset();  // closed before the file is renamed
         // A store that could not be made (a full disk) leaves no empty file behind, which the
         // next start would take for a damaged one.

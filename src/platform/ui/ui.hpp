@@ -326,6 +326,9 @@ public:
     // Width in screen pixels of one line of text (for tests and layout).
     float measureLine(Engine& e, const std::string& utf8, float pixelSize, bool bold);
     InputField* focusedField() const { return focused_.get(); }
+    // A line drawn over everything at the top left (the window's frame-time display); empty
+    // for none.
+    void setOverlayText(std::string text) { overlay_ = std::move(text); }
     Vec2 screenSize() const { return screen_; }
 
 private:
@@ -339,6 +342,7 @@ private:
     std::vector<std::string> fontCandidates_;
     ComponentRef<InputField> focused_;
     Vec2 screen_{0};
+    std::string overlay_;
 };
 
 // The screen the UI lays out for: the UiSystem's last, else the input's, else 1080 x 1920.

@@ -48,14 +48,16 @@ struct Builder {
     }
     // p0 bottom left, p1 top right; uv0 is the top left of the picture.
     void quad(const PicturePtr& pic, const Clip& clip, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
-              Vec4 col) {
+              Vec4 col, Vec4 outline = Vec4(0)) {
         if (clip.on) {
             const Vec4& r = clip.rect;
             if (p1.x < r.x || p0.x > r.x + r.z || p1.y < r.y || p0.y > r.y + r.w) return;
         }
         auto& v = batch(pic, clip).vertices;
-        UiVertex bl{{p0.x, p0.y}, {uv0.x, uv1.y}, col}, br{{p1.x, p0.y}, {uv1.x, uv1.y}, col};
-        UiVertex tr{{p1.x, p1.y}, {uv1.x, uv0.y}, col}, tl{{p0.x, p1.y}, {uv0.x, uv0.y}, col};
+        UiVertex bl{{p0.x, p0.y}, {uv0.x, uv1.y}, col, outline};
+        UiVertex br{{p1.x, p0.y}, {uv1.x, uv1.y}, col, outline};
+        UiVertex tr{{p1.x, p1.y}, {uv1.x, uv0.y}, col, outline};
+        UiVertex tl{{p0.x, p1.y}, {uv0.x, uv0.y}, col, outline};
         v.insert(v.end(), {bl, br, tr, bl, tr, tl});
     }
     void tri(const PicturePtr& pic, const Clip& clip, const UiVertex& a, const UiVertex& b,
@@ -75,20 +77,22 @@ struct CaretView {
     float width = 2;
 };
 
+// Text in its rectangle, each glyph one quad: an outline comes with the glyph from the atlas.
 void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, int align, float px,
               bool bold, Vec4 color, float outlinePx, Vec4 outlineColor, const Clip& clip,
               const CaretView* caret = nullptr, float fitWidth = 0) {
     if (px <= 0.5f || (text.empty() && !caret)) return;
-    std::vector<std::string_view> lines;
-    for (size_t start = 0;;) {
-        size_t nl = text.find('\n', start);
-        lines.push_back(text.substr(start, nl == std::string_view::npos ? nl : nl - start));
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
     if (fitWidth > 0) {  // smaller letters, so that the widest line fits
         float widest = 0;
-        for (auto l : lines) widest = std::max(widest, fonts.lineWidth(l, bold, px));
+        for (size_t start = 0;;) {
+            size_t nl = text.find('\n', start);
+            widest = std::max(
+                widest,
+                fonts.lineWidth(text.substr(start, nl == std::string_view::npos ? nl : nl - start),
+                                bold, px));
+            if (nl == std::string_view::npos) break;
+            start = nl + 1;
+        }
         if (widest > fitWidth) {
             float k = fitWidth / widest;
             px *= k;
@@ -96,75 +100,56 @@ void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, in
             if (px <= 0.5f) return;
         }
     }
+    const bool outlined = outlinePx > 0 && outlineColor.a > 0;
+    const FontSet::Layout& laid = fonts.layout(text, bold, px, outlined ? outlinePx : 0);
     align = std::clamp(align, 0, 8);
     int h = align % 3, vert = align / 3;
     auto m = fonts.metrics(bold, px);
-    float blockH = float(lines.size() - 1) * m.lineHeight + (m.ascent - m.descent);
+    const size_t lines = laid.widths.size();
+    float blockH = float(lines - 1) * m.lineHeight + (m.ascent - m.descent);
     float top = vert == 0   ? rect.y + rect.w
                 : vert == 1 ? rect.y + rect.w * 0.5f + blockH * 0.5f
                             : rect.y + blockH;
-    const PicturePtr& atlas = fonts.atlas();
-
-    struct Line {
-        std::string_view s;
-        float x, base;
-    };
-    std::vector<Line> placed;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        float w = fonts.lineWidth(lines[i], bold, px);
+    auto lineStart = [&](size_t i) {
+        float w = laid.widths[i];
         float x = h == 0 ? rect.x : h == 1 ? rect.x + (rect.z - w) * 0.5f : rect.x + rect.z - w;
-        float base = top - m.ascent - float(i) * m.lineHeight;
-        placed.push_back({lines[i], std::round(x), std::round(base)});
-    }
-    if (caret && caret->caret != caret->anchor && !placed.empty()) {
-        const Line& l = placed[0];
-        size_t a = std::min(caret->caret, caret->anchor), b = std::max(caret->caret, caret->anchor);
-        float xa = l.x + fonts.lineWidth(l.s.substr(0, std::min(a, l.s.size())), bold, px);
-        float xb = l.x + fonts.lineWidth(l.s.substr(0, std::min(b, l.s.size())), bold, px);
-        out.quad(nullptr, clip, {xa, l.base + m.descent}, {xb, l.base + m.ascent}, {0, 0}, {1, 1},
+        return Vec2(std::round(x), std::round(top - m.ascent - float(i) * m.lineHeight));
+    };
+    // The caret and the selection sit on the first line.
+    std::string_view first = text.substr(0, text.find('\n'));
+    auto caretX = [&](size_t at) {
+        return lineStart(0).x +
+               fonts.lineWidth(first.substr(0, std::min(at, first.size())), bold, px);
+    };
+    if (caret && caret->caret != caret->anchor) {
+        float base = lineStart(0).y;
+        float xa = caretX(std::min(caret->caret, caret->anchor));
+        float xb = caretX(std::max(caret->caret, caret->anchor));
+        out.quad(nullptr, clip, {xa, base + m.descent}, {xb, base + m.ascent}, {0, 0}, {1, 1},
                  {0.25f, 0.55f, 1.0f, 0.45f});
     }
-    // Each glyph starts where the previous one's advance ends, kerned against it. Laid out
-    // once; the outline passes reuse the layout.
-    struct Placed {
-        Vec2 p0, p1, uv0, uv1;
-    };
-    thread_local std::vector<Placed> glyphs;
-    glyphs.clear();
-    for (const Line& l : placed) {
-        float pen = l.x;
-        char32_t prev = 0;
-        for (size_t i = 0; i < l.s.size();) {
-            auto d = utf8::decode(l.s, i);
-            i += d.len;
-            if (prev) pen += fonts.kern(bold, px, prev, d.cp);
-            FontSet::Quad q;
-            if (fonts.glyph(bold, px, d.cp, q)) {
-                Vec2 o(std::round(pen), l.base);
-                glyphs.push_back({o + q.p0, o + q.p1, q.uv0, q.uv1});
-            }
-            pen += fonts.advance(bold, px, 0, d.cp);
-            prev = d.cp;
+    const PicturePtr& atlas = fonts.atlas();
+    const Vec4 under = outlined ? outlineColor : Vec4(0);
+    for (size_t i = 0, g = 0; i < lines; ++i) {
+        Vec2 o = lineStart(i);
+        for (; g < laid.lineEnds[i]; ++g) {
+            const FontSet::Laid& q = laid.glyphs[g];
+            out.quad(atlas, clip, o + q.p0, o + q.p1, q.uv0, q.uv1, color, under);
         }
     }
-    auto pass = [&](Vec2 shift, Vec4 col) {
-        for (const Placed& g : glyphs)
-            out.quad(atlas, clip, g.p0 + shift, g.p1 + shift, g.uv0, g.uv1, col);
-    };
-    if (outlinePx > 0 && outlineColor.a > 0) {
-        const float d = outlinePx, e = outlinePx * 0.7071f;
-        for (Vec2 s : {Vec2(d, 0), Vec2(-d, 0), Vec2(0, d), Vec2(0, -d), Vec2(e, e), Vec2(-e, e),
-                       Vec2(e, -e), Vec2(-e, -e)})
-            pass(s, outlineColor);
+    if (caret && caret->showCaret) {
+        float base = lineStart(0).y;
+        float x = caretX(caret->caret);
+        out.quad(nullptr, clip, {x, base + m.descent}, {x + caret->width, base + m.ascent}, {0, 0},
+                 {1, 1}, color);
     }
-    pass(Vec2(0), color);
-    if (caret && caret->showCaret && !placed.empty()) {
-        const Line& l = placed[0];
-        float x =
-            l.x + fonts.lineWidth(l.s.substr(0, std::min(caret->caret, l.s.size())), bold, px);
-        out.quad(nullptr, clip, {x, l.base + m.descent}, {x + caret->width, l.base + m.ascent},
-                 {0, 0}, {1, 1}, color);
-    }
+}
+
+// A line of white outlined text at the top left, over everything.
+void drawOverlay(Builder& out, FontSet& fonts, const std::string& text, Vec2 screen) {
+    float px = std::max(12.0f, 32 * uilayout::canvasScale(screen, Vec2(1080, 1920)));
+    drawText(out, fonts, text, Vec4(px * 0.5f, 0, screen.x, screen.y - px * 0.5f),
+             int(TextAlign::UpperLeft), px, true, Vec4(1), px / 12, Vec4(0, 0, 0, 1), Clip{});
 }
 
 // Radial fill: clockwise from the top, as a fan of triangles over the rectangle's outline.
@@ -567,6 +552,8 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
         drawDisc(out, j->knobPosition(), r * 0.45f, j->knobColor.vec());
     }
 
+    if (fonts && !overlay_.empty()) drawOverlay(out, *fonts, overlay_, screen);
+
     // Glyph coordinates were kept in atlas pixels while the atlas may still grow.
     if (fonts) {
         const PicturePtr& atlas = fonts->atlas();
@@ -574,6 +561,7 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
         for (auto& batch : list_.batches)
             if (batch.picture == atlas)
                 for (auto& v : batch.vertices) v.uv /= size;
+        fonts->endFrame();
     }
     return list_;
 }
