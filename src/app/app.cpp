@@ -68,9 +68,11 @@ static long long parseInteger(const std::string& flag, const std::string& v, lon
 }
 
 static double parseReal(const std::string& flag, const std::string& v, double lo, double hi) {
-    double x = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
-    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !(x >= lo && x <= hi)) {
+    // strtod alone would also take spaces, a '+', hexadecimal and "inf".
+    bool plain = !v.empty() && v[0] != '+' && v.find_first_not_of("0123456789.eE+-") == v.npos;
+    char* end = nullptr;
+    double x = plain ? std::strtod(v.c_str(), &end) : 0;
+    if (!plain || end != v.c_str() + v.size() || !(x >= lo && x <= hi)) {
         char range[64];
         std::snprintf(range, sizeof range, "from %g to %g", lo, hi);
         throw UsageError(flag + " takes a number " + range + ", not \"" + v + "\"");
