@@ -8,6 +8,7 @@ PKGS=(build-essential cmake pkg-config git
       libsqlite3-dev libbullet-dev libsdl2-dev libsdl2-mixer-dev libglm-dev
       nlohmann-json3-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
       fonts-dejavu-core libgl1-mesa-dri libgl-dev libegl1 libegl-mesa0
+      clang libclang-rt-14-dev  # fuzz/run: libFuzzer (its seeds need python3)
       # the browser build: Debian's emscripten, chromium for its test, and what turns
       # Debian's source packages into the browser's libraries
       emscripten node-acorn chromium dpkg-dev tcl gzip python3 curl)

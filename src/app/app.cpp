@@ -1,10 +1,10 @@
 #include "app/app.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -15,6 +15,7 @@
 #include "platform/app/web_page.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/core/files.hpp"
 #include "platform/core/frame_times.hpp"
 #include "platform/data/dump.hpp"
 #include "platform/services/services.hpp"
@@ -54,33 +55,34 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Every numeric option is read the same way: plain decimal digits, nothing before or after
+// them (no spaces, no sign '+', no hexadecimal), within the option's range.
 static long long parseInteger(const std::string& flag, const std::string& v, long long lo,
                               long long hi) {
-    size_t used = 0;
     long long x = 0;
-    try {
-        x = std::stoll(v, &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used != v.size() || v.empty() || x < lo || x > hi)
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || x < lo || x > hi)
         throw UsageError(flag + " takes a whole number from " + std::to_string(lo) + " to " +
                          std::to_string(hi) + ", not \"" + v + "\"");
     return x;
 }
 
 static double parseReal(const std::string& flag, const std::string& v, double lo, double hi) {
-    size_t used = 0;
-    double x = 0;
-    try {
-        x = std::stod(v, &used);
-    } catch (...) {
-        used = 0;
+    // strtod alone would also take spaces, a '+', hexadecimal and "inf".
+    bool plain = !v.empty() && v[0] != '+' && v.find_first_not_of("0123456789.eE+-") == v.npos;
+    char* end = nullptr;
+    double x = plain ? std::strtod(v.c_str(), &end) : 0;
+    if (!plain || end != v.c_str() + v.size() || !(x >= lo && x <= hi)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "from %g to %g", lo, hi);
+        throw UsageError(flag + " takes a number " + range + ", not \"" + v + "\"");
     }
-    if (used != v.size() || v.empty() || !(x >= lo && x <= hi))
-        throw UsageError(flag + " takes a number from " + std::to_string(lo) + " to " +
-                         std::to_string(hi) + ", not \"" + v + "\"");
     return x;
+}
+
+static const std::string& nonEmpty(const std::string& flag, const std::string& v) {
+    if (v.empty()) throw UsageError(flag + " needs a name, not an empty value");
+    return v;
 }
 
 AppOptions parseCommandLine(const std::vector<std::string>& args) {
@@ -91,6 +93,8 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
             return args[++i];
         };
+        // A folder or file name: an empty one would silently mean "the default".
+        auto name = [&]() -> const std::string& { return nonEmpty(a, value()); };
         if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--headless")
@@ -112,20 +116,20 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--seed")
             o.seed = uint64_t(parseInteger(a, value(), 0, INT64_MAX));
         else if (a == "--data-dir")
-            o.dataDir = value();
+            o.dataDir = name();
         else if (a == "--assets")
-            o.assetsDir = value();
+            o.assetsDir = name();
         else if (a == "--dump")
-            o.dumpFile = value();
+            o.dumpFile = name();
         else if (a == "--screenshot")
-            o.screenshot = value();
+            o.screenshot = name();
         else if (a == "--stats")
             o.stats = true;
         else if (a == "--msaa") {
             o.msaa = parseMsaaLevel(value());
             if (*o.msaa < 0) throw UsageError("--msaa takes off, 2x or 4x");
         } else if (a == "--input")
-            o.inputFile = value();
+            o.inputFile = name();
         else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
@@ -160,13 +164,10 @@ static Json dumpStore(Store& s) {
     return j;
 }
 
-static bool writeDump(Engine& e, Store& s, const std::string& file) {
+static bool writeDump(Engine& e, Store& s, const std::string& file, std::string& why) {
     Json j = dumpScene(e);
     j["store"] = dumpStore(s);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << j.dump(1) << "\n";
-    return bool(out);
+    return writeWholeFile(file, dumpText(j) + "\n", why);
 }
 
 static std::string prepareDataDir(const AppOptions& o) {
@@ -177,8 +178,8 @@ static std::string prepareDataDir(const AppOptions& o) {
     return dir;
 }
 
-// Where the sub-command (prefs, notifications) stands, when there is one: the first word that is not --data-dir
-// or its value. The data folder may be given before or after it.
+// Where the sub-command (prefs, notifications) stands, when there is one: the first word that is
+// not --data-dir or its value. The data folder may be given before or after it.
 static std::optional<size_t> prefsCommand(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); i += 2) {  // --data-dir and its value
         if (args[i] == "prefs" || args[i] == "notifications") return i;
@@ -197,17 +198,21 @@ int runApp(int argc, char** argv) {
             std::vector<std::string> rest;
             for (size_t i = 0; i < args.size(); ++i) {
                 if (i == *at) continue;
-                if (args[i] == "--data-dir" && i + 1 < args.size())
-                    o.dataDir = args[++i];
-                else if (i > *at)
+                if (args[i] == "--data-dir") {
+                    if (i + 1 >= args.size()) throw UsageError("--data-dir needs a value");
+                    o.dataDir = nonEmpty(args[i], args[i + 1]);
+                    ++i;
+                } else if (i > *at)
                     rest.push_back(args[i]);
             }
             std::string dir = prepareDataDir(o);
-            Log log;
-            auto store = openSqliteStore((fs::path(dir) / "prefs.db").string(), log);
-            if (args[*at] == "notifications")
+            const std::string storePath = (fs::path(dir) / "prefs.db").string();
+            if (args[*at] == "notifications") {
+                Log log;
+                auto store = openSqliteStore(storePath, log);
                 return runNotificationsCommand(rest, *store, std::cout, std::cerr);
-            return runPrefsCommand(rest, *store, std::cout, std::cerr);
+            }
+            return runPrefsCommand(rest, storePath, std::cout, std::cerr);
         }
         AppOptions o = parseCommandLine(args);
         if (o.help) {
@@ -363,8 +368,9 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         }
         if (o.stats) std::cout << "chomp: " << r.frameTimes.summary() << "\n";
         if (r.window && !o.screenshot.empty() && !r.window->screenshot(o.screenshot)) status = 1;
-        if (!o.dumpFile.empty() && !writeDump(r.engine, *r.store, o.dumpFile)) {
-            std::cerr << "chomp: cannot write " << o.dumpFile << "\n";
+        if (std::string why;
+            !o.dumpFile.empty() && !writeDump(r.engine, *r.store, o.dumpFile, why)) {
+            std::cerr << "chomp: cannot write " << o.dumpFile << " (" << why << ")\n";
             status = 1;
         }
         if (o.headless && !o.screenshot.empty())

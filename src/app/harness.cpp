@@ -76,13 +76,7 @@ void Harness::run(double seconds, float dt) {
 }
 
 void Harness::loadJson(const std::string& text, const std::string& label) {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw LoadError(label + ": malformed JSON: " + e.what());
-    }
-    engine.loadSceneJson(doc, label, "fixture");
+    engine.loadSceneJson(parseDataText(text, label), label, "fixture");
 }
 
 }  // namespace chomp

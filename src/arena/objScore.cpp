@@ -6,6 +6,7 @@
 namespace chomp {
 
 void objScore::describe(TypeBuilder<objScore>& t) {
+    t.copiesInPlay({"Coin", "effect/EffectExplosionBuilding"});
     t.field("objLevel", &objScore::objLevel)
         .field("EffectEnemyNoSplat", &objScore::EffectEnemyNoSplat)
         .field("posStart", &objScore::posStart)

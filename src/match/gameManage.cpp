@@ -17,6 +17,7 @@
 namespace chomp {
 
 void gameManage::describe(TypeBuilder<gameManage>& t) {
+    t.copiesInPlay({"enemy0", "enemy1", "enemy2", "enemy3", "enemy4", "dead_fx"});
     t.field("scoreText", &gameManage::scoreText)
         .field("scoreAddCount", &gameManage::scoreAddCount)
         .field("scoreAddEnemyCount", &gameManage::scoreAddEnemyCount)

@@ -10,6 +10,7 @@
 namespace chomp {
 
 void playerControl::describe(TypeBuilder<playerControl>& t) {
+    t.copiesInPlay({"name", "eat_fx", "dead_fx"});
     t.field("scoreAddCount", &playerControl::scoreAddCount)
         .field("scoreAddEnemyCount", &playerControl::scoreAddEnemyCount)
         .field("scoreLevelCount", &playerControl::scoreLevelCount)
@@ -104,14 +105,15 @@ void playerControl::SetAnimAttack() {
 }
 
 void playerControl::scoreAdd() {
-    score += table_.at(*this, scoreAddCount, objLevel, "scoreAddCount");
+    score = saturatingAdd(score, table_.at(*this, scoreAddCount, objLevel, "scoreAddCount"));
     startRoutine(waitScoreAddText());
     scoreAddPlay();
     if (auto* s = sound()) s->play("Coin");
 }
 
 void playerControl::scoreAddEnemy() {
-    score += table_.at(*this, scoreAddEnemyCount, scoreLevelEnemy, "scoreAddEnemyCount");
+    score = saturatingAdd(
+        score, table_.at(*this, scoreAddEnemyCount, scoreLevelEnemy, "scoreAddEnemyCount"));
     startRoutine(waitScoreAddEnemyText());
     scoreAddPlay();
 }

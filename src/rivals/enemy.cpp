@@ -18,6 +18,7 @@ static bool contains(std::string_view s, std::string_view word) {
 }
 
 void enemy::describe(TypeBuilder<enemy>& t) {
+    t.copiesInPlay({"name", "eat_fx"});
     t.field("scoreAddCount", &enemy::scoreAddCount)
         .field("scoreLevelCount", &enemy::scoreLevelCount)
         .field("scaleNum", &enemy::scaleNum)
@@ -102,7 +103,7 @@ void enemy::SetScoreLevelTxt() {
 }
 
 void enemy::scoreAdd() {
-    score += table_.at(*this, scoreAddCount, objLevel, "scoreAddCount");
+    score = saturatingAdd(score, table_.at(*this, scoreAddCount, objLevel, "scoreAddCount"));
     int levels = tableLength(scoreLevelCount);
     if (levels == 0) return;  // no thresholds: the level cannot rise
     if (score <= table_.at(*this, scoreLevelCount, scoreLevel, "scoreLevelCount")) return;
@@ -232,7 +233,7 @@ void enemy::onContactStay(Collider& other) {
             log().info("ObjectLoCot");
             objToGet = nullptr;
             if (!edible) return;  // not food after all: a scene error, left standing
-            score += rivalPointsFor(edible->objLevel);
+            score = saturatingAdd(score, rivalPointsFor(edible->objLevel));
             engine().destroy(&o);
             return;
         }
@@ -244,7 +245,7 @@ void enemy::onContactStay(Collider& other) {
         engine().destroy(&o);
         o.setTag("Untagged");  // rivals steering toward it drop it at once
         objToGet = nullptr;
-        score += rivalPointsFor(L);
+        score = saturatingAdd(score, rivalPointsFor(L));
         startRoutine(waitSpeed());
         return;
     }
@@ -261,7 +262,7 @@ void enemy::onContactStay(Collider& other) {
                 GameObject* copy = engine().instantiate(fx, self.position(), identityQuat());
                 copy->setParent(&self, true);
             }
-            score += kRivalPoints;
+            score = saturatingAdd(score, kRivalPoints);
         } else if (scoreLevel < rival->scoreLevel) {
             engine().destroy(&self);
         }

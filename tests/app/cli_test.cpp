@@ -19,14 +19,19 @@ struct Outcome {
     std::string out;  // standard output and error together
 };
 
-Outcome chomp(const std::string& args) {
-    std::string cmd = std::string(CHOMP_BINARY) + " " + args + " 2>&1";
+// A shell command line; its standard error is read too.
+Outcome shell(const std::string& line) {
+    std::string cmd = "{ " + line + "; } 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf;
     while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
     int st = pclose(p);
     return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+Outcome chomp(const std::string& args) {
+    return shell(std::string(CHOMP_BINARY) + " " + args);
 }
 
 struct Cli : ::testing::Test {
@@ -40,9 +45,16 @@ struct Cli : ::testing::Test {
 };
 
 TEST_F(Cli, BadFlagsAndValuesGetOneLineAndStatusTwo) {
-    for (const char* args : {"--bogus", "--frames", "--frames -3", "--frames 12x", "--seconds nan",
-                             "--window 540", "--window 10x10", "--seed abc", "--scene ../etc",
-                             "--msaa 3x", "prefs set-int CoinGame lots", "prefs frobnicate"}) {
+    for (const char* args :
+         {"--bogus", "--frames", "--frames -3", "--frames 12x", "--seconds nan", "--window 540",
+          "--window 10x10", "--seed abc", "--scene ../etc", "--msaa 3x",
+          "prefs set-int CoinGame lots", "prefs frobnicate",
+          // Empty names would silently mean the defaults (the real store, the found assets).
+          "--data-dir ''", "--assets ''", "--dump ''", "--screenshot ''",
+          "prefs --data-dir '' list",
+          // Every number is read alike: no hexadecimal, spaces or '+' in any of them.
+          "--seconds 0x10", "--frames ' 5'", "--frames +5", "--seed 0x10", "--seconds ' 1'",
+          "--frame-time 0x0.1p0", "--seconds inf", "--window ' 540x960'", "--frame-time '.01 '"}) {
         Outcome r = chomp(std::string(args) + data());
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << "\n" << r.out;
@@ -117,17 +129,91 @@ TEST_F(Cli, HeadlessRunDumpsSceneAndStore) {
     EXPECT_EQ(j["frames"], 30);
 }
 
-TEST_F(Cli, ABrokenSceneFileStopsTheProgramWithTheFileNamed) {
+// On a disk that fills up (a file size limit here) an output asked for fails with one line
+// and status 1, and leaves no partial file: an older file of that name stays as it was.
+// `prefs set-string` takes any bytes, and the game shows the stored name: the dump writes
+// every entry and field, with bytes that are not UTF-8 as \xNN.
+TEST_F(Cli, TheDumpWritesStoredBytesThatAreNotUtf8) {
+    struct Case {
+        const char* shellBytes;  // for the shell's printf
+        const char* dumped;
+    } cases[] = {
+        {"\\377", "\\xff"},                      // never in UTF-8
+        {"ok\\303(", "ok\\xc3("},                // a sequence cut short
+        {"\\355\\240\\200", "\\xed\\xa0\\x80"},  // a surrogate
+        {"\\300\\257", "\\xc0\\xaf"},            // a longer form of '/'
+        {"Μ\\342\\202", "Μ\\xe2\\x82"},          // good text, then half a character
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.dumped);
+        const std::string bytes = std::string("\"$(printf '") + c.shellBytes + "')\"";
+        ASSERT_EQ(chomp("prefs set-string yourName " + bytes + data()).status, 0);
+        ASSERT_EQ(chomp("prefs set-int " + bytes + " 5" + data()).status, 0);
+        fs::path dump = dir / "state.json";
+        Outcome r = chomp("--headless --frames 2 --scene game --dump " + dump.string() + data());
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::ifstream in(dump);
+        auto j = nlohmann::json::parse(in);
+        EXPECT_EQ(j["store"]["yourName"]["string"], c.dumped);
+        EXPECT_EQ(j["store"][c.dumped]["int"], 5);
+        EXPECT_EQ(chomp("prefs delete " + bytes + data()).status, 0);
+    }
+}
+
+TEST_F(Cli, OutputsThatCannotBeWrittenFailWithOneLineAndLeaveNoPartialFile) {
+    ASSERT_EQ(chomp("prefs set-int CoinGame 1" + data()).status, 0);  // the store fits
+    struct Case {
+        const char* flag;
+        const char* file;
+        const char* run;
+    } cases[] = {
+        {"--dump", "state.json", "--headless --frames 3 --scene game"},  // some megabytes
+        {"--screenshot", "shot.png", "--frames 3"},  // a window: SDL's offscreen driver
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        const fs::path out = dir / c.file;
+        std::ofstream(out) << "older";
+        Outcome r = shell(
+            "trap '' XFSZ; ulimit -f 128; SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy exec " +
+            std::string(CHOMP_BINARY) + " " + c.run + " " + c.flag + " " + out.string() + data());
+        EXPECT_EQ(r.status, 1) << r.out;
+        const std::string line = "cannot write " + out.string();
+        size_t at = r.out.find(line);
+        EXPECT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << r.out;
+        std::ifstream in(out);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "older");
+        for (auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".partial"), std::string::npos);
+    }
+}
+
+TEST_F(Cli, ABrokenSceneFileStopsTheProgramWithOneLineNamingTheFile) {
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 10000; ++i) deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 10000; ++i) deep += "]}";
+    deep += "]}";
+    struct Case {
+        std::string scene, expect;
+    } cases[] = {
+        {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
+         "scenes/main.json: object \"a\": unknown component \"Nope\""},
+        {R"({"objects": [{"name": "a", "position": [1e309, 0, 0]}]})",
+         "scenes/main.json: malformed JSON"},
+        {deep, "scenes/main.json: object \"n/n/n/"},
+    };
     fs::path assets = dir / "assets";
     fs::create_directories(assets / "scenes");
     fs::create_directories(assets / "resources");
-    std::ofstream(assets / "scenes" / "main.json")
-        << R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})";
-    Outcome r = chomp("--headless --frames 1 --assets " + assets.string() + data());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("scenes/main.json: object \"a\": unknown component \"Nope\""),
-              std::string::npos)
-        << r.out;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.expect);
+        std::ofstream(assets / "scenes" / "main.json") << c.scene;
+        Outcome r = chomp("--headless --frames 1 --assets " + assets.string() + data());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out.substr(0, 300);
+        EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out.substr(0, 300);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -528,6 +529,36 @@ TEST_F(PlayerScene, NoThresholdsNoLevelUps) {
     pc->scoreAdd();
     EXPECT_EQ(pc->scoreLevel, 0);
     EXPECT_EQ(gm->scoreText->text, "Score:1001");
+}
+
+// Level tables are data: points near the 32-bit limit hold the score at the limit.
+TEST_F(PlayerScene, ScoresStopAtTheLargest32BitValue) {
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    constexpr int kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        const char* road;
+        int start, points, expected;
+    } cases[] = {
+        {"object", kMax - 10, 2000000000, kMax},
+        {"object", kMax, kMax, kMax},
+        {"rival", 2000000000, 2000000000, kMax},
+        {"object", -2000000000, -2000000000, kMin},  // a negative table entry
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + " " + std::to_string(c.points));
+        pc->score = c.start;
+        auto table = std::make_shared<std::vector<int>>(std::vector<int>{c.points});
+        pc->objLevel = 0;  // and the rival level, untouched, is 0
+        if (std::string(c.road) == "object") {
+            pc->scoreAddCount = table;
+            pc->scoreAdd();
+        } else {
+            pc->scoreAddEnemyCount = table;
+            pc->scoreAddEnemy();
+        }
+        EXPECT_EQ(pc->score, c.expected);
+        EXPECT_EQ(gm->scoreText->text, "Score:" + std::to_string(c.expected));
+    }
 }
 
 // ---- Steering -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -354,6 +355,21 @@ TEST_F(ContactArena, EatsObjectsWithinOnePointFiveOfItsCentre) {
         EXPECT_EQ(e->score, c.eaten ? 10 : 0);
         EXPECT_EQ(e->scoreLevel, 0);
     }
+}
+
+TEST_F(ContactArena, ScoresStopAtTheLargest32BitValue) {
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    // Its own table (scoreAdd), then the player's rival table (an object eaten by contact).
+    e->scoreAddCount = std::make_shared<std::vector<int>>(std::vector<int>{kMax});
+    pc->scoreAddEnemyCount = e->scoreAddCount;
+    e->score = 5;
+    e->objLevel = 0;
+    e->scoreAdd();
+    EXPECT_EQ(e->score, kMax);
+    ObjectRef f = food({1.0f, 0, 0});
+    h.frames(1, kDt);
+    EXPECT_FALSE(f);
+    EXPECT_EQ(e->score, kMax);
 }
 
 TEST_F(ContactArena, SpeedComesBackASecondAfterAnEat) {

@@ -39,6 +39,7 @@ TEST(InputScriptFile, ABadScriptIsRefusedWithOneLineNamingTheStep) {
     const Case cases[] = {
         {R"({"at": 1, "tap": "A"})", "s.json: expected a JSON array of steps"},
         {R"([{"at": 1, "tap": "A"})", "s.json: malformed JSON: "},
+        {R"([{"at": 1e309, "tap": "A"}])", "s.json: malformed JSON: "},
         {R"([{"at": 1, "tap": "A"}, 3])", "s.json: step 2: expected an object"},
         {R"([{"tap": "A"}])", "s.json: step 1: needs \"at\""},
         {R"([{"at": "1", "tap": "A"}])", "step 1: \"at\" must be a number"},

@@ -184,15 +184,44 @@ TEST_F(Shapes, RaysHitRotatedBoxesAndCapsulesOnTheirSurface) {
     (void)cap;
 }
 
-TEST_F(Shapes, ShapesWithoutANumberForAPlaceStayOutUntilTheyHaveOne) {
-    GameObject* o = solidBox("Lost", Vec3(NAN, 0, 0));
-    triggerBall("T", Vec3(0));
-    step(2);
-    EXPECT_TRUE(take().empty());
-    EXPECT_FALSE(physics->raycast(Vec3(-5, 0, 0), Vec3(1, 0, 0)));
-    o->setPosition(Vec3(0.5f, 0, 0));
-    step();
-    EXPECT_EQ(take(), (Lines{"Lost:begin:T", "T:begin:Lost"}));
+// Shapes that Bullet cannot take (its tree overflows past a million units; thousands of
+// points in one place swamp its pair search) stay out of the simulation until they are back
+// within reach. A value that is not a number never gets in: the transform keeps its last one.
+TEST_F(Shapes, ShapesOutOfBulletsReachStayOutUntilTheyComeBack) {
+    struct Case {
+        const char* name;
+        Vec3 parentScale;
+        Vec3 localPosition;
+        Vec3 localScale;
+    } cases[] = {
+        {"far away", Vec3(1e4f), Vec3(1e3f, 0, 0), Vec3(1e-4f)},
+        {"too big", Vec3(1e4f), Vec3(0), Vec3(1e4f)},
+        {"shrunk to a point", Vec3(0), Vec3(0), Vec3(1)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* parent = object(std::string("P") + c.name, Vec3(0));
+        GameObject* o = solidBox("Lost", Vec3(0));
+        o->setParent(parent, false);
+        parent->setLocalScale(c.parentScale);
+        o->setLocalPosition(c.localPosition);
+        o->setLocalScale(c.localScale);
+        GameObject* t = triggerBall("T", Vec3(0));
+        step(2);
+        EXPECT_TRUE(take().empty());
+        EXPECT_FALSE(physics->raycast(Vec3(-5, 0, 0), Vec3(1, 0, 0)));
+        o->setLocalPosition(Vec3(NAN, 0.5f, INFINITY));  // kept: (x, 0.5, z) as they were
+        EXPECT_EQ(o->localPosition().y, 0.5f);
+        parent->setLocalScale(Vec3(1));
+        o->setLocalPosition(Vec3(0.5f, 0, 0));
+        o->setLocalScale(Vec3(1));
+        step();
+        EXPECT_EQ(take(), (Lines{"Lost:begin:T", "T:begin:Lost"}));
+        engine.destroy(parent);
+        engine.destroy(t);
+        step();
+        take();
+    }
 }
 
 TEST_F(Shapes, FieldsLoadFromScenesAndCopyWithTheirObjects) {

@@ -62,6 +62,11 @@ TEST_F(Materials, BadOrMissingFilesLogOneLineAndDrawPlainWhite) {
         {R"({"color": [1, 0]})", "\"color\""},
         {R"({"shader": "glass"})", "\"shader\""},
         {R"({"floats": {"specular": "high"}})", "\"floats\"/\"specular\""},
+        // Numbers a float cannot hold, or that wrap in an int.
+        {R"({"floats": {"specular": 1e39}})", "\"floats\"/\"specular\""},
+        {R"({"color": [1e39, 0, 0]})", "\"color\""},
+        {R"({"shader": 4294967296})", "\"shader\""},
+        {R"({"shader": 1e309})", "not a JSON object"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -1,7 +1,15 @@
 #include "platform/store/prefs_cli.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
 #include <sstream>
 
 #include "platform/core/log.hpp"
@@ -129,6 +137,116 @@ TEST_F(Prefs, BadUsageAndBadNumbersChangeNothing) {
     run({"list"});
     EXPECT_EQ(out, before);
     EXPECT_EQ(before, "CoinGame int 5\nyourName string Bob\n");
+}
+
+// A write from the command line that cannot reach the file fails, with one line and status
+// 1, whatever is wrong with the place; the game itself goes on with a store in memory.
+TEST(PrefsOnAnUnusableStore, AWriteThatDoesNotReachTheFileFailsWithOneLine) {
+    namespace fs = std::filesystem;
+    constexpr int kUnavailable = 77;
+    struct Case {
+        const char* name;
+        // Runs in the child before the command; returns the store path to use.
+        std::function<std::string(const TempDir&)> prepare;
+        Args args;
+        std::string errHas;
+        bool gameKeepsWrites;  // the game's store still reaches the file
+    };
+    auto existingStore = [](const TempDir& d) {
+        Log quiet;
+        quiet.setEcho(false);
+        openSqliteStore(d.file("prefs.db"), quiet)->setInt("CoinGame", 5);
+        return d.file("prefs.db");
+    };
+    const std::vector<Case> cases = {
+        {"a folder",
+         [](const TempDir& d) {
+             fs::create_directory(d.file("prefs.db"));
+             return d.file("prefs.db");
+         },
+         {"set-int", "CoinGame", "7"},
+         "a folder",
+         false},
+        {"a pipe",
+         [](const TempDir& d) {
+             mkfifo(d.file("prefs.db").c_str(), 0644);
+             return d.file("prefs.db");
+         },
+         {"set-int", "CoinGame", "7"},
+         "not a regular file",
+         false},
+        {"a link to nothing",
+         [](const TempDir& d) {
+             fs::create_symlink(d.file("gone/prefs.db"), d.file("prefs.db"));
+             return d.file("prefs.db");
+         },
+         {"set-string", "yourName", "Jaws"},
+         "a link to nothing",
+         false},
+        {"a folder that is a file",
+         [](const TempDir& d) {
+             writeBytes(d.file("data"), "a file");
+             return d.file("data/prefs.db");
+         },
+         {"set-int", "CoinGame", "7"},
+         "cannot open",
+         false},
+        {"a full disk",
+         [&](const TempDir& d) {
+             std::string f = existingStore(d);
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{64 * 1024, 64 * 1024};
+             setrlimit(RLIMIT_FSIZE, &limit);
+             return f;
+         },
+         {"set-string", "yourName", std::string(200000, 'n')},
+         "could not save \"yourName\"",
+         true},
+        {"a read-only file system",
+         [&](const TempDir& d) {
+             std::string f = existingStore(d);
+             // A mount of our own that vanishes with the child.
+             if (unshare(CLONE_NEWNS) != 0 ||
+                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount(d.path.c_str(), d.path.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                 mount(nullptr, d.path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                       nullptr) != 0)
+                 _exit(kUnavailable);
+             return f;
+         },
+         {"set-int", "CoinGame", "7"},
+         "cannot open",
+         false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d, report;
+        const std::string errFile = report.file("err"), flagFile = report.file("persistent");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::string path = c.prepare(d);
+            std::ostringstream out, err;
+            int rc = runPrefsCommand(c.args, path, out, err);
+            Log quiet;
+            quiet.setEcho(false);
+            writeBytes(flagFile, openSqliteStore(path, quiet)->persistent() ? "1" : "0");
+            writeBytes(errFile, out.str() + err.str());
+            _exit(rc);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kUnavailable) {
+            std::cout << "(no mount namespace here: " << c.name << " not tried)\n";
+            continue;
+        }
+        const std::string err = readBytes(errFile);
+        EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(c.errHas), std::string::npos) << err;
+        EXPECT_EQ(readBytes(flagFile), c.gameKeepsWrites ? "1" : "0");
+    }
 }
 
 }  // namespace

@@ -255,6 +255,9 @@ TEST_F(StoreFile, ADamagedFileIsMovedAsideIntactAndAFreshStoreStarts) {
         {"a database with a scribbled page",
          real.substr(0, 4096 * 3) + garbage.substr(0, 4096) + real.substr(4096 * 4)},
         {"another program's database", foreignDatabaseBytes(scratch)},
+        // SQLite would take these for empty databases and write over them.
+        {"an empty file", ""},
+        {"a single byte", "x"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,12 +336,47 @@ TEST_F(StoreFile, TheJournalOfADamagedFileGoesAsideWithIt) {
     EXPECT_EQ(problems().size(), 1u) << problems().back();
 }
 
-TEST_F(StoreFile, AnEmptyFileIsJustAFreshStore) {
-    writeBytes(file, "");
-    open()->setInt("CoinGame", 1);
-    EXPECT_EQ(open()->getInt("CoinGame", 0), 1);
-    EXPECT_TRUE(asideFiles().empty());
-    EXPECT_TRUE(problems().empty());
+// Several processes (a game and `chomp prefs`, say) start together on a damaged store: one
+// of them moves it aside and makes the fresh store, the others open that one.
+TEST_F(StoreFile, ProcessesStartingAtOnceReplaceADamagedStoreOnceAndKeepEveryWrite) {
+    constexpr int kTrials = 12, kProcesses = 4;
+    for (int t = 0; t < kTrials; ++t) {
+        SCOPED_TRACE("trial " + std::to_string(t));
+        TempDir d;
+        const std::string f = d.file("prefs.db");
+        writeBytes(f, "not a store " + std::string(600, char('a' + t)));
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char c;
+                (void)!read(go[0], &c, 1);  // returns when the parent closes its end
+                Log childLog;
+                childLog.setEcho(false);
+                auto s = openSqliteStore(f, childLog);
+                s->setInt("p" + std::to_string(p), p);
+                _exit(s->persistent() && s->getInt("p" + std::to_string(p), -1) == p ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(asideFilesIn(d.path).size(), 1u);
+        auto s = openSqliteStore(f, log);
+        for (int p = 0; p < kProcesses; ++p)
+            EXPECT_EQ(s->getInt("p" + std::to_string(p), -1), p)
+                << "an acknowledged write was lost";
+        EXPECT_EQ(integrityOf(f), "ok");
+    }
 }
 
 TEST_F(StoreFile, AStoreThatCannotBeOpenedFallsBackToMemoryWithOneLine) {
@@ -346,6 +384,7 @@ TEST_F(StoreFile, AStoreThatCannotBeOpenedFallsBackToMemoryWithOneLine) {
     auto s = open();
     s->setInt("CoinGame", 2);
     EXPECT_EQ(s->getInt("CoinGame", 0), 2);
+    EXPECT_FALSE(s->persistent());
     ASSERT_EQ(problems().size(), 1u);
     EXPECT_NE(problems()[0].find("cannot open " + file), std::string::npos) << problems()[0];
     EXPECT_TRUE(fs::is_directory(file));

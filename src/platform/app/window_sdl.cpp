@@ -331,8 +331,8 @@ bool SdlWindow::screenshot(const std::string& pngPath) {
         log_.error("screenshot: no frame drawn yet");
         return false;
     }
-    if (!writePng(pngPath, w, h, px)) {
-        log_.error("screenshot: cannot write " + pngPath);
+    if (std::string why; !writePng(pngPath, w, h, px, &why)) {
+        log_.error("screenshot: cannot write " + pngPath + " (" + why + ")");
         return false;
     }
     return true;

@@ -79,6 +79,9 @@ public:
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldDesc> fields;
     std::map<std::string, std::function<void(Component&, std::optional<int>)>, std::less<>> actions;
+    // Templates the type copies by resource path during play (a coin, an effect): a file
+    // with such a component loads them with itself, and refuses to load if one is broken.
+    std::vector<std::string> playTemplates;
 
     const FieldDesc* field(std::string_view n) const {
         for (auto& f : fields)

@@ -311,9 +311,9 @@ GameObject* Engine::instantiate(GameObject* source, Vec3 position, Quat rotation
     if (!source) throw MissingObjectError("copy of a missing object");
     RemapTable map;
     GameObject* o = copyHierarchy(source, nullptr, map);
-    o->localPos_ = position;
-    o->localRot_ = glm::normalize(rotation);
-    o->localScale_ = source->lossyScale();
+    o->setLocalPosition(position);
+    o->setLocalRotation(rotation);
+    o->setLocalScale(source->lossyScale());
     o->moved();
     finishCopy(o, map);
     return o;
@@ -627,10 +627,13 @@ std::string Engine::resourceFile(const std::string& path,
 }
 
 TemplateRef Engine::tryLoadTemplate(const std::string& path) {
+    // A template that failed once fails again: it is said once, not at every attempt.
+    if (failedTemplates_.count(path)) return {};
     try {
         return loadTemplate(path);
     } catch (const std::exception& e) {
         log().error(e.what());
+        failedTemplates_.insert(path);
         return {};
     }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -119,7 +120,8 @@ public:
     // ---- Templates and resources ----------------------------------------------------
     // Loads assets/resources/PATH.json once; throws LoadError on a bad file.
     TemplateRef loadTemplate(const std::string& resourcePath);
-    // Same, but returns an empty ref and logs one error line instead of throwing.
+    // Same, but returns an empty ref and logs one error line instead of throwing; a path
+    // that failed once returns empty at once afterwards, with no further line.
     TemplateRef tryLoadTemplate(const std::string& resourcePath);
     // Full file name of a resource, trying the given extensions; empty when absent.
     std::string resourceFile(const std::string& resourcePath,
@@ -246,6 +248,7 @@ private:
     std::unordered_map<std::string, std::map<uint64_t, GameObject*>> tagIndex_;
     std::unordered_map<std::string, TemplateRef> templates_;
     std::vector<std::string> templatesLoading_;
+    std::unordered_set<std::string> failedTemplates_;  // by tryLoadTemplate
 
     CompList lists_[4];  // all, frame, physics, late: creation order, nulls when gone
     std::unordered_map<const ComponentType*, CompList> byType_;

@@ -32,6 +32,12 @@ public:
     }
     // Enters a component created by the loader into the engine's step lists.
     static void enlist(Engine& e, Component* c) { e.enlist(c); }
+    // Whether the template at this resource path is being loaded (a file may name itself).
+    static bool isLoadingTemplate(const Engine& e, const std::string& path) {
+        for (auto& p : e.templatesLoading_)
+            if (p == path) return true;
+        return false;
+    }
     // Runs f for every component of the object (contact handlers).
     static void forEachComponent(Engine& e, GameObject* obj,
                                  const std::function<void(Component&)>& f) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace chomp {
 
@@ -92,6 +94,12 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
         velocity = (result - target) / deltaTime;
     }
     return result;
+}
+
+int saturatingAdd(int a, int b) {
+    int64_t sum = int64_t(a) + int64_t(b);
+    return int(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                   std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace chomp

@@ -30,6 +30,10 @@ Quat eulerToQuat(Vec3 degrees);
 Vec3 quatToEuler(Quat q);  // degrees, each in [0, 360)
 Quat identityQuat();
 
+// a + b kept inside the 32-bit range: a count that would pass the largest (or smallest)
+// value stays there instead of wrapping.
+int saturatingAdd(int a, int b);
+
 // Critically damped smoothing toward target. `velocity` is the caller's state kept between
 // frames. No speed limit; never overshoots the target.
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);

@@ -1,6 +1,7 @@
 #include "platform/core/object.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.hpp"
 
@@ -65,8 +66,8 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
         setPosition(wp);
         setRotation(wr);
         Vec3 ps = p ? p->lossyScale() : Vec3(1);
-        localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                           ps.z != 0 ? ws.z / ps.z : ws.z);
+        setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     moved();
     engine_->onActiveChanged(this);
@@ -126,13 +127,24 @@ Vec3 GameObject::position() const {
     return Vec3(parent_->worldMatrix() * Vec4(localPos_, 1));
 }
 
+Vec3 GameObject::keptInside(Vec3 v, Vec3 old, float limit) {
+    for (int i = 0; i < 3; ++i)
+        v[i] = std::isfinite(v[i]) ? std::clamp(v[i], -limit, limit) : old[i];
+    return v;
+}
+
+void GameObject::setLocalRotation(Quat q) {
+    float len = glm::length(q);
+    if (std::isfinite(len) && len > 1e-12f) localRot_ = q / len;
+    moved();
+}
+
 void GameObject::setPosition(Vec3 p) {
     if (!parent_) {
-        localPos_ = p;
-    } else {
-        localPos_ = Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1));
+        setLocalPosition(p);
+        return;
     }
-    moved();
+    setLocalPosition(Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1)));
 }
 
 Quat GameObject::rotation() const {
@@ -145,8 +157,7 @@ Quat GameObject::rotation() const {
 }
 
 void GameObject::setRotation(Quat q) {
-    localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    moved();
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
 Vec3 GameObject::lossyScale() const {

@@ -109,27 +109,29 @@ public:
     std::string path() const;
     bool isDescendantOf(const GameObject* other) const;
 
-    // Transform. Local values are relative to the parent.
+    // Transform. Local values are relative to the parent. Every setter keeps the values
+    // inside kMaxCoordinate and kMaxScale (clamped), and a value that is not a number
+    // (a NaN or an infinity on some axis) leaves that axis, or the rotation, as it was.
     Vec3 localPosition() const { return localPos_; }
     Quat localRotation() const { return localRot_; }
     Vec3 localScale() const { return localScale_; }
     void setLocalPosition(Vec3 p) {
-        localPos_ = p;
+        localPos_ = keptInside(p, localPos_, kMaxCoordinate);
         moved();
     }
-    void setLocalRotation(Quat q) {
-        localRot_ = glm::normalize(q);
-        moved();
-    }
+    void setLocalRotation(Quat q);
     void setLocalScale(Vec3 s) {
-        localScale_ = s;
+        localScale_ = keptInside(s, localScale_, kMaxScale);
         moved();
     }
     Vec3 localEulerAngles() const { return quatToEuler(localRot_); }
-    void setLocalEulerAngles(Vec3 deg) {
-        localRot_ = eulerToQuat(deg);
-        moved();
-    }
+    void setLocalEulerAngles(Vec3 deg) { setLocalRotation(eulerToQuat(deg)); }
+
+    // What the engine and the physics library take: a position of a hundred thousand units
+    // from the parent, a scale of ten thousand either way. Scene files are refused past these.
+    static constexpr float kMaxCoordinate = 1e5f;
+    static constexpr float kMaxScale = 1e4f;
+    static Vec3 keptInside(Vec3 v, Vec3 old, float limit);
     // Changes whenever the object's place in the world may have changed: its own transform,
     // an ancestor's, or its parent. Equal stamps mean an unchanged world transform, so that
     // what was worked out from it can be kept.

@@ -10,4 +10,9 @@ namespace chomp {
 Json dumpScene(Engine& e);
 Json dumpObject(const GameObject& o);
 
+// The text of a dump, indented by one space. Strings (keys and values) can hold any bytes the
+// store was given: what is not UTF-8 is written as \xNN (a backslash, x, two hex digits), so
+// no stored byte stops the dump.
+std::string dumpText(const Json& j);
+
 }  // namespace chomp

@@ -1,6 +1,7 @@
 #include "platform/data/fields.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/core/engine.hpp"
@@ -37,6 +38,20 @@ static int hexDigit(char c) {
     return -1;
 }
 
+// Every number a file hands the engine: finite and within the range the engine, the
+// renderer and the physics library can take. JSON numbers past a double are refused by the
+// parser; past a float they would become infinity in a float field.
+static double number(const Json& j, LoadContext& c, double limit = kMaxDataNumber) {
+    if (!j.is_number()) c.fail("expected a number");
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > limit) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "number out of range (at most %g either way)", limit);
+        c.fail(buf);
+    }
+    return d;
+}
+
 void FieldCodec<Color>::save(const Color& v, Json& out) {
     out = Json::array({v.r, v.g, v.b, v.a});
 }
@@ -61,41 +76,44 @@ void FieldCodec<Color>::load(Color& v, const Json& j, LoadContext& c) {
     float ch[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) c.fail("expected a colour of numbers");
-        ch[i] = j[i].get<float>();
+        ch[i] = float(number(j[i], c));
     }
     v = {ch[0], ch[1], ch[2], ch[3]};
 }
 
 // ---- Plain values ------------------------------------------------------------
 
+// A 32-bit whole number. JSON keeps numbers past 2^63 as unsigned: read as signed they
+// would wrap (18446744073709551615 to -1).
+static int wholeNumber(const Json& j, LoadContext& c) {
+    if (!j.is_number_integer()) c.fail("expected a whole number");
+    if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max()))
+        c.fail("whole number out of the 32-bit range");
+    auto x = j.get<int64_t>();
+    if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
+        c.fail("whole number out of the 32-bit range");
+    return int(x);
+}
+
 void FieldCodec<int>::save(const int& v, Json& out) {
     out = v;
 }
 void FieldCodec<int>::load(int& v, const Json& j, LoadContext& c) {
-    if (!j.is_number_integer()) c.fail("expected a whole number");
-    auto x = j.get<int64_t>();
-    if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
-        c.fail("whole number out of the 32-bit range");
-    v = int(x);
+    v = wholeNumber(j, c);
 }
 
 void FieldCodec<float>::save(const float& v, Json& out) {
     out = std::isfinite(v) ? Json(v) : Json(nullptr);
 }
 void FieldCodec<float>::load(float& v, const Json& j, LoadContext& c) {
-    if (!j.is_number()) c.fail("expected a number");
-    double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-        c.fail("number out of range");
-    v = float(d);
+    v = float(number(j, c));
 }
 
 void FieldCodec<double>::save(const double& v, Json& out) {
     out = std::isfinite(v) ? Json(v) : Json(nullptr);
 }
 void FieldCodec<double>::load(double& v, const Json& j, LoadContext& c) {
-    if (!j.is_number()) c.fail("expected a number");
-    v = j.get<double>();
+    v = number(j, c);
 }
 
 void FieldCodec<bool>::save(const bool& v, Json& out) {
@@ -125,7 +143,7 @@ static void loadVec(glm::vec<N, float, glm::defaultp>& v, const Json& j, LoadCon
         c.fail("expected an array of " + std::to_string(N) + " numbers");
     for (int i = 0; i < N; ++i) {
         if (!j[i].is_number()) c.fail("expected an array of numbers");
-        v[i] = j[i].get<float>();
+        v[i] = float(number(j[i], c));
     }
 }
 void FieldCodec<Vec2>::save(const Vec2& v, Json& out) {
@@ -152,8 +170,9 @@ void FieldCodec<DateTime>::save(const DateTime& v, Json& out) {
 }
 void FieldCodec<DateTime>::load(DateTime& v, const Json& j, LoadContext& c) {
     if (!j.is_number()) c.fail("expected seconds since 1970");
+    // The clock counts in a 64-bit number of small ticks: about 290 years either way.
     v = DateTime(std::chrono::duration_cast<DateTime::duration>(
-        std::chrono::duration<double>(j.get<double>())));
+        std::chrono::duration<double>(number(j, c, 9e9))));
 }
 
 void FieldCodec<Duration>::save(const Duration& v, Json& out) {
@@ -161,7 +180,7 @@ void FieldCodec<Duration>::save(const Duration& v, Json& out) {
 }
 void FieldCodec<Duration>::load(Duration& v, const Json& j, LoadContext& c) {
     if (!j.is_number()) c.fail("expected seconds");
-    v = Duration(j.get<double>());
+    v = Duration(number(j, c));
 }
 
 void FieldCodec<AssetPath>::save(const AssetPath& v, Json& out) {
@@ -221,8 +240,7 @@ const Json& at(const Json& array, size_t i) {
     return array[i];
 }
 int enumValue(const Json& j, LoadContext& c) {
-    if (!j.is_number_integer()) c.fail("expected a whole number");
-    return j.get<int>();
+    return wholeNumber(j, c);
 }
 void savePath(const GameObject* o, Json& out) {
     out = o ? Json(dumpPath(o)) : Json(nullptr);

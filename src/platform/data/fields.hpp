@@ -79,6 +79,11 @@ CHOMP_VALUE_CODEC(Duration, "duration")
 CHOMP_VALUE_CODEC(AssetPath, "asset")
 #undef CHOMP_VALUE_CODEC
 
+// The largest magnitude of a number in a data file (float and double fields, vectors,
+// colours, durations): far past any real value, and small enough that the maths the engine
+// and the physics library do with it stays finite.
+inline constexpr double kMaxDataNumber = 1e9;
+
 // What the codecs of templates need of a JSON value, compiled once in fields.cpp.
 namespace fieldjson {
 bool isNull(const Json& j);
@@ -223,6 +228,11 @@ public:
                                 r);
         };
         t_.fields.push_back(std::move(d));
+        return *this;
+    }
+    // Templates the component copies by resource path during play (see playTemplates).
+    TypeBuilder& copiesInPlay(std::initializer_list<const char*> resourcePaths) {
+        for (const char* p : resourcePaths) t_.playTemplates.emplace_back(p);
         return *this;
     }
     TypeBuilder& action(const std::string& name, void (T::*fn)()) {

@@ -5,3 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/data/fields.hpp"
+
+namespace chomp {
+
+// Parses the text of a scene or template file. Anything the JSON library refuses (bad
+// syntax, a number past the range of a double) is a LoadError naming `label`.
+Json parseDataText(const std::string& text, const std::string& label);
+
+}  // namespace chomp

@@ -10,6 +10,8 @@
 // file ("Canvas/HUD/Score"); templates and resources are resource paths. Loading checks
 // everything and refuses a bad file with one message naming the file, the object path and
 // the field; nothing of a refused file stays behind.
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -61,6 +63,7 @@ public:
         try {
             for (auto& objectJson : *it) roots.push_back(buildObject(objectJson, parent, ""));
             for (auto& p : pendingFields_) applyFields(p);
+            loadPlayTemplates();
         } catch (...) {
             for (auto* o : orphans_) discard(o);
             throw;
@@ -150,16 +153,47 @@ private:
         }
         if (auto ch = objectJson.find("children"); ch != objectJson.end()) {
             if (!ch->is_array()) fail("\"children\" must be an array");
+            // Each level costs stack here and in the engine; real files use a handful.
+            if (!ch->empty() && ++depth_ >= kMaxDepth)
+                fail("children nested deeper than " + std::to_string(kMaxDepth) + " levels");
             for (auto& childJson : *ch) buildObject(childJson, o, path);
+            if (!ch->empty()) --depth_;
         }
         return o;
     }
 
+    // Templates that the file's components copy by name during play are loaded now, so a
+    // broken one refuses this file instead of failing at every attempt in a match. A missing
+    // one is no error: play does without it. Components copied from templates were checked
+    // when their template loaded.
+    void loadPlayTemplates() {
+        std::set<std::string> done;
+        for (auto& p : pendingFields_) {
+            for (auto& path : p.comp->type().playTemplates) {
+                if (!done.insert(path).second || EngineAccess::isLoadingTemplate(e_, path) ||
+                    e_.resourceFile(path, {".json"}).empty())
+                    continue;
+                objPath_ = p.path;
+                field_.clear();
+                loadTemplate(path);
+            }
+        }
+    }
+
     void readTransform(const Json& objectJson, GameObject* o) {
-        auto vec = [&](const char* key, Vec3& out) {
+        // limit: how far from 0 each axis may be (what the engine keeps at run time too).
+        auto vec = [&](const char* key, Vec3& out, float limit) {
             auto it = objectJson.find(key);
             if (it == objectJson.end()) return false;
             field_ = key;
+            if (it->is_array())
+                for (auto& x : *it)
+                    if (x.is_number() && !(std::fabs(x.get<double>()) <= limit)) {
+                        char buf[64];
+                        std::snprintf(buf, sizeof buf, "out of range (at most %g either way)",
+                                      double(limit));
+                        fail(buf);
+                    }
             FieldCodec<Vec3>::load(out, *it, *this);
             field_.clear();
             return true;
@@ -178,10 +212,10 @@ private:
         }
         flag("active", o->activeSelf_);
         flag("surviveLoads", o->surviveLoads_);
-        vec("position", o->localPos_);
+        vec("position", o->localPos_, GameObject::kMaxCoordinate);
         Vec3 euler(0);
-        if (vec("rotation", euler)) o->localRot_ = eulerToQuat(euler);
-        vec("scale", o->localScale_);
+        if (vec("rotation", euler, 1e6f)) o->localRot_ = eulerToQuat(euler);
+        vec("scale", o->localScale_, GameObject::kMaxScale);
         o->moved();
     }
 
@@ -202,7 +236,10 @@ private:
         field_.clear();
     }
 
+    static constexpr int kMaxDepth = 64;
+
     Engine& e_;
+    int depth_ = 0;  // of the object being built, below the top of the file
     std::string file_;
     std::string objPath_;
     std::string field_;
@@ -216,9 +253,13 @@ static Json readJsonFile(const std::string& file, const std::string& label) {
     if (!in) throw LoadError(label + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
+    return parseDataText(ss.str(), label);
+}
+
+Json parseDataText(const std::string& text, const std::string& label) {
     try {
-        return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
+        return Json::parse(text);
+    } catch (const Json::exception& e) {
         throw LoadError(label + ": malformed JSON: " + e.what());
     }
 }

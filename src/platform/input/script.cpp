@@ -97,7 +97,7 @@ std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::
     Json doc;
     try {
         doc = Json::parse(jsonText);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // bad syntax, or a number past a double
         std::string what = e.what();
         // nlohmann's text starts with its own "[json.exception...]" tag: keep what follows.
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);

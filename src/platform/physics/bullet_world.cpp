@@ -27,6 +27,10 @@ Vec3 vec(const btVector3& v) {
 Quat quat(const btQuaternion& q) {
     return Quat(q.w(), q.x(), q.y(), q.z());
 }
+// The reach of a shape in the world: its centre and its size on each axis.
+constexpr float kMaxWorld = 1e6f;
+constexpr float kMinExtent = 1e-6f;  // of the object's world scale
+
 bool finite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -462,6 +466,16 @@ void PhysicsSystem::Impl::sync(Collider::Impl& c) {
     Vec3 origin = p.pos + p.rot * (p.scale * sp.center);
     bool sizeOk = std::isfinite(c.radius) && std::isfinite(c.halfHeight) && finite(c.half);
     bool ok = finite(origin) && finite(p.rot) && finite(p.scale) && finite(sp.center) && sizeOk;
+    // Bullet squares and cubes these: past kMaxWorld its tree overflows and corrupts itself.
+    // A shape shrunk to a point has nothing to touch, and thousands of them in one place
+    // would swamp the pair search.
+    const float scale =
+        std::max({std::fabs(p.scale.x), std::fabs(p.scale.y), std::fabs(p.scale.z)});
+    const float reach = scale * std::max({std::fabs(sp.radius), 0.5f * std::fabs(sp.height),
+                                          0.5f * std::fabs(sp.size.x), 0.5f * std::fabs(sp.size.y),
+                                          0.5f * std::fabs(sp.size.z)});
+    ok = ok && scale >= kMinExtent && reach <= kMaxWorld && std::fabs(origin.x) <= kMaxWorld &&
+         std::fabs(origin.y) <= kMaxWorld && std::fabs(origin.z) <= kMaxWorld;
     if (!ok) {
         // A transform that is not a number would corrupt the broadphase: leave it out.
         if (c.inBroadphase) {

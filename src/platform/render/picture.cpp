@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "platform/core/files.hpp"
 #include "platform/render/draw_list.hpp"
 #include "platform/render/picture_io.hpp"
 
@@ -66,9 +67,25 @@ PicturePtr loadPicture(const std::string& assetsDir, const std::string& resource
     return p;
 }
 
-bool writePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
-    return stbi_write_png(file.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+bool writePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* why) {
+    std::string problem;
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
+        problem = "not a whole picture";
+    } else {
+        int len = 0;
+        unsigned char* png = stbi_write_png_to_mem(rgba.data(), width * 4, width, height, 4, &len);
+        if (!png) {
+            problem = "out of memory";
+        } else {
+            bool ok = writeWholeFile(
+                file, std::string_view(reinterpret_cast<const char*>(png), size_t(len)), problem);
+            STBIW_FREE(png);
+            if (ok) return true;
+        }
+    }
+    if (why) *why = problem;
+    return false;
 }
 
 }  // namespace chomp

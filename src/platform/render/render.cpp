@@ -117,7 +117,7 @@ bool readColor(const Json& j, Color& out) {
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return false;
         double d = j[i].get<double>();
-        if (!std::isfinite(d)) return false;
+        if (!std::isfinite(d) || std::fabs(d) > kMaxDataNumber) return false;
         v[i] = float(d);
     }
     out = {v[0], v[1], v[2], v[3]};
@@ -154,15 +154,16 @@ bool parseMaterial(const std::string& text, Material& m, std::string& error) {
                 else
                     return error = "\"shader\": expected \"lit\", \"transparent\" or \"unlit\"",
                            false;
-            } else if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 2) {
-                m.shader = v.get<int>();
+            } else if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 2) {
+                m.shader = int(v.get<int64_t>());
             } else {
                 return error = "\"shader\": expected \"lit\", \"transparent\" or \"unlit\"", false;
             }
         } else if (key == "floats") {
             if (!v.is_object()) return error = "\"floats\": expected an object", false;
             for (auto& [fk, fv] : v.items()) {
-                if (!fv.is_number() || !std::isfinite(fv.get<double>()))
+                if (!fv.is_number() || !std::isfinite(fv.get<double>()) ||
+                    std::fabs(fv.get<double>()) > kMaxDataNumber)
                     return error = "\"floats\"/\"" + fk + "\": expected a number", false;
                 m.floats[fk] = fv.get<float>();
             }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "platform/core/log.hpp"
 #include "platform/store/store.hpp"
 
 namespace chomp {
@@ -69,6 +70,21 @@ int runPrefsCommand(const std::vector<std::string>& args, Store& store, std::ost
         out << kUsage << "\n";
         return 0;
     }
+    // Whatever it would read or write, a store that lives in memory only would mislead.
+    const bool known = (cmd == "list" && n == 1) || ((cmd == "get" || cmd == "delete") && n == 2) ||
+                       ((cmd == "set-int" || cmd == "set-string") && n == 3);
+    if (known && !store.persistent()) {
+        err << "chomp prefs: " << store.lastProblem() << "\n";
+        return 1;
+    }
+    // The store logs a failed write; the exit status and this line tell the shell.
+    auto notSaved = [&](const char* what, const std::string& key) {
+        std::string problem = store.lastProblem();
+        err << "chomp prefs: "
+            << (problem.empty() ? std::string(what) + " " + printable(key) : printable(problem))
+            << "\n";
+        return 1;
+    };
     if (cmd == "list" && n == 1) {
         for (auto& e : store.entries()) printEntry(out, e);
         return 0;
@@ -91,19 +107,14 @@ int runPrefsCommand(const std::vector<std::string>& args, Store& store, std::ost
             return 2;
         }
         store.setInt(args[1], *v);
-        // The store logs a failed write; the exit status tells the shell.
-        if (!store.hasInt(args[1]) || store.getInt(args[1], 0) != *v) {
-            err << "chomp prefs: could not save " << printable(args[1]) << "\n";
-            return 1;
-        }
+        if (!store.hasInt(args[1]) || store.getInt(args[1], 0) != *v)
+            return notSaved("could not save", args[1]);
         return 0;
     }
     if (cmd == "set-string" && n == 3) {
         store.setString(args[1], args[2]);
-        if (!store.hasString(args[1]) || store.getString(args[1]) != args[2]) {
-            err << "chomp prefs: could not save " << printable(args[1]) << "\n";
-            return 1;
-        }
+        if (!store.hasString(args[1]) || store.getString(args[1]) != args[2])
+            return notSaved("could not save", args[1]);
         return 0;
     }
     if (cmd == "delete" && n == 2) {
@@ -113,13 +124,20 @@ int runPrefsCommand(const std::vector<std::string>& args, Store& store, std::ost
             return 1;
         }
         store.deleteKey(key);
-        if (store.hasInt(key) || store.hasString(key)) {
-            err << "chomp prefs: could not delete " << printable(key) << "\n";
-            return 1;
-        }
+        if (store.hasInt(key) || store.hasString(key)) return notSaved("could not delete", key);
         return 0;
     }
     return usage();
+}
+
+int runPrefsCommand(const std::vector<std::string>& args, const std::string& storePath,
+                    std::ostream& out, std::ostream& err) {
+    Log log;
+    log.setEcho(false);
+    auto store = openSqliteStore(storePath, log);
+    for (auto& l : log.lines())
+        if (l.level == LogLevel::Warning) err << "[warning] " << l.text << "\n";
+    return runPrefsCommand(args, *store, out, err);
 }
 
 }  // namespace chomp

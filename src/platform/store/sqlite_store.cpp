@@ -1,12 +1,17 @@
 // The store on SQLite: one file, two tables (integers and strings), WAL journal with a full
 // sync on every commit, so a value is on disk when its write returns. Keys and values are
 // always bound as parameters.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -23,6 +28,9 @@ namespace fs = std::filesystem;
 
 // Long enough to outwait another process's commit, short enough not to hang the game.
 constexpr int kBusyTimeoutMs = 5000;
+// SQLite's smallest page: a shorter file holds no store, though SQLite would take it for an
+// empty database and write over it.
+constexpr uintmax_t kMinStoreBytes = 512;
 
 const char* kSchema =
     "CREATE TABLE IF NOT EXISTS ints("
@@ -249,10 +257,66 @@ std::string moveAside(const std::string& path, std::string& why) {
     return target;
 }
 
+// Why SQLite must not be pointed at this path, or empty when it may: it would wait on a
+// pipe forever, or create a file at the far end of a link to nothing.
+std::string unusableKind(const std::string& path) {
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return {};
+    fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return "a link to nothing";
+    if (fs::is_directory(st)) return "a folder, not a file";
+    if (st.type() != fs::file_type::none && !fs::is_regular_file(st)) return "not a regular file";
+    return {};
+}
+
+// An exclusive lock on PATH.lock, held while a store file is opened, checked, moved aside
+// and created afresh, so two processes never both replace it. Not held when the lock file
+// cannot be made (a read-only folder, where no fresh file could be made either) or another
+// process keeps it past the deadline.
+class SetupLock {
+public:
+    SetupLock(const std::string& file, std::chrono::steady_clock::time_point deadline) {
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd_ < 0) {
+            why_ = "cannot make " + file + ": " + std::strerror(errno);
+            return;
+        }
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) ||
+                std::chrono::steady_clock::now() >= deadline) {
+                why_ = "another process holds " + file;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        held_ = true;
+    }
+    ~SetupLock() {
+        if (fd_ >= 0) ::close(fd_);  // releases the lock
+    }
+    SetupLock(const SetupLock&) = delete;
+    SetupLock& operator=(const SetupLock&) = delete;
+    bool held() const { return held_; }
+    const std::string& why() const { return why_; }  // when not held
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+    std::string why_;
+};
+
 class SqliteStore final : public Store {
 public:
-    SqliteStore(std::unique_ptr<Connection> c, std::string path, Log& log)
-        : c_(std::move(c)), path_(std::move(path)), log_(log) {}
+    SqliteStore(std::unique_ptr<Connection> c, std::string path, Log& log, bool persistent,
+                std::string problem = {})
+        : c_(std::move(c)),
+          path_(std::move(path)),
+          log_(log),
+          persistent_(persistent),
+          lastProblem_(std::move(problem)) {}
+
+    bool persistent() const override { return persistent_; }
+    std::string lastProblem() const override { return lastProblem_; }
 
     int32_t getInt(const std::string& key, int32_t def) const override {
         Use q(c_->getInt);
@@ -337,8 +401,9 @@ public:
 
 private:
     void writeFailed(const std::string& key, int rc) {
-        log_.error("store: could not save " + quoted(key) + " in " + path_ + " (" +
-                   sqlite3_errstr(rc) + ")");
+        lastProblem_ =
+            "could not save " + quoted(key) + " in " + path_ + " (" + sqlite3_errstr(rc) + ")";
+        log_.error("store: " + lastProblem_);
     }
     // A read that fails would fail every frame: say it once until reads work again.
     bool readOk(const std::string& key, int rc) const {
@@ -346,9 +411,9 @@ private:
             readFailing_ = false;
             return true;
         }
-        if (!readFailing_)
-            log_.error("store: could not read " + quoted(key) + " from " + path_ + " (" +
-                       sqlite3_errstr(rc) + "); using defaults");
+        lastProblem_ =
+            "could not read " + quoted(key) + " from " + path_ + " (" + sqlite3_errstr(rc) + ")";
+        if (!readFailing_) log_.error("store: " + lastProblem_ + "; using defaults");
         readFailing_ = true;
         return false;
     }
@@ -356,10 +421,12 @@ private:
     std::unique_ptr<Connection> c_;
     std::string path_;
     Log& log_;
+    bool persistent_;
+    mutable std::string lastProblem_;
     mutable bool readFailing_ = false;
 };
 
-std::unique_ptr<Store> inMemory(Log& log) {
+std::unique_ptr<Store> inMemory(Log& log, std::string problem = {}) {
     auto c = std::make_unique<Connection>();
     std::string why;
     if (openConnection(":memory:", *c, why) != Fault::None) {
@@ -367,7 +434,7 @@ std::unique_ptr<Store> inMemory(Log& log) {
         log.error("store: cannot start an in-memory store (" + why + ")");
         std::abort();
     }
-    return std::make_unique<SqliteStore>(std::move(c), ":memory:", log);
+    return std::make_unique<SqliteStore>(std::move(c), ":memory:", log, false, std::move(problem));
 }
 
 }  // namespace
@@ -386,23 +453,41 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log) {
 
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    SetupLock lock(path + ".lock", deadline);
     bool movedAside = false;
+    std::string why;
     for (;;) {
+        why = unusableKind(path);
+        if (!why.empty()) break;
         auto c = std::make_unique<Connection>();
-        std::string why;
-        Fault f = openConnection(path, *c, why);
+        Fault f = Fault::None;
+        const bool existed = fs::is_regular_file(path, ec);
+        uintmax_t size = existed ? fs::file_size(path, ec) : kMinStoreBytes;
+        if (existed && !ec && size < kMinStoreBytes) {
+            why = (size == 1 ? std::string("1 byte") : std::to_string(size) + " bytes") +
+                  " long, too short to be a store";
+            f = Fault::Damaged;
+        } else {
+            f = openConnection(path, *c, why);
+        }
         if (f == Fault::None) {
             browserWatchCommits(c->db);
-            return std::make_unique<SqliteStore>(std::move(c), path, log);
+            return std::make_unique<SqliteStore>(std::move(c), path, log, true);
         }
         c.reset();  // closed before the file is renamed
+        // A store that could not be made (a full disk) leaves no empty file behind, which the
+        // next start would take for a damaged one.
+        if (!existed && lock.held())
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                if (fs::file_size(path + suffix, ec) == 0 && !ec) fs::remove(path + suffix, ec);
         if (f == Fault::Busy && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
         if (f == Fault::Damaged && !movedAside) {
-            std::string renameWhy;
-            std::string aside = moveAside(path, renameWhy);
+            // Without the lock another process could be replacing it at this very moment.
+            std::string renameWhy = lock.why();
+            std::string aside = lock.held() ? moveAside(path, renameWhy) : std::string();
             if (!aside.empty()) {
                 log.warning("store: " + path + " is damaged (" + why + "); moved it to " + aside +
                             " and started a fresh store");
@@ -411,11 +496,11 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log) {
             }
             why += "; could not move it aside: " + renameWhy;
         }
-        log.error("store: cannot open " + path + " (" + why +
-                  "); progress will not be kept this run");
         break;
     }
-    return inMemory(log);
+    std::string problem = "cannot open " + path + " (" + why + ")";
+    log.error("store: " + problem + "; progress will not be kept this run");
+    return inMemory(log, problem);
 }
 
 std::string defaultDataDir() {

@@ -32,12 +32,22 @@ public:
         std::string stringValue;
     };
     virtual std::vector<Entry> entries() const = 0;
+
+    // False when writes go nowhere lasting: the store file could not be opened and this
+    // store lives in memory for the run (or ":memory:" was asked for).
+    virtual bool persistent() const = 0;
+    // The last failure the store reported (an open, a read or a write), one line, or empty.
+    virtual std::string lastProblem() const = 0;
 };
 
-// SQLite store in one file. A damaged file, or one that is not a database, is moved aside
-// (renamed with a timestamp), one log line says so, and a fresh store starts.
-// Pass ":memory:" for a store that lives only as long as the object. A file that cannot be
-// opened at all gives an in-memory store and one error line. `log` must outlive the store.
+// SQLite store in one file. A damaged file, or one that is not a database (a file shorter
+// than one page included), is moved aside (renamed with a timestamp), one log line says so,
+// and a fresh store starts. Opening, moving aside and creating the fresh file happen under
+// an exclusive lock on PATH.lock, so among processes that start at once exactly one
+// replaces a damaged store and the others open the one it made.
+// Pass ":memory:" for a store that lives only as long as the object. A path that cannot be
+// used (a folder, a pipe, a link to nothing, an unreadable or unwritable place) gives an
+// in-memory store (`persistent()` false) and one error line. `log` must outlive the store.
 std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log);
 
 // $XDG_DATA_HOME/chomp, else ~/.local/share/chomp. Created when missing.
