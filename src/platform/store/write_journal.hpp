@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/store/store.hpp"
+
+namespace chomp {
+
+// Wraps a store so that every write is announced in a plain-text journal file: a line
+// "begin" before the write and "done" after it returns (that is, once it is durable).
+//
+//   begin int CoinGame 41
+//   done int CoinGame 41
+//   begin string yourName 5a6f65        (strings and keys are written in hex)
+//
+// A kill test reads the journal after killing the game: every key in the store must hold
+// the value of its last "done" line, or the value of a "begin" that follows it (a write
+// that was under way when the process died). Lines go straight to the file with write(2),
+// so they survive the process being killed. Returns nullptr, with `error` set, when the
+// journal cannot be opened.
+std::unique_ptr<Store> journalStoreWrites(std::unique_ptr<Store> inner, const std::string& file,
+                                          std::string& error);
+
+}  // namespace chomp
