@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/engine.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 namespace {

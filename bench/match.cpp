@@ -2,7 +2,7 @@
 // set-up of a match (loading the scene and its first frame, where the set-up runs).
 #include <benchmark/benchmark.h>
 
-#include "platform/app/harness.hpp"
+#include "app/harness.hpp"
 
 namespace chomp {
 namespace {

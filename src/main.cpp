@@ -1,4 +1,4 @@
-#include "platform/app/app.hpp"
+#include "app/app.hpp"
 
 int main(int argc, char** argv) {
     return chomp::runApp(argc, argv);

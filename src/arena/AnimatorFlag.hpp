@@ -3,7 +3,7 @@
 // crowd's stickmen walk all the time ("isWalking").
 #include <string>
 
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/render/render.hpp"
 
 namespace chomp {
@@ -14,9 +14,7 @@ public:
     std::string parameter = "isWalking";
     bool value = true;
 
-    static void describe(TypeBuilder<AnimatorFlag>& t) {
-        t.field("parameter", &AnimatorFlag::parameter).field("value", &AnimatorFlag::value);
-    }
+    static void describe(TypeBuilder<AnimatorFlag>& t);
 
     void onSwitchOn() override {
         if (auto* a = gameObject().getComponent<Animator>()) a->setBool(parameter, value);

@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/data/fields.hpp"
+
 namespace chomp {
+
+void EffectFade::describe(TypeBuilder<EffectFade>& t) {
+    t.field("lifetime", &EffectFade::lifetime)
+        .field("growTo", &EffectFade::growTo)
+        .field("rise", &EffectFade::rise)
+        .field("spin", &EffectFade::spin)
+        .field("fade", &EffectFade::fade);
+}
 
 void EffectFade::onCreate() {
     startScale_ = gameObject().localScale();

@@ -1,7 +1,7 @@
 #pragma once
 // A short-lived effect made of primitives: it swells, rises, turns and fades out, then
 // removes itself. Used by the eat, death, explosion and splash effects.
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/render/render.hpp"
 
 namespace chomp {
@@ -15,13 +15,7 @@ public:
     float spin = 0.0f;      // degrees per second about the vertical axis
     bool fade = true;       // colours fade to clear over the lifetime
 
-    static void describe(TypeBuilder<EffectFade>& t) {
-        t.field("lifetime", &EffectFade::lifetime)
-            .field("growTo", &EffectFade::growTo)
-            .field("rise", &EffectFade::rise)
-            .field("spin", &EffectFade::spin)
-            .field("fade", &EffectFade::fade);
-    }
+    static void describe(TypeBuilder<EffectFade>& t);
 
     void onCreate() override;
     void onFrame() override;

@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/data/fields.hpp"
+
 namespace chomp {
+
+void TextRise::describe(TypeBuilder<TextRise>& t) {
+    t.field("speed", &TextRise::speed)
+        .field("fadeStart", &TextRise::fadeStart)
+        .field("fadeTime", &TextRise::fadeTime)
+        .field("popScale", &TextRise::popScale)
+        .field("spread", &TextRise::spread);
+}
 
 void TextRise::onSwitchOn() {
     // Each copy starts its own rise when it is shown; the hidden template never steps.

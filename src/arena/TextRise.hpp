@@ -1,7 +1,7 @@
 #pragma once
 // Makes a UI text float up and fade: the score pop-up template carries it, so every copy
 // rises from where it appears and fades before it is removed.
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace chomp {
@@ -15,13 +15,7 @@ public:
     float popScale = 1.4f;   // the text appears this much larger and settles at once
     float spread = 110;      // sideways step between pop-ups shown together, reference pixels
 
-    static void describe(TypeBuilder<TextRise>& t) {
-        t.field("speed", &TextRise::speed)
-            .field("fadeStart", &TextRise::fadeStart)
-            .field("fadeTime", &TextRise::fadeTime)
-            .field("popScale", &TextRise::popScale)
-            .field("spread", &TextRise::spread);
-    }
+    static void describe(TypeBuilder<TextRise>& t);
 
     void onSwitchOn() override;
     void onFrame() override;

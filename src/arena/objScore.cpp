@@ -1,9 +1,17 @@
 #include "arena/objScore.hpp"
 
+#include "platform/data/fields.hpp"
 #include "player/playerControl.hpp"
 #include "rivals/enemy.hpp"
 
 namespace chomp {
+
+void objScore::describe(TypeBuilder<objScore>& t) {
+    t.field("objLevel", &objScore::objLevel)
+        .field("EffectEnemyNoSplat", &objScore::EffectEnemyNoSplat)
+        .field("posStart", &objScore::posStart)
+        .field("endStart", &objScore::endStart);
+}
 
 static bool contains(std::string_view s, std::string_view word) {
     return s.find(word) != std::string_view::npos;

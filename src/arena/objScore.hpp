@@ -9,7 +9,7 @@
 // test. The eater is the volume's parent: the player (tag "Player") or a rival (`enemy`).
 #include <string_view>
 
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/physics/physics.hpp"
 
 namespace chomp {
@@ -22,12 +22,7 @@ public:
     Vec3 posStart{0};                // centre of the wander area
     Vec3 endStart{0};                // current wander target
 
-    static void describe(TypeBuilder<objScore>& t) {
-        t.field("objLevel", &objScore::objLevel)
-            .field("EffectEnemyNoSplat", &objScore::EffectEnemyNoSplat)
-            .field("posStart", &objScore::posStart)
-            .field("endStart", &objScore::endStart);
-    }
+    static void describe(TypeBuilder<objScore>& t);
 
     void onCreate() override;
     void onFrame() override;

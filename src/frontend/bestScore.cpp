@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 
 namespace chomp {

@@ -1,5 +1,6 @@
 #include "match/ItemScorePanel.hpp"
 
+#include "match/codecs.hpp"
 #include "platform/store/store.hpp"
 #include "rivals/enemy.hpp"
 

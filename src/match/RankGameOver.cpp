@@ -1,6 +1,7 @@
 #include "match/RankGameOver.hpp"
 
 #include "match/ItemScorePanel.hpp"
+#include "match/codecs.hpp"
 #include "match/gameManage.hpp"
 
 namespace chomp {

@@ -7,6 +7,7 @@
 
 #include "frontend/bestScore.hpp"
 #include "match/ItemScorePanel.hpp"
+#include "match/codecs.hpp"
 #include "platform/store/store.hpp"
 #include "player/playerControl.hpp"
 #include "rivals/enemy.hpp"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.hpp"
+#include "platform/data/fields.hpp"
 
 namespace chomp {
 

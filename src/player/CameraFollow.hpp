@@ -4,7 +4,7 @@
 // which widens it level by level.
 //
 // Sits on the camera object tagged "MainCamera".
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 
 namespace chomp {
 

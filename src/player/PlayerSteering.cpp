@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/data/fields.hpp"
 #include "player/CameraFollow.hpp"
 #include "player/playerControl.hpp"
 

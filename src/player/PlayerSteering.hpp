@@ -6,7 +6,7 @@
 //
 // Sits on the object tagged "Player", beside playerControl. Stops once the player is dead
 // or the match is over (playerControl::gameOverDO).
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/input/joystick.hpp"
 #include "player/autopilot.hpp"
 

@@ -1,9 +1,14 @@
 #include "player/name.hpp"
 
 #include "platform/core/engine.hpp"
+#include "platform/data/fields.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace chomp {
+
+void name::describe(TypeBuilder<name>& t) {
+    t.field("parentObj", &name::parentObj).field("colorList", &name::colorList);
+}
 
 void name::onCreate() {
     if (colorList.empty()) return;

@@ -8,7 +8,7 @@
 // The creator sets parentObj right after creating the copy.
 #include <vector>
 
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 
 namespace chomp {
 
@@ -18,9 +18,7 @@ public:
     ObjectRef parentObj;           // the owner
     std::vector<Color> colorList;  // the name's text colour is picked from these
 
-    static void describe(TypeBuilder<name>& t) {
-        t.field("parentObj", &name::parentObj).field("colorList", &name::colorList);
-    }
+    static void describe(TypeBuilder<name>& t);
 
     void onCreate() override;
     void onFrame() override;

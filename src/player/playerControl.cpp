@@ -4,6 +4,7 @@
 #include <string>
 
 #include "match/gameManage.hpp"
+#include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 #include "player/name.hpp"
 #include "rivals/enemy.hpp"

@@ -6,7 +6,7 @@
 //   object tagged "Player"          playerControl, PlayerSteering, and a SphereCollider of
 //                                   radius 0.5 (the body: the size circle at any scale), a
 //                                   trigger (contacts need one trigger per pair). Optionally
-//                                   an Animator (anim -> it) whose jaw child is named "jaw".
+//                                   an Animator (anim -> it) whose parameter "isAttackNew" bites.
 //                                   Its x scale is its size; it starts at the scene's scale,
 //                                   at height 0.
 //     child tagged "score"          the eating volume: a small trigger collider near the
@@ -29,7 +29,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"

@@ -5,35 +5,15 @@
 #include <string>
 
 #include "platform/audio/audio.hpp"
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 
 namespace chomp {
-
-// A clip field is saved as its resource path ("sounds/Coin") and loaded through the audio
-// system; copies share the clip.
-template <>
-struct FieldCodec<AudioClipPtr> {
-    static const char* name() { return "audioclip"; }
-    static Json save(const AudioClipPtr& v) { return v ? Json(v->path) : Json(nullptr); }
-    static void load(AudioClipPtr& v, const Json& j, LoadContext& c) {
-        if (j.is_null()) {
-            v = nullptr;
-            return;
-        }
-        if (!j.is_string()) c.fail("expected a sound's resource path");
-        auto* audio = c.engine().system<AudioSystem>();
-        v = audio ? audio->loadClip(j.get<std::string>()) : nullptr;
-        if (audio && !v) c.fail("no sound \"" + j.get<std::string>() + "\"");
-    }
-    static void copy(AudioClipPtr& d, const AudioClipPtr& s, const RemapTable&) { d = s; }
-};
-
 class soundResources : public Component {
     CHOMP_COMPONENT(soundResources)
 public:
     AudioClipPtr clip;  // the clip most recently requested
 
-    static void describe(TypeBuilder<soundResources>& t) { t.field("clip", &soundResources::clip); }
+    static void describe(TypeBuilder<soundResources>& t);
 
     // Loads "sounds/" + str (nothing when there is no such clip) and plays it.
     void play(std::string str);

@@ -6,6 +6,7 @@
 
 #include "arena/objScore.hpp"
 #include "match/gameManage.hpp"
+#include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/ui.hpp"
 #include "player/name.hpp"

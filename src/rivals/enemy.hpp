@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/fields.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/physics/physics.hpp"
 #include "player/levelTable.hpp"
 

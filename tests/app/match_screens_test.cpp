@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/harness.hpp"
 #include "match/RankGameOver.hpp"
 #include "match/gameManage.hpp"
-#include "platform/app/harness.hpp"
 #include "platform/app/window.hpp"
 #include "platform/render/picture_io.hpp"
 #include "player/playerControl.hpp"

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/json.hpp"
+
 namespace chomp {
 namespace {
 

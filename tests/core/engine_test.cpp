@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "fixture.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp::test {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/engine.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp::test {
 

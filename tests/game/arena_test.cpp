@@ -7,8 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/harness.hpp"
 #include "arena/objScore.hpp"
-#include "platform/app/harness.hpp"
+#include "platform/data/json.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "player/playerControl.hpp"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/harness.hpp"
 #include "frontend/bestScore.hpp"
 #include "match/ItemScorePanel.hpp"
 #include "match/RankGameOver.hpp"
 #include "match/gameManage.hpp"
-#include "platform/app/harness.hpp"
 #include "platform/data/dump.hpp"
 #include "player/playerControl.hpp"
 #include "rivals/enemy.hpp"

@@ -8,9 +8,9 @@
 #include <tuple>
 #include <vector>
 
+#include "app/harness.hpp"
 #include "arena/objScore.hpp"
 #include "match/gameManage.hpp"
-#include "platform/app/harness.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"

@@ -6,9 +6,10 @@
 #include <set>
 #include <string>
 
+#include "app/harness.hpp"
 #include "arena/objScore.hpp"
 #include "match/gameManage.hpp"
-#include "platform/app/harness.hpp"
+#include "platform/data/json.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/ui.hpp"
@@ -84,7 +85,7 @@ struct RivalArena : ::testing::Test {
         return nullptr;
     }
     std::string targetOf(enemy* e) {
-        Json j = e->type().field("objToGet")->save(*e);
+        Json j = saveField(*e->type().field("objToGet"), *e);
         return j.is_null() ? "" : j.get<std::string>();
     }
     // Raises the level once through the eating road (objects of level 6 are worth 7).

@@ -7,13 +7,13 @@
 #include <map>
 #include <set>
 
+#include "app/harness.hpp"
 #include "arena/EffectFade.hpp"
 #include "arena/objScore.hpp"
 #include "frontend/bestScore.hpp"
 #include "match/ItemScorePanel.hpp"
 #include "match/RankGameOver.hpp"
 #include "match/gameManage.hpp"
-#include "platform/app/harness.hpp"
 #include "platform/input/joystick.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/engine.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp::test {
 
@@ -11,7 +12,7 @@ template <class T>
 T stateOf(const Component& c, const char* field) {
     const FieldDesc* f = c.type().field(field);
     if (!f) throw std::runtime_error(std::string("no field ") + field);
-    return f->save(c).template get<T>();
+    return saveField(*f, c).template get<T>();
 }
 
 }  // namespace chomp::test

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/fields.hpp"
 #include "platform/physics/physics.hpp"
 
 namespace chomp::test {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fixture.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp::test {
 namespace {

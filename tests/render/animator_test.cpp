@@ -10,7 +10,8 @@ struct Animators : RenderFixture {
 };
 
 TEST_F(Animators, TheBiteFlagOpensAndClosesTheJawAndItSettlesWhenCleared) {
-    load(R"({"objects": [{"name": "Shark", "components": [{"type": "Animator", "clip": "bite"}],
+    load(
+        R"({"objects": [{"name": "Shark", "components": [{"type": "Animator", "clip": "open", "parameter": "isAttackNew", "parts": ["jaw"]}],
              "children": [{"name": "body", "children": [{"name": "jaw"}]}]}]})");
     GameObject* shark = engine.find("Shark");
     GameObject* jaw = engine.find("Shark/body/jaw");
@@ -40,7 +41,8 @@ TEST_F(Animators, TheBiteFlagOpensAndClosesTheJawAndItSettlesWhenCleared) {
 }
 
 TEST_F(Animators, TheJawOpensDownwardFromItsOwnRestPose) {
-    load(R"({"objects": [{"name": "Shark", "components": [{"type": "Animator"}],
+    load(
+        R"({"objects": [{"name": "Shark", "components": [{"type": "Animator", "parameter": "isAttackNew", "parts": ["jaw"]}],
              "children": [{"name": "jaw", "rotation": [0, 90, 0]}]}]})");
     GameObject* jaw = engine.find("Shark/jaw");
     Quat rest = jaw->localRotation();
@@ -56,7 +58,8 @@ TEST_F(Animators, TheJawOpensDownwardFromItsOwnRestPose) {
 
 TEST_F(Animators, WalkingSwingsTheLimbsAgainstEachOtherAndAPauseFreezesThem) {
     load(
-        R"({"objects": [{"name": "stickmanEnemy", "components": [{"type": "Animator", "clip": "walk"}],
+        R"({"objects": [{"name": "stickmanEnemy", "components": [{"type": "Animator", "clip": "swing", "parameter": "isWalking",
+             "parts": ["legL", "legR", "armL", "armR"], "directions": [1, -1, -1]}],
              "children": [{"name": "legL"}, {"name": "legR"}, {"name": "armL"}, {"name": "armR"}]}]})");
     auto* anim = engine.find("stickmanEnemy")->getComponent<Animator>();
     GameObject* legL = engine.find("stickmanEnemy/legL");
@@ -71,6 +74,8 @@ TEST_F(Animators, WalkingSwingsTheLimbsAgainstEachOtherAndAPauseFreezesThem) {
     EXPECT_GT(std::fabs(zl), 0.1f);
     EXPECT_NEAR(zl, -zr, 1e-4) << "legs swing opposite ways";
     EXPECT_NEAR(za, zr, 1e-4) << "an arm goes with the other leg";
+    EXPECT_NEAR(engine.find("stickmanEnemy/armR")->forward().y, zl, 1e-4)
+        << "a part without a direction turns the plain way";
     Quat held = legL->localRotation();
     engine.time().timeScale = 0;
     frames(20);
@@ -82,8 +87,9 @@ TEST_F(Animators, WalkingSwingsTheLimbsAgainstEachOtherAndAPauseFreezesThem) {
 }
 
 TEST_F(Animators, MissingOrDestroyedPartsAreSkipped) {
-    load(R"({"objects": [{"name": "Rock", "components": [{"type": "Animator"}]},
-                         {"name": "Shark", "components": [{"type": "Animator"}], "children": [{"name": "jaw"}]}]})");
+    load(
+        R"({"objects": [{"name": "Rock", "components": [{"type": "Animator", "parameter": "isAttackNew", "parts": ["jaw"]}]},
+                         {"name": "Shark", "components": [{"type": "Animator", "parameter": "isAttackNew", "parts": ["jaw"]}], "children": [{"name": "jaw"}]}]})");
     engine.find("Rock")->getComponent<Animator>()->setBool("isAttackNew", true);
     engine.find("Shark")->getComponent<Animator>()->setBool("isAttackNew", true);
     frames(5);

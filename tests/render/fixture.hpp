@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/engine.hpp"
+#include "platform/data/json.hpp"
 #include "platform/render/picture_io.hpp"
 #include "platform/render/render.hpp"
 

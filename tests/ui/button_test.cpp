@@ -1,3 +1,4 @@
+#include "platform/data/json.hpp"
 #include "ui_fixture.hpp"
 
 namespace chomp::test {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/data/fields.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/joystick.hpp"
 #include "platform/render/render.hpp"

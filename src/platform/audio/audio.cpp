@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/audio/audio_backend.hpp"
+#include "platform/data/fields.hpp"
 
 namespace chomp {
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/store/store.hpp"
-
 namespace chomp {
 
 namespace fs = std::filesystem;

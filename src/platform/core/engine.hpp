@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/component_type.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/time.hpp"
-#include "platform/data/fields.hpp"
 
 namespace chomp {
 
@@ -148,7 +148,23 @@ public:
     template <class F>
     void guarded(const char* where, F&& f);
 
-    // ---- Internal, for the platform's own parts --------------------------------------
+    // Visits every live component of type T, in creation order.
+    template <class T>
+    void forEachOfType(const std::function<void(T&)>& f) const {
+        const auto& list = componentsOfType(ComponentType::of<T>());
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]) f(static_cast<T&>(*list[i]));
+    }
+
+private:
+    // What the scene loader and the physics back end need of the engine's insides is
+    // reached through EngineAccess (platform/core/engine_access.hpp).
+    friend class EngineAccess;
+    friend class GameObject;
+    friend class ObjectRef;
+    friend class Component;
+    friend struct Wait;
+
     GameObject* resolve(uint32_t index, uint32_t gen) const {
         if (index >= slots_.size()) return nullptr;
         auto& s = slots_[index];
@@ -156,9 +172,8 @@ public:
     }
     void scheduleRoutine(std::coroutine_handle<Routine::promise_type> h, double wakeTime);
     void stopRoutines(Component* owner);
-    // Calls contact handlers of every component of `obj` (used by physics dispatch).
     void forEachComponent(GameObject* obj, const std::function<void(Component&)>& f);
-    // Objects built but not yet handed to the scene (used by loaders).
+    // Objects built but not yet handed to the scene.
     GameObject* newObject(const std::string& name, GameObject* parent);
     void goLive(GameObject* root);  // creation and switch-on for a freshly built hierarchy
     void onActiveChanged(GameObject* obj);
@@ -168,14 +183,7 @@ public:
     // Every component of that type ever attached and not yet destroyed, in creation order;
     // entries of destroyed ones are nullptr until the list is compacted.
     const std::vector<Component*>& componentsOfType(const ComponentType& t) const;
-    template <class T>
-    void forEachOfType(const std::function<void(T&)>& f) const {
-        const auto& list = componentsOfType(ComponentType::of<T>());
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i]) f(static_cast<T&>(*list[i]));
-    }
 
-private:
     struct Slot {
         std::unique_ptr<GameObject> obj;
         uint32_t gen = 1;
@@ -252,8 +260,6 @@ private:
     std::optional<std::string> pendingScene_;
     float physicsAccumulator_ = 0;
     bool quitRequested_ = false;
-    friend class SceneLoader;
-    friend class GameObject;
 };
 
 // ---- Inline parts ----------------------------------------------------------------------

@@ -157,4 +157,16 @@ Component* GameObject::addComponent(std::string_view typeName) {
     return engine_->attachComponent(this, t->create());
 }
 
+size_t componentIndex(const Component* c) {
+    auto& list = c->gameObject().components();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == c) return i;
+    return 0;
+}
+
+Component* componentAt(GameObject* o, size_t index) {
+    if (!o || index >= o->components().size()) return nullptr;
+    return o->components()[index].get();
+}
+
 }  // namespace chomp

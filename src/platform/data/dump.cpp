@@ -9,15 +9,15 @@ Json dumpObject(const GameObject& o) {
     j["tag"] = o.tag();
     j["activeSelf"] = o.activeSelf();
     j["activeInHierarchy"] = o.activeInHierarchy();
-    j["position"] = VecCodec<3>::save(o.position());
-    j["eulerAngles"] = VecCodec<3>::save(o.eulerAngles());
-    j["scale"] = VecCodec<3>::save(o.localScale());
+    FieldCodec<Vec3>::save(o.position(), j["position"]);
+    FieldCodec<Vec3>::save(o.eulerAngles(), j["eulerAngles"]);
+    FieldCodec<Vec3>::save(o.localScale(), j["scale"]);
     Json comps = Json::array();
     for (auto& c : o.components()) {
         Json cj;
         cj["type"] = c->type().name;
         cj["enabled"] = c->enabled();
-        for (auto& f : c->type().fields) cj[f.name] = f.save(*c);
+        for (auto& f : c->type().fields) f.save(*c, cj[f.name]);
         comps.push_back(std::move(cj));
     }
     j["components"] = std::move(comps);

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/engine.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 

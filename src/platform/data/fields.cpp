@@ -1,6 +1,10 @@
 #include "platform/data/fields.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/core/engine.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 
@@ -22,18 +26,6 @@ bool ComponentType::invoke(Component& c, std::string_view action, std::optional<
     return true;
 }
 
-size_t componentIndex(const Component* c) {
-    auto& list = c->gameObject().components();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == c) return i;
-    return 0;
-}
-
-Component* componentAt(GameObject* o, size_t index) {
-    if (!o || index >= o->components().size()) return nullptr;
-    return o->components()[index].get();
-}
-
 std::string dumpPath(const GameObject* o) {
     return o ? o->path() : std::string();
 }
@@ -43,6 +35,10 @@ static int hexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+void FieldCodec<Color>::save(const Color& v, Json& out) {
+    out = Json::array({v.r, v.g, v.b, v.a});
 }
 
 void FieldCodec<Color>::load(Color& v, const Json& j, LoadContext& c) {
@@ -68,6 +64,184 @@ void FieldCodec<Color>::load(Color& v, const Json& j, LoadContext& c) {
         ch[i] = j[i].get<float>();
     }
     v = {ch[0], ch[1], ch[2], ch[3]};
+}
+
+// ---- Plain values ------------------------------------------------------------
+
+void FieldCodec<int>::save(const int& v, Json& out) {
+    out = v;
+}
+void FieldCodec<int>::load(int& v, const Json& j, LoadContext& c) {
+    if (!j.is_number_integer()) c.fail("expected a whole number");
+    auto x = j.get<int64_t>();
+    if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
+        c.fail("whole number out of the 32-bit range");
+    v = int(x);
+}
+
+void FieldCodec<float>::save(const float& v, Json& out) {
+    out = std::isfinite(v) ? Json(v) : Json(nullptr);
+}
+void FieldCodec<float>::load(float& v, const Json& j, LoadContext& c) {
+    if (!j.is_number()) c.fail("expected a number");
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        c.fail("number out of range");
+    v = float(d);
+}
+
+void FieldCodec<double>::save(const double& v, Json& out) {
+    out = std::isfinite(v) ? Json(v) : Json(nullptr);
+}
+void FieldCodec<double>::load(double& v, const Json& j, LoadContext& c) {
+    if (!j.is_number()) c.fail("expected a number");
+    v = j.get<double>();
+}
+
+void FieldCodec<bool>::save(const bool& v, Json& out) {
+    out = v;
+}
+void FieldCodec<bool>::load(bool& v, const Json& j, LoadContext& c) {
+    if (!j.is_boolean()) c.fail("expected true or false");
+    v = j.get<bool>();
+}
+
+void FieldCodec<std::string>::save(const std::string& v, Json& out) {
+    out = v;
+}
+void FieldCodec<std::string>::load(std::string& v, const Json& j, LoadContext& c) {
+    if (!j.is_string()) c.fail("expected a string");
+    v = j.get<std::string>();
+}
+
+template <int N>
+static void saveVec(const glm::vec<N, float, glm::defaultp>& v, Json& out) {
+    out = Json::array();
+    for (int i = 0; i < N; ++i) out.push_back(v[i]);
+}
+template <int N>
+static void loadVec(glm::vec<N, float, glm::defaultp>& v, const Json& j, LoadContext& c) {
+    if (!j.is_array() || j.size() != size_t(N))
+        c.fail("expected an array of " + std::to_string(N) + " numbers");
+    for (int i = 0; i < N; ++i) {
+        if (!j[i].is_number()) c.fail("expected an array of numbers");
+        v[i] = j[i].get<float>();
+    }
+}
+void FieldCodec<Vec2>::save(const Vec2& v, Json& out) {
+    saveVec<2>(v, out);
+}
+void FieldCodec<Vec2>::load(Vec2& v, const Json& j, LoadContext& c) {
+    loadVec<2>(v, j, c);
+}
+void FieldCodec<Vec3>::save(const Vec3& v, Json& out) {
+    saveVec<3>(v, out);
+}
+void FieldCodec<Vec3>::load(Vec3& v, const Json& j, LoadContext& c) {
+    loadVec<3>(v, j, c);
+}
+void FieldCodec<Vec4>::save(const Vec4& v, Json& out) {
+    saveVec<4>(v, out);
+}
+void FieldCodec<Vec4>::load(Vec4& v, const Json& j, LoadContext& c) {
+    loadVec<4>(v, j, c);
+}
+
+void FieldCodec<DateTime>::save(const DateTime& v, Json& out) {
+    out = std::chrono::duration<double>(v.time_since_epoch()).count();
+}
+void FieldCodec<DateTime>::load(DateTime& v, const Json& j, LoadContext& c) {
+    if (!j.is_number()) c.fail("expected seconds since 1970");
+    v = DateTime(std::chrono::duration_cast<DateTime::duration>(
+        std::chrono::duration<double>(j.get<double>())));
+}
+
+void FieldCodec<Duration>::save(const Duration& v, Json& out) {
+    out = v.count();
+}
+void FieldCodec<Duration>::load(Duration& v, const Json& j, LoadContext& c) {
+    if (!j.is_number()) c.fail("expected seconds");
+    v = Duration(j.get<double>());
+}
+
+void FieldCodec<AssetPath>::save(const AssetPath& v, Json& out) {
+    out = v.path;
+}
+void FieldCodec<AssetPath>::load(AssetPath& v, const Json& j, LoadContext& c) {
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
+    if (!j.is_string()) c.fail("expected a resource path");
+    auto p = j.get<std::string>();
+    if (!p.empty() && !c.assetExists(p)) c.fail("no resource \"" + p + "\"");
+    v.path = p;
+}
+
+void FieldCodec<TemplateRef>::save(const TemplateRef& v, Json& out) {
+    if (!v.path.empty())
+        out = v.path;
+    else
+        fieldjson::savePath(v.get(), out);
+}
+void FieldCodec<TemplateRef>::load(TemplateRef& v, const Json& j, LoadContext& c) {
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
+    if (!j.is_string()) c.fail("expected a template path");
+    auto p = j.get<std::string>();
+    // An object inside the same file, else a resource.
+    if (GameObject* o = c.findPath(p)) {
+        v = TemplateRef{"", o};
+        return;
+    }
+    v = c.loadTemplate(p);
+}
+
+// ---- What the codecs of templates need ------------------------------------------
+
+namespace fieldjson {
+
+bool isNull(const Json& j) {
+    return j.is_null();
+}
+void setArray(Json& out) {
+    out = Json::array();
+}
+Json& append(Json& array) {
+    array.push_back(nullptr);
+    return array.back();
+}
+size_t arraySize(const Json& j, LoadContext& c) {
+    if (!j.is_array()) c.fail("expected an array");
+    return j.size();
+}
+const Json& at(const Json& array, size_t i) {
+    return array[i];
+}
+int enumValue(const Json& j, LoadContext& c) {
+    if (!j.is_number_integer()) c.fail("expected a whole number");
+    return j.get<int>();
+}
+void savePath(const GameObject* o, Json& out) {
+    out = o ? Json(dumpPath(o)) : Json(nullptr);
+}
+GameObject* loadPath(const Json& j, LoadContext& c, std::string& text) {
+    if (j.is_null()) return nullptr;
+    if (!j.is_string()) c.fail("expected an object path");
+    text = j.get<std::string>();
+    GameObject* o = c.findPath(text);
+    if (!o) c.fail("no object at path \"" + text + "\"");
+    return o;
+}
+
+}  // namespace fieldjson
+
+Json saveField(const FieldDesc& f, const Component& c) {
+    Json out;
+    f.save(c, out);
+    return out;
 }
 
 }  // namespace chomp

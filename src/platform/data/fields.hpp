@@ -1,61 +1,39 @@
 #pragma once
 // One description of each component's fields (name, type, default) serves loading, copying,
-// the state dump and tests. A component class lists its fields once:
+// the state dump and tests. A component class lists its fields once, in its .cpp file:
 //
-//   class bench : public Component {
+//   class bench : public Component {            // bench.hpp: includes engine.hpp only
 //       CHOMP_COMPONENT(bench)
 //   public:
 //       int seats = 3;
 //       ComponentRef<Text> label;
-//       static void describe(TypeBuilder<bench>& t) {
-//           t.field("seats", &bench::seats).field("label", &bench::label);
-//           t.action("sit", &bench::sit);   // callable from buttons by name
-//       }
+//       static void describe(TypeBuilder<bench>& t);
 //   };
+//
+//   void bench::describe(TypeBuilder<bench>& t) {   // bench.cpp: includes this header
+//       t.field("seats", &bench::seats).field("label", &bench::label);
+//       t.action("sit", &bench::sit);   // callable from buttons by name
+//   }
 //
 // and is registered once with ComponentRegistry::add<bench>(). Only described fields are
 // loaded, copied and dumped; everything else is private state.
-#include <cmath>
+//
+// This header is cheap: it names the JSON type but does not include the JSON library. The
+// codecs of plain types are compiled once in fields.cpp. A codec for a type of one's own
+// declares save and load as the ones below do and defines them in a .cpp file that includes
+// platform/data/json.hpp (see match/codecs.hpp).
 #include <functional>
-#include <limits>
-#include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/component_type.hpp"
 #include "platform/core/object.hpp"
 
 namespace chomp {
-
-using Json = nlohmann::json;
-
-// A bad data file. `what()` is the one line shown to the user: file, object path, field.
-class LoadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A template: a resource (assets/resources/PATH.json) or a live object to copy.
-struct TemplateRef {
-    std::string path;  // resource path, empty for a live object
-    ObjectRef object;  // the template's root (hidden, inactive) or the live object
-    explicit operator bool() const { return bool(object); }
-    GameObject* get() const { return object.get(); }
-};
-
-// A resource by path below assets/resources, without its extension ("sounds/Coin").
-struct AssetPath {
-    std::string path;
-    bool empty() const { return path.empty(); }
-    bool operator==(const AssetPath&) const = default;
-};
 
 // What a field codec may need while loading: where it is (for messages) and how to find
 // objects named by path inside the file being loaded.
@@ -69,197 +47,99 @@ public:
     [[noreturn]] virtual void fail(const std::string& what) = 0;  // throws LoadError
 };
 
-struct RemapTable {
-    std::unordered_map<const GameObject*, GameObject*> map;
-    GameObject* remap(GameObject* o) const {
-        auto it = map.find(o);
-        return it == map.end() ? o : it->second;
-    }
-};
-
-size_t componentIndex(const Component* c);
-Component* componentAt(GameObject* o, size_t index);
 std::string dumpPath(const GameObject* o);
 
 // ---- Codecs: how one C++ type is read, written and copied ------------------
+//
+// save writes the value into `out` (a null JSON value on entry); load reads it or calls
+// c.fail() with what was expected; copy copies, pointing references inside a copied
+// hierarchy to the copies.
 
-template <class T, class Enable = void>
-struct FieldCodec;
+// Declares the codec of a plain value type whose save and load are compiled in fields.cpp.
+#define CHOMP_VALUE_CODEC(T, label)                                      \
+    template <>                                                          \
+    struct FieldCodec<T> {                                               \
+        static const char* name() { return label; }                      \
+        static void save(const T& v, Json& out);                         \
+        static void load(T& v, const Json& j, LoadContext& c);           \
+        static void copy(T& d, const T& s, const RemapTable&) { d = s; } \
+    };
 
-template <>
-struct FieldCodec<int> {
-    static const char* name() { return "int"; }
-    static Json save(const int& v) { return v; }
-    static void load(int& v, const Json& j, LoadContext& c) {
-        if (!j.is_number_integer()) c.fail("expected a whole number");
-        auto x = j.get<int64_t>();
-        if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
-            c.fail("whole number out of the 32-bit range");
-        v = int(x);
-    }
-    static void copy(int& d, const int& s, const RemapTable&) { d = s; }
-};
+CHOMP_VALUE_CODEC(int, "int")
+CHOMP_VALUE_CODEC(float, "float")
+CHOMP_VALUE_CODEC(double, "double")
+CHOMP_VALUE_CODEC(bool, "bool")
+CHOMP_VALUE_CODEC(std::string, "string")
+CHOMP_VALUE_CODEC(Color, "color")
+CHOMP_VALUE_CODEC(Vec2, "vec2")
+CHOMP_VALUE_CODEC(Vec3, "vec3")
+CHOMP_VALUE_CODEC(Vec4, "vec4")
+CHOMP_VALUE_CODEC(DateTime, "datetime")
+CHOMP_VALUE_CODEC(Duration, "duration")
+CHOMP_VALUE_CODEC(AssetPath, "asset")
+#undef CHOMP_VALUE_CODEC
 
-template <>
-struct FieldCodec<float> {
-    static const char* name() { return "float"; }
-    static Json save(const float& v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-    static void load(float& v, const Json& j, LoadContext& c) {
-        if (!j.is_number()) c.fail("expected a number");
-        double d = j.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-            c.fail("number out of range");
-        v = float(d);
-    }
-    static void copy(float& d, const float& s, const RemapTable&) { d = s; }
-};
-
-template <>
-struct FieldCodec<double> {
-    static const char* name() { return "double"; }
-    static Json save(const double& v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-    static void load(double& v, const Json& j, LoadContext& c) {
-        if (!j.is_number()) c.fail("expected a number");
-        v = j.get<double>();
-    }
-    static void copy(double& d, const double& s, const RemapTable&) { d = s; }
-};
-
-template <>
-struct FieldCodec<bool> {
-    static const char* name() { return "bool"; }
-    static Json save(const bool& v) { return v; }
-    static void load(bool& v, const Json& j, LoadContext& c) {
-        if (!j.is_boolean()) c.fail("expected true or false");
-        v = j.get<bool>();
-    }
-    static void copy(bool& d, const bool& s, const RemapTable&) { d = s; }
-};
-
-template <>
-struct FieldCodec<std::string> {
-    static const char* name() { return "string"; }
-    static Json save(const std::string& v) { return v; }
-    static void load(std::string& v, const Json& j, LoadContext& c) {
-        if (!j.is_string()) c.fail("expected a string");
-        v = j.get<std::string>();
-    }
-    static void copy(std::string& d, const std::string& s, const RemapTable&) { d = s; }
-};
-
-template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
-    static const char* name() { return "enum"; }
-    static Json save(const T& v) { return int(v); }
-    static void load(T& v, const Json& j, LoadContext& c) {
-        if (!j.is_number_integer()) c.fail("expected a whole number");
-        v = T(j.get<int>());
-    }
-    static void copy(T& d, const T& s, const RemapTable&) { d = s; }
-};
-
-template <>
-struct FieldCodec<Color> {
-    static const char* name() { return "color"; }
-    static Json save(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
-    static void load(Color& v, const Json& j, LoadContext& c);
-    static void copy(Color& d, const Color& s, const RemapTable&) { d = s; }
-};
-
-template <int N>
-struct VecCodec {
-    using V = glm::vec<N, float, glm::defaultp>;
-    static Json save(const V& v) {
-        Json a = Json::array();
-        for (int i = 0; i < N; ++i) a.push_back(v[i]);
-        return a;
-    }
-    static void load(V& v, const Json& j, LoadContext& c) {
-        if (!j.is_array() || j.size() != size_t(N))
-            c.fail("expected an array of " + std::to_string(N) + " numbers");
-        for (int i = 0; i < N; ++i) {
-            if (!j[i].is_number()) c.fail("expected an array of numbers");
-            v[i] = j[i].get<float>();
-        }
-    }
-    static void copy(V& d, const V& s, const RemapTable&) { d = s; }
-};
-template <>
-struct FieldCodec<Vec2> : VecCodec<2> {
-    static const char* name() { return "vec2"; }
-};
-template <>
-struct FieldCodec<Vec3> : VecCodec<3> {
-    static const char* name() { return "vec3"; }
-};
-template <>
-struct FieldCodec<Vec4> : VecCodec<4> {
-    static const char* name() { return "vec4"; }
-};
-
-template <>
-struct FieldCodec<DateTime> {
-    static const char* name() { return "datetime"; }
-    static Json save(const DateTime& v) {
-        return std::chrono::duration<double>(v.time_since_epoch()).count();
-    }
-    static void load(DateTime& v, const Json& j, LoadContext& c) {
-        if (!j.is_number()) c.fail("expected seconds since 1970");
-        v = DateTime(std::chrono::duration_cast<DateTime::duration>(
-            std::chrono::duration<double>(j.get<double>())));
-    }
-    static void copy(DateTime& d, const DateTime& s, const RemapTable&) { d = s; }
-};
-
-template <>
-struct FieldCodec<Duration> {
-    static const char* name() { return "duration"; }
-    static Json save(const Duration& v) { return v.count(); }
-    static void load(Duration& v, const Json& j, LoadContext& c) {
-        if (!j.is_number()) c.fail("expected seconds");
-        v = Duration(j.get<double>());
-    }
-    static void copy(Duration& d, const Duration& s, const RemapTable&) { d = s; }
-};
+// What the codecs of templates need of a JSON value, compiled once in fields.cpp.
+namespace fieldjson {
+bool isNull(const Json& j);
+void setArray(Json& out);                         // an empty array
+Json& append(Json& array);                        // a new null element at the end of the array
+size_t arraySize(const Json& j, LoadContext& c);  // fails unless j is an array
+const Json& at(const Json& array, size_t i);
+int enumValue(const Json& j, LoadContext& c);   // fails unless j is a whole number
+void savePath(const GameObject* o, Json& out);  // the object's path, or null
+// The object at the path j names in the file being loaded; nullptr when j is null. Fails
+// when j is no path or nothing is there; `text` gets the path as written.
+GameObject* loadPath(const Json& j, LoadContext& c, std::string& text);
+}  // namespace fieldjson
 
 template <>
 struct FieldCodec<ObjectRef> {
     static const char* name() { return "object"; }
-    static Json save(const ObjectRef& v) {
-        return v.get() ? Json(dumpPath(v.get())) : Json(nullptr);
-    }
+    static void save(const ObjectRef& v, Json& out) { fieldjson::savePath(v.get(), out); }
     static void load(ObjectRef& v, const Json& j, LoadContext& c) {
-        if (j.is_null()) {
-            v = nullptr;
-            return;
-        }
-        if (!j.is_string()) c.fail("expected an object path");
-        GameObject* o = c.findPath(j.get<std::string>());
-        if (!o) c.fail("no object at path \"" + j.get<std::string>() + "\"");
-        v = o;
+        std::string text;
+        v = fieldjson::loadPath(j, c, text);
     }
     static void copy(ObjectRef& d, const ObjectRef& s, const RemapTable& r) {
         d = s.get() ? ObjectRef(r.remap(s.get())) : s;
     }
 };
 
+template <>
+struct FieldCodec<TemplateRef> {
+    static const char* name() { return "template"; }
+    static void save(const TemplateRef& v, Json& out);
+    static void load(TemplateRef& v, const Json& j, LoadContext& c);
+    static void copy(TemplateRef& d, const TemplateRef& s, const RemapTable& r) {
+        d = s;
+        if (s.path.empty() && s.get()) d.object = r.remap(s.get());
+    }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static const char* name() { return "enum"; }
+    static void save(const T& v, Json& out) { FieldCodec<int>::save(int(v), out); }
+    static void load(T& v, const Json& j, LoadContext& c) { v = T(fieldjson::enumValue(j, c)); }
+    static void copy(T& d, const T& s, const RemapTable&) { d = s; }
+};
+
 template <class T>
 struct FieldCodec<ComponentRef<T>> {
     static const char* name() { return T::kTypeName; }
-    static Json save(const ComponentRef<T>& v) {
-        return v.get() ? Json(dumpPath(v.object().get())) : Json(nullptr);
+    static void save(const ComponentRef<T>& v, Json& out) {
+        fieldjson::savePath(v.get() ? v.object().get() : nullptr, out);
     }
     static void load(ComponentRef<T>& v, const Json& j, LoadContext& c) {
-        if (j.is_null()) {
+        std::string text;
+        GameObject* o = fieldjson::loadPath(j, c, text);
+        if (!o) {
             v = nullptr;
             return;
         }
-        if (!j.is_string()) c.fail("expected an object path");
-        GameObject* o = c.findPath(j.get<std::string>());
-        if (!o) c.fail("no object at path \"" + j.get<std::string>() + "\"");
         T* comp = o->getComponent<T>();
-        if (!comp)
-            c.fail(std::string("object \"") + j.get<std::string>() + "\" has no " + T::kTypeName);
+        if (!comp) c.fail(std::string("object \"") + text + "\" has no " + T::kTypeName);
         v = comp;
     }
     static void copy(ComponentRef<T>& d, const ComponentRef<T>& s, const RemapTable& r) {
@@ -277,62 +157,16 @@ struct FieldCodec<ComponentRef<T>> {
     }
 };
 
-template <>
-struct FieldCodec<TemplateRef> {
-    static const char* name() { return "template"; }
-    static Json save(const TemplateRef& v) {
-        if (!v.path.empty()) return v.path;
-        return v.get() ? Json(dumpPath(v.get())) : Json(nullptr);
-    }
-    static void load(TemplateRef& v, const Json& j, LoadContext& c) {
-        if (j.is_null()) {
-            v = {};
-            return;
-        }
-        if (!j.is_string()) c.fail("expected a template path");
-        auto p = j.get<std::string>();
-        // An object inside the same file, else a resource.
-        if (GameObject* o = c.findPath(p)) {
-            v = TemplateRef{"", o};
-            return;
-        }
-        v = c.loadTemplate(p);
-    }
-    static void copy(TemplateRef& d, const TemplateRef& s, const RemapTable& r) {
-        d = s;
-        if (s.path.empty() && s.get()) d.object = r.remap(s.get());
-    }
-};
-
-template <>
-struct FieldCodec<AssetPath> {
-    static const char* name() { return "asset"; }
-    static Json save(const AssetPath& v) { return v.path; }
-    static void load(AssetPath& v, const Json& j, LoadContext& c) {
-        if (j.is_null()) {
-            v = {};
-            return;
-        }
-        if (!j.is_string()) c.fail("expected a resource path");
-        auto p = j.get<std::string>();
-        if (!p.empty() && !c.assetExists(p)) c.fail("no resource \"" + p + "\"");
-        v.path = p;
-    }
-    static void copy(AssetPath& d, const AssetPath& s, const RemapTable&) { d = s; }
-};
-
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static std::string name() { return std::string("list<") + FieldCodec<T>::name() + ">"; }
-    static Json save(const std::vector<T>& v) {
-        Json a = Json::array();
-        for (auto& e : v) a.push_back(FieldCodec<T>::save(e));
-        return a;
+    static void save(const std::vector<T>& v, Json& out) {
+        fieldjson::setArray(out);
+        for (auto& e : v) FieldCodec<T>::save(e, fieldjson::append(out));
     }
     static void load(std::vector<T>& v, const Json& j, LoadContext& c) {
-        if (!j.is_array()) c.fail("expected an array");
-        std::vector<T> out(j.size());
-        for (size_t i = 0; i < j.size(); ++i) FieldCodec<T>::load(out[i], j[i], c);
+        std::vector<T> out(fieldjson::arraySize(j, c));
+        for (size_t i = 0; i < out.size(); ++i) FieldCodec<T>::load(out[i], fieldjson::at(j, i), c);
         v = std::move(out);
     }
     static void copy(std::vector<T>& d, const std::vector<T>& s, const RemapTable& r) {
@@ -346,11 +180,11 @@ struct FieldCodec<std::vector<T>> {
 template <class T>
 struct FieldCodec<std::shared_ptr<std::vector<T>>> {
     static std::string name() { return FieldCodec<std::vector<T>>::name(); }
-    static Json save(const std::shared_ptr<std::vector<T>>& v) {
-        return v ? FieldCodec<std::vector<T>>::save(*v) : Json(nullptr);
+    static void save(const std::shared_ptr<std::vector<T>>& v, Json& out) {
+        if (v) FieldCodec<std::vector<T>>::save(*v, out);
     }
     static void load(std::shared_ptr<std::vector<T>>& v, const Json& j, LoadContext& c) {
-        if (j.is_null()) {
+        if (fieldjson::isNull(j)) {
             v = nullptr;
             return;
         }
@@ -364,45 +198,10 @@ struct FieldCodec<std::shared_ptr<std::vector<T>>> {
     }
 };
 
+// A field's value as JSON (the dump and tests read fields this way).
+Json saveField(const FieldDesc& f, const Component& c);
+
 // ---- Descriptions ----------------------------------------------------------
-
-struct FieldDesc {
-    std::string name;
-    std::string typeName;
-    std::function<Json(const Component&)> save;
-    std::function<void(Component&, const Json&, LoadContext&)> load;
-    std::function<void(Component& dst, const Component& src, const RemapTable&)> copy;
-};
-
-class ComponentType {
-public:
-    std::string name;
-    // Which steps the type overrides: only those components are visited in each phase.
-    bool hasFrame = true, hasPhysicsStep = true, hasLateFrame = true;
-    std::function<std::unique_ptr<Component>()> create;
-    std::vector<FieldDesc> fields;
-    std::map<std::string, std::function<void(Component&, std::optional<int>)>, std::less<>> actions;
-
-    const FieldDesc* field(std::string_view n) const {
-        for (auto& f : fields)
-            if (f.name == n) return &f;
-        return nullptr;
-    }
-    // Calls a registered operation by name; false when there is none.
-    bool invoke(Component& c, std::string_view action, std::optional<int> arg = {}) const;
-
-    template <class T>
-    static const ComponentType& of() {
-        if (!slot<T>())
-            throw std::logic_error(std::string("component type not registered: ") + T::kTypeName);
-        return *slot<T>();
-    }
-    template <class T>
-    static const ComponentType*& slot() {
-        static const ComponentType* s = nullptr;
-        return s;
-    }
-};
 
 template <class T>
 class TypeBuilder {
@@ -413,8 +212,8 @@ public:
         FieldDesc d;
         d.name = name;
         d.typeName = FieldCodec<F>::name();
-        d.save = [member](const Component& c) {
-            return FieldCodec<F>::save(static_cast<const T&>(c).*member);
+        d.save = [member](const Component& c, Json& out) {
+            FieldCodec<F>::save(static_cast<const T&>(c).*member, out);
         };
         d.load = [member](Component& c, const Json& j, LoadContext& ctx) {
             FieldCodec<F>::load(static_cast<T&>(c).*member, j, ctx);
@@ -447,34 +246,19 @@ template <class T>
 struct HasDescribe<T, std::void_t<decltype(T::describe(std::declval<TypeBuilder<T>&>()))>>
     : std::true_type {};
 
-class ComponentRegistry {
-public:
-    template <class T>
-    void add() {
-        auto t = std::make_unique<ComponentType>();
-        t->name = T::kTypeName;
-        t->create = [] { return std::unique_ptr<Component>(new T()); };
-        // A handler the class does not override keeps Component's member type.
-        t->hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
-        t->hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
-        t->hasLateFrame = !std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>;
-        TypeBuilder<T> b(*t);
-        if constexpr (HasDescribe<T>::value) T::describe(b);
-        ComponentType::slot<T>() = t.get();
-        byName_[t->name] = std::move(t);
-    }
-    const ComponentType* find(std::string_view name) const {
-        auto it = byName_.find(name);
-        return it == byName_.end() ? nullptr : it->second.get();
-    }
-    std::vector<std::string> names() const;
-
-private:
-    std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
-};
-
-// The process-wide registry; filled once at start-up by registerPlatformComponents and
-// registerGameComponents.
-ComponentRegistry& registry();
+template <class T>
+void ComponentRegistry::add() {
+    auto t = std::make_unique<ComponentType>();
+    t->name = T::kTypeName;
+    t->create = [] { return std::unique_ptr<Component>(new T()); };
+    // A handler the class does not override keeps Component's member type.
+    t->hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
+    t->hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
+    t->hasLateFrame = !std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>;
+    TypeBuilder<T> b(*t);
+    if constexpr (HasDescribe<T>::value) T::describe(b);
+    ComponentType::slot<T>() = t.get();
+    byName_[t->name] = std::move(t);
+}
 
 }  // namespace chomp

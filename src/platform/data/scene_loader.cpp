@@ -16,7 +16,8 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/core/engine.hpp"
+#include "platform/core/engine_access.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 
@@ -76,8 +77,8 @@ private:
     };
 
     void discard(GameObject* o) {
-        if (!e_.resolve(o->index_, o->gen_)) return;
-        e_.destroyNow(o);
+        if (!EngineAccess::resolve(e_, o->index_, o->gen_)) return;
+        EngineAccess::destroyNow(e_, o);
     }
 
     void registerPath(const std::string& path, GameObject* o) {
@@ -112,13 +113,13 @@ private:
             TemplateRef tr = loadTemplate(t->get<std::string>());
             field_.clear();
             RemapTable map;
-            o = e_.copyHierarchy(tr.get(), parent, map);
+            o = EngineAccess::copyHierarchy(e_, tr.get(), parent, map);
             for (auto& [src, dst] : map.map)
                 for (size_t i = 0; i < src->components_.size(); ++i)
                     for (auto& f : src->components_[i]->type().fields)
                         f.copy(*dst->components_[i], *src->components_[i], map);
         } else {
-            o = e_.newObject(n, parent);
+            o = EngineAccess::newObject(e_, n, parent);
         }
         if (parentPath.empty()) orphans_.push_back(o);
         o->name_ = n;
@@ -139,7 +140,7 @@ private:
                     auto fresh = ct->create();
                     comp = fresh.get();
                     comp->object_ = o;
-                    e_.enlist(comp);
+                    EngineAccess::enlist(e_, comp);
                     o->components_.push_back(std::move(fresh));
                 }
                 pendingFields_.push_back({o, comp, &cs, path});
@@ -157,7 +158,7 @@ private:
             auto it = spec.find(key);
             if (it == spec.end()) return false;
             field_ = key;
-            VecCodec<3>::load(out, *it, *this);
+            FieldCodec<Vec3>::load(out, *it, *this);
             field_.clear();
             return true;
         };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/data/fields.hpp"
+
 namespace chomp {
 
 void Joystick::describe(TypeBuilder<Joystick>& t) {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <tuple>
 
+#include "platform/core/engine_access.hpp"
+
 namespace chomp {
 
 namespace {
@@ -702,7 +704,7 @@ void PhysicsSystem::Impl::dispatch(Engine& e) {
     auto deliver = [&e](const Side& self, const Side& other, Kind kind) {
         if (!valid(self) || !other.obj.get()) return;
         Collider& otherShape = *other.col;
-        e.forEachComponent(self.obj.get(), [&](Component& comp) {
+        EngineAccess::forEachComponent(e, self.obj.get(), [&](Component& comp) {
             if (!valid(self)) return;  // switched off by a handler on the same object
             e.guarded("contact", [&] {
                 switch (kind) {

@@ -1,6 +1,7 @@
 // Physics components: their fields, their lifecycle hooks and the system's public face.
 #include "platform/physics/physics.hpp"
 
+#include "platform/data/fields.hpp"
 #include "platform/physics/bullet_world.hpp"
 
 namespace chomp {

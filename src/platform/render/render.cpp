@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
 
+#include "platform/data/json.hpp"
 #include "platform/render/render_scene.hpp"
 
 namespace chomp {
@@ -331,6 +332,9 @@ Light::~Light() {
 
 void Animator::describe(TypeBuilder<Animator>& t) {
     t.field("clip", &Animator::clip)
+        .field("parameter", &Animator::parameter)
+        .field("parts", &Animator::parts)
+        .field("directions", &Animator::directions)
         .field("speed", &Animator::speed)
         .field("amplitude", &Animator::amplitude);
 }
@@ -350,25 +354,16 @@ GameObject* findDescendant(GameObject* o, const std::string& name) {
 void Animator::findParts() {
     partsFound_ = true;
     parts_.clear();
-    auto add = [&](const char* name, float sign) {
-        if (GameObject* p = findDescendant(&gameObject(), name))
-            parts_.push_back({p->ref(), p->localRotation(), sign});
-    };
-    if (clip == "walk") {
-        // Legs swing against each other and each arm against its leg.
-        add("legL", 1);
-        add("legR", -1);
-        add("armL", -1);
-        add("armR", 1);
-    } else {
-        add("jaw", 1);
-    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (GameObject* p = findDescendant(&gameObject(), parts[i]))
+            parts_.push_back(
+                {p->ref(), p->localRotation(), i < directions.size() ? directions[i] : 1.0f});
 }
 
 void Animator::onFrame() {
     if (!partsFound_) findParts();
-    const bool walk = clip == "walk";
-    const bool on = getBool(walk ? "isWalking" : "isAttackNew");
+    const bool swing = clip == "swing";
+    const bool on = getBool(parameter);
     const float dt = time().deltaTime;
     constexpr float kBlendSeconds = 0.15f;
     float target = on ? 1.0f : 0.0f;
@@ -381,8 +376,8 @@ void Animator::onFrame() {
     else
         phase_ = 0;
     constexpr float kTwoPi = 6.28318530718f;
-    // A bite starts closed and opens; a stride swings either way from the rest pose.
-    float wave = walk ? std::sin(kTwoPi * phase_) : 0.5f - 0.5f * std::cos(kTwoPi * phase_);
+    // An opening starts at rest and turns out; a swing goes either way from the rest pose.
+    float wave = swing ? std::sin(kTwoPi * phase_) : 0.5f - 0.5f * std::cos(kTwoPi * phase_);
     float angle = amplitude * weight_ * wave;
     for (auto& p : parts_) {
         GameObject* o = p.obj.get();

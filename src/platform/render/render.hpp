@@ -111,14 +111,19 @@ private:
     uint32_t listed_ = ~0u;        // place in that engine's render list, ~0u when not listed
 };
 
-// Boolean parameters that drive simple procedural clips: "isAttackNew" opens and closes the
-// jaw (a child named "jaw"); "isWalking" swings the limbs of a stickman.
+// A procedural clip driven by one boolean parameter: while `parameter` is set, the named
+// parts (descendants, found by name) turn about their own x axis, each in its direction
+// (1 when `directions` has no entry for it). An "open" clip turns from the rest pose out to
+// `amplitude` and back, as a jaw bites; a "swing" clip swings either way, as limbs walk.
 class Animator : public Component {
     CHOMP_COMPONENT(Animator)
 public:
-    std::string clip = "bite";  // "bite" or "walk"
-    float speed = 3.0f;         // cycles per second
-    float amplitude = 35.0f;    // degrees: how far the jaw opens or the limbs swing
+    std::string clip = "open";  // "open" or "swing"
+    std::string parameter;      // the boolean that plays the clip
+    std::vector<std::string> parts;
+    std::vector<float> directions;
+    float speed = 3.0f;       // cycles per second
+    float amplitude = 35.0f;  // degrees: how far the parts turn
     void setBool(const std::string& name, bool v) { params_[name] = v; }
     bool getBool(const std::string& name) const {
         auto it = params_.find(name);

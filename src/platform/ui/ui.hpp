@@ -127,7 +127,7 @@ struct ActionBinding {
 template <>
 struct FieldCodec<ActionBinding> {
     static const char* name() { return "action"; }
-    static Json save(const ActionBinding& v);
+    static void save(const ActionBinding& v, Json& out);
     static void load(ActionBinding& v, const Json& j, LoadContext& c);
     static void copy(ActionBinding& d, const ActionBinding& s, const RemapTable& r);
 };

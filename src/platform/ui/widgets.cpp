@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/data/json.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/joystick.hpp"
 #include "platform/ui/layout.hpp"
@@ -152,13 +153,12 @@ bool ActionBinding::invoke(Log& log) const {
     return true;
 }
 
-Json FieldCodec<ActionBinding>::save(const ActionBinding& v) {
-    Json j = Json::object();
-    j["target"] = v.target.get() ? Json(dumpPath(v.target.get())) : Json(nullptr);
-    j["component"] = v.component;
-    j["action"] = v.action;
-    if (v.argument) j["arg"] = *v.argument;
-    return j;
+void FieldCodec<ActionBinding>::save(const ActionBinding& v, Json& out) {
+    out = Json::object();
+    fieldjson::savePath(v.target.get(), out["target"]);
+    out["component"] = v.component;
+    out["action"] = v.action;
+    if (v.argument) out["arg"] = *v.argument;
 }
 
 void FieldCodec<ActionBinding>::load(ActionBinding& v, const Json& j, LoadContext& c) {

@@ -1,4 +1,4 @@
-#include "platform/app/app.hpp"
+#include "app/app.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/app/harness.hpp"
+#include "app/harness.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/dump.hpp"

@@ -1,11 +1,13 @@
 #pragma once
-// One way to put an engine together: every component registered, the headless systems
-// (input, physics, user interface, silent audio), a store, a log and a wall clock. The
-// program uses it for headless runs and adds a window on top; tests use it as it is.
+// The game's engine put together: the platform's and the game's components registered, the
+// headless systems (input, physics, user interface, silent audio), a store, a log and a
+// wall clock. The program assembles its engine from the same parts and adds a window on
+// top; the game's tests and benchmarks use the harness as it is.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/app/setup.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/input/input.hpp"
 #include "platform/store/store.hpp"
@@ -14,12 +16,6 @@ namespace chomp {
 
 // Registers the platform's and the game's components, once per process.
 void registerAllComponents();
-// Input, user interface and physics; audio is added separately (silent or a device).
-void addHeadlessSystems(Engine& e);
-
-// The assets folder: --assets DIR, else next to the program (build tree or installed
-// prefix), else the source tree the program was built from. Empty when none is found.
-std::string findAssetsDir(const std::string& argv0);
 
 struct HarnessOptions {
     std::string assetsDir;  // empty: the source tree's assets

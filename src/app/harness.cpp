@@ -1,14 +1,13 @@
-#include "platform/app/harness.hpp"
+#include "app/harness.hpp"
 
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "game/register.hpp"
+#include "platform/app/setup.hpp"
 #include "platform/audio/audio.hpp"
-#include "platform/physics/physics.hpp"
-#include "platform/render/render.hpp"
-#include "platform/ui/ui.hpp"
+#include "platform/data/json.hpp"
 
 namespace chomp {
 
@@ -18,36 +17,8 @@ void registerAllComponents() {
     static bool done = false;
     if (done) return;
     done = true;
-    ComponentRegistry& r = registry();
-    registerPhysicsComponents(r);
-    registerRenderComponents(r);
-    registerUiComponents(r);
-    registerAudioComponents(r);
-    registerGameComponents(r);
-}
-
-void addHeadlessSystems(Engine& e) {
-    e.addSystem(std::make_unique<InputSystem>());
-    e.addSystem(std::make_unique<UiSystem>());
-    e.addSystem(std::make_unique<PhysicsSystem>());
-}
-
-static bool isAssetsDir(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_directory(p / "scenes", ec) && fs::is_directory(p / "resources", ec);
-}
-
-std::string findAssetsDir(const std::string& argv0) {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = fs::absolute(argv0, ec);
-    fs::path dir = exe.parent_path();
-    const fs::path candidates[] = {dir / "assets", dir.parent_path() / "assets",
-                                   dir.parent_path() / "share" / "chomp" / "assets",
-                                   fs::path(CHOMP_INSTALL_ASSETS), fs::path(CHOMP_SOURCE_ASSETS)};
-    for (auto& c : candidates)
-        if (isAssetsDir(c)) return fs::canonical(c, ec).string();
-    return {};
+    registerPlatformComponents(registry());
+    registerGameComponents(registry());
 }
 
 Harness::Harness(HarnessOptions o)

@@ -1,0 +1,122 @@
+#pragma once
+// What the engine knows of a component type: its name, how to create one, which steps it
+// takes part in, its described fields and its named actions. How a field is read from and
+// written to a data file (the codecs) lives in platform/data/fields.hpp, which only the files
+// that describe fields or load them include; this header names the JSON type and no more.
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/object.hpp"
+
+namespace chomp {
+
+using Json = nlohmann::json;
+
+class LoadContext;
+template <class T>
+class TypeBuilder;
+// How one C++ type is read from and written to a data file (platform/data/fields.hpp).
+template <class T, class Enable = void>
+struct FieldCodec;
+
+// A bad data file. `what()` is the one line shown to the user: file, object path, field.
+class LoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A template: a resource (assets/resources/PATH.json) or a live object to copy.
+struct TemplateRef {
+    std::string path;  // resource path, empty for a live object
+    ObjectRef object;  // the template's root (hidden, inactive) or the live object
+    explicit operator bool() const { return bool(object); }
+    GameObject* get() const { return object.get(); }
+};
+
+// A resource by path below assets/resources, without its extension ("sounds/Coin").
+struct AssetPath {
+    std::string path;
+    bool empty() const { return path.empty(); }
+    bool operator==(const AssetPath&) const = default;
+};
+
+// While a hierarchy is copied: each original object and its copy, so that references
+// inside the copied hierarchy can point to the copies.
+struct RemapTable {
+    std::unordered_map<const GameObject*, GameObject*> map;
+    GameObject* remap(GameObject* o) const {
+        auto it = map.find(o);
+        return it == map.end() ? o : it->second;
+    }
+};
+
+// Where a component sits among its object's components, and the component at that place:
+// how a copied reference finds the copy of the component it pointed to.
+size_t componentIndex(const Component* c);
+Component* componentAt(GameObject* o, size_t index);
+
+struct FieldDesc {
+    std::string name;
+    std::string typeName;
+    std::function<void(const Component&, Json& out)> save;
+    std::function<void(Component&, const Json&, LoadContext&)> load;
+    std::function<void(Component& dst, const Component& src, const RemapTable&)> copy;
+};
+
+class ComponentType {
+public:
+    std::string name;
+    // Which steps the type overrides: only those components are visited in each phase.
+    bool hasFrame = true, hasPhysicsStep = true, hasLateFrame = true;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldDesc> fields;
+    std::map<std::string, std::function<void(Component&, std::optional<int>)>, std::less<>> actions;
+
+    const FieldDesc* field(std::string_view n) const {
+        for (auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+    // Calls a registered operation by name; false when there is none.
+    bool invoke(Component& c, std::string_view action, std::optional<int> arg = {}) const;
+
+    template <class T>
+    static const ComponentType& of() {
+        if (!slot<T>())
+            throw std::logic_error(std::string("component type not registered: ") + T::kTypeName);
+        return *slot<T>();
+    }
+    template <class T>
+    static const ComponentType*& slot() {
+        static const ComponentType* s = nullptr;
+        return s;
+    }
+};
+
+class ComponentRegistry {
+public:
+    // Registers T with the fields its describe() lists (defined in platform/data/fields.hpp).
+    template <class T>
+    void add();
+    const ComponentType* find(std::string_view name) const {
+        auto it = byName_.find(name);
+        return it == byName_.end() ? nullptr : it->second.get();
+    }
+    std::vector<std::string> names() const;
+
+private:
+    std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
+};
+
+// The process-wide registry; filled once at start-up by the program's assembly.
+ComponentRegistry& registry();
+
+}  // namespace chomp

@@ -1,0 +1,54 @@
+// The committed assets are what the generators in tools/ write: running them again into an
+// empty folder reproduces every file byte for byte, and no generated folder keeps a file the
+// generators no longer write.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(GeneratedAssets, RegeneratingReproducesTheCommittedFiles) {
+    std::string dir = (fs::temp_directory_path() / "chomp-generated-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(dir.data()));
+    const fs::path out = dir;
+    for (const char* tool : {"gen_arena", "gen_sounds", "gen_pictures"}) {
+        std::string cmd = std::string("'") + CHOMP_TOOLS_DIR + "/" + tool + "' '" + out.string() +
+                          "' > /dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << tool;
+    }
+    const fs::path committed = CHOMP_SOURCE_ASSETS;
+    std::set<fs::path> written, folders;
+    for (auto& e : fs::recursive_directory_iterator(out)) {
+        if (!e.is_regular_file()) continue;
+        fs::path rel = fs::relative(e.path(), out);
+        written.insert(rel);
+        if (rel.parent_path() != "resources" && rel.parent_path() != "scenes")
+            folders.insert(rel.parent_path());
+        ASSERT_TRUE(fs::exists(committed / rel)) << rel << " is generated but not committed";
+        EXPECT_TRUE(contents(e.path()) == contents(committed / rel))
+            << rel << " differs from what the generators write: run them and commit the result";
+    }
+    EXPECT_GT(written.size(), 50u);
+    for (auto& f : folders)
+        for (auto& e : fs::directory_iterator(committed / f))
+            EXPECT_TRUE(written.count(fs::relative(e.path(), committed)))
+                << fs::relative(e.path(), committed) << " is left over: no generator writes it";
+    fs::remove_all(out);
+}
+
+}  // namespace
