@@ -1,7 +1,8 @@
 // Synthesises the game's pictures as PNG files: the leaderboard flags, the UI pictures and
 // the ground and street textures.
 //
-//   gen_pictures [assets-dir]     writes ASSETS/resources/{Flags,ui,textures}/*.png
+//   gen_pictures [assets-dir]     writes
+//   ASSETS/resources/{Flags,ui,textures,ads,notifications}/*.png
 //
 // Shapes are drawn from signed distance functions with one pixel of anti-aliasing; textures
 // use a fixed-seed tileable noise. Running it again gives the same bytes.
@@ -440,22 +441,37 @@ Picture lockIcon() {
     return p;
 }
 
-// A side-on shark facing right: body, tail, fins, white belly and an eye.
-Picture sharkIcon() {
-    const int s = 128;
-    Picture p(s, s, rgb(0x3b6f9e, 0));
-    Rgba skin = rgb(0x3b6f9e), dark = rgb(0x2a5077);
-    p.fill(polygon({{30, 64}, {6, 34}, {14, 64}, {4, 96}}), dark);  // tail
-    p.fill(polygon({{58, 48}, {72, 22}, {80, 50}}), dark);          // dorsal fin
-    p.fill(polygon({{62, 76}, {76, 100}, {80, 76}}), dark);         // pectoral fin
-    Sdf body = ellipse({66, 64}, {50, 18});
+// A side-on shark facing right, `s` pixels square: body, tail, fins, belly and an eye.
+Picture sharkPicture(int s, Rgba skin, Rgba dark, Rgba belly) {
+    const double k = s / 128.0;  // drawn on a 128-pixel grid
+    auto at = [k](double x, double y) { return V2{x * k, y * k}; };
+    Picture p(s, s, Rgba{skin.r, skin.g, skin.b, 0});
+    p.fill(polygon({at(30, 64), at(6, 34), at(14, 64), at(4, 96)}), dark);  // tail
+    p.fill(polygon({at(58, 48), at(72, 22), at(80, 50)}), dark);            // dorsal fin
+    p.fill(polygon({at(62, 76), at(76, 100), at(80, 76)}), dark);           // pectoral fin
+    Sdf body = ellipse(at(66, 64), at(50, 18));
     p.fill(body, skin);
-    p.fill(cut(body, box({66, 48}, {60, 18})), rgb(0xf2f2f2));  // belly
-    p.fill(circle({98, 58}, 3.2), rgb(0x111111));               // eye
-    p.fill(segment({92, 72}, {108, 69}, 1.2), rgb(0x7a1f1f));   // mouth
-    for (int i = 0; i < 3; ++i)                                 // gills
-        p.fill(segment({82.0 - 5 * i, 58}, {80.0 - 5 * i, 68}, 0.9), dark);
+    p.fill(cut(body, box(at(66, 48), at(60, 18))), belly);             // belly
+    p.fill(circle(at(98, 58), 3.2 * k), rgb(0x111111));                // eye
+    p.fill(segment(at(92, 72), at(108, 69), 1.2 * k), rgb(0x7a1f1f));  // mouth
+    for (int i = 0; i < 3; ++i)                                        // gills
+        p.fill(segment(at(82.0 - 5 * i, 58), at(80.0 - 5 * i, 68), 0.9 * k), dark);
     return p;
+}
+
+Picture sharkIcon() {
+    return sharkPicture(128, rgb(0x3b6f9e), rgb(0x2a5077), rgb(0xf2f2f2));
+}
+
+// The shop's eight characters as the house ads show them: body, fin and belly colours of
+// resources/characters/characterN.
+Picture houseAdCharacter(int i) {
+    static const int colours[8][3] = {
+        {0x7f93a8, 0x6d8196, 0xf4f4f0}, {0xe38b3c, 0xc9702a, 0xf7e7d0},
+        {0x8c8a7d, 0x77756a, 0xefeee6}, {0x3e4856, 0x313945, 0xc9cdd2},
+        {0x2f7fd8, 0x2468b5, 0xf2f6fb}, {0xe8c14a, 0xd19a1f, 0xfff1b8},
+        {0xa0a9b3, 0x7e8893, 0xd5dbe1}, {0x2b2222, 0xff6a1f, 0x5a2a1a}};
+    return sharkPicture(512, rgb(colours[i][0]), rgb(colours[i][1]), rgb(colours[i][2]));
 }
 
 // ---- Ground and street textures (256 x 256, tileable) ---------------------------
@@ -545,6 +561,14 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < 10; ++i)
         items.push_back({"Flags/" + std::to_string(i), [i] { return flag(i); }});
+    for (int i = 0; i < 8; ++i)
+        items.push_back({"ads/character" + std::to_string(i), [i] { return houseAdCharacter(i); }});
+    // The reminder's icons: a white silhouette for the status bar, the shark in colour.
+    items.push_back({"notifications/icon_small",
+                     [] { return sharkPicture(48, rgb(0xffffff), rgb(0xffffff), rgb(0xffffff)); }});
+    items.push_back({"notifications/icon_large", [] {
+                         return sharkPicture(192, rgb(0x3b6f9e), rgb(0x2a5077), rgb(0xf2f2f2));
+                     }});
 
     // stb's deflate is deterministic; its default level is all we need.
     for (auto& item : items) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/dump.hpp"
+#include "platform/services/services.hpp"
 #include "platform/store/prefs_cli.hpp"
 
 namespace chomp {
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 static const char* kUsage =
     "usage: chomp [options]\n"
     "       chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY\n"
+    "       chomp notifications            the channels and reminders scheduled\n"
     "options:\n"
     "  --scene NAME        start in this scene (default: the first scene)\n"
     "  --headless          no window: fixed frame time, as fast as the machine allows\n"
@@ -156,7 +159,7 @@ int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         // chomp prefs ...: read and edit the store from a shell.
-        if (!args.empty() && args[0] == "prefs") {
+        if (!args.empty() && (args[0] == "prefs" || args[0] == "notifications")) {
             AppOptions o;
             std::vector<std::string> rest;
             for (size_t i = 1; i < args.size(); ++i) {
@@ -168,6 +171,8 @@ int runApp(int argc, char** argv) {
             std::string dir = prepareDataDir(o);
             Log log;
             auto store = openSqliteStore((fs::path(dir) / "prefs.db").string(), log);
+            if (args[0] == "notifications")
+                return runNotificationsCommand(rest, *store, std::cout, std::cerr);
             return runPrefsCommand(rest, *store, std::cout, std::cerr);
         }
         AppOptions o = parseCommandLine(args);
@@ -195,6 +200,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
 
     Log log;
     log.openFile((fs::path(dataDir) / "chomp.log").string());
+    if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
+        log.setMinLevel(LogLevel::Debug);
     auto store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
     DrivenClock drivenClock;
     Engine engine(EngineOptions{assets});
@@ -210,6 +217,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     engine.setFlag("headless", o.headless);
     registerAllComponents();
     addHeadlessSystems(engine);
+
+    addLocalServices(engine, readServiceSettings(dataDir, log));
 
     std::unique_ptr<Window> window;
     if (!o.headless) {

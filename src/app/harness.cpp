@@ -8,6 +8,7 @@
 #include "platform/app/setup.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/json.hpp"
+#include "platform/services/services.hpp"
 
 namespace chomp {
 
@@ -38,6 +39,7 @@ Harness::Harness(HarnessOptions o)
     registerAllComponents();
     addHeadlessSystems(engine);
     engine.addSystem(makeSilentAudio(engine));
+    addLocalServices(engine, readServiceSettings(dataDir_, log));
     input = engine.system<InputSystem>();
 }
 

@@ -46,7 +46,7 @@ void objScore::onCreate() {
 void objScore::pickWanderTarget() {
     float a = random().rangeFloat(-10.0f, 10.0f);
     float b = random().rangeFloat(0.0f, 10.0f);
-    endStart = posStart + Vec3(a, b, 0.0f);
+    endStart = posStart + Vec3(a, 0.0f, b);  // on the ground, never up in the air
 }
 
 void objScore::onFrame() {

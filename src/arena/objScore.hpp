@@ -2,7 +2,8 @@
 // The edible object: props, buildings, crowd stickmen, gunmen and bunkers all carry it.
 //
 // The kind of an object is read from words in its name (case-sensitive):
-//   "stickmanEnemy" / "stickmanGunEnemy"  wanders in a rectangle above its start point
+//   "stickmanEnemy" / "stickmanGunEnemy"  wanders over the ground: x within 10 either side
+//                                         of its start, z from it up to 10 ahead
 //   "stickman" (any) / "ObjectLoCot"      switched off instead of destroyed when eaten
 //   "Building"                            blown away when the player eats it
 // Whatever eating volume (tag "score") first touches the object eats it: there is no level

@@ -211,6 +211,9 @@ void playerControl::TakeDamgePlayer(float damge) {
 }
 
 void playerControl::die() {
+    // Once per match: hits on a player already dead (or whose match is over) take health
+    // but never run the end of the match again.
+    if (gameOverDO) return;
     if (gameManage* m = findMatch(engine())) {
         m->currentTYPEGAMEOVER = TYPEGAMEOVER::DIE;
         m->gameOver();

@@ -90,6 +90,8 @@ void enemy::onSetUp() {
     }
 
     self.setLocalScale(Vec3(table_.at(*this, scaleNum, scoreLevel, "scaleNum")));
+    // Growth starts from the size it was set up with, not from the template's.
+    scaleNumTemp = self.localScale().x;
     SetScoreLevelTxt();
 }
 

@@ -1,8 +1,9 @@
 // A match on the real game scene, rendered offscreen at the moments a player sees most: the
-// last ten seconds, the pause overlay, and both results screens. Set CHOMP_SHOTS=DIR to keep
-// the pictures.
+// last ten seconds, the pause overlay, both results screens, and an interstitial over the
+// results screen. Set CHOMP_SHOTS=DIR to keep the pictures.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,7 +12,10 @@
 #include "match/gameManage.hpp"
 #include "platform/app/window.hpp"
 #include "platform/render/picture_io.hpp"
+#include "platform/services/services.hpp"
+#include "platform/ui/ui.hpp"
 #include "player/playerControl.hpp"
+#include "services/GoogleAdsController.hpp"
 
 namespace chomp {
 namespace {
@@ -108,6 +112,52 @@ TEST_F(MatchScreens, LastSecondsPauseAndBothResults) {
     EXPECT_FALSE(nextShown());
     auto lost = shot("level-failed");
     EXPECT_GT(changed(*won, *lost), 0.0005) << "the title and the Next button differ";
+}
+
+// The end of a match with an interstitial loaded: it covers the results screen, the close
+// button comes after a moment, and closing it leaves the results screen in view.
+TEST_F(MatchScreens, InterstitialOverTheResultsScreenClosesWithItsButton) {
+    if (!window) GTEST_SKIP() << "no offscreen OpenGL on this machine";
+    ServiceSettings& s = servicesOf(h.engine)->settings();
+    s.adInitDelay = s.adLoadDelay = 0;
+    h.loadJson(R"({"objects": [{"name": "Ads", "template": "services/GoogleAdsController"}]})",
+               "first.json");
+    for (int i = 0; i < 2; ++i) {
+        servicesOf(h.engine)->waitIdle();
+        h.frames(1);
+    }
+    ASSERT_TRUE(GoogleAdsController::instance && GoogleAdsController::instance->interstitial &&
+                GoogleAdsController::instance->interstitial->isLoaded());
+    h.loadScene("game");
+    h.run(46);
+    ASSERT_TRUE(manager().isEndGame);
+    auto findAd = [&]() -> GameObject* {
+        for (GameObject* r : h.engine.roots())
+            if (r->name() == "HouseAdInterstitial") return r;
+        return nullptr;
+    };
+    GameObject* ad = findAd();
+    ASSERT_NE(ad, nullptr);
+    GameObject* close = ad->findChild("Close");
+    h.run(1.6);
+    ASSERT_TRUE(close->activeSelf()) << "offered by now";
+    auto covered = shot("interstitial");
+    ASSERT_TRUE(covered);
+    auto px = [&](const Picture& p, int x, int y) {  // y from the top
+        const uint8_t* c = &p.rgba[(size_t(y) * p.width + x) * 4];
+        return std::array<int, 3>{c[0], c[1], c[2]};
+    };
+    auto white = px(*covered, 485, 25);  // the close button, top right, above its X
+    EXPECT_GT(std::min({white[0], white[1], white[2]}), 220);
+    auto blue = px(*covered, 270, 300);  // the glow behind the character
+    EXPECT_GT(blue[2], blue[0] + 60);
+
+    close->getComponent<Button>()->click();
+    h.frames(2);
+    EXPECT_EQ(findAd(), nullptr);
+    EXPECT_TRUE(manager().gameOverUI->activeInHierarchy());
+    auto results = shot("after-interstitial");
+    EXPECT_GT(changed(*covered, *results), 0.3) << "the results screen is in view again";
 }
 
 }  // namespace

@@ -109,13 +109,13 @@ TEST_F(Arena, CreationTagsEveryKindAndLocksOnlyWhatStands) {
     }
 }
 
-// The wander area: x within 10 either side of the start, y from the start up to 10 above,
-// z that of the start.
+// The wander area lies on the ground: x within 10 either side of the start, z from the
+// start up to 10 ahead, y that of the start.
 void expectInArea(const objScore& s, Vec3 p) {
     EXPECT_LE(std::fabs(p.x - s.posStart.x), 10.0f + 1e-4f);
-    EXPECT_GE(p.y - s.posStart.y, -1e-4f);
-    EXPECT_LE(p.y - s.posStart.y, 10.0f + 1e-4f);
-    EXPECT_NEAR(p.z, s.posStart.z, 1e-4f);
+    EXPECT_GE(p.z - s.posStart.z, -1e-4f);
+    EXPECT_LE(p.z - s.posStart.z, 10.0f + 1e-4f);
+    EXPECT_NEAR(p.y, s.posStart.y, 1e-4f);
 }
 
 TEST_F(Arena, StickmenWanderAFixedTenthPerFrameInsideTheirArea) {
@@ -153,20 +153,20 @@ TEST_F(Arena, StickmenWanderAFixedTenthPerFrameInsideTheirArea) {
 }
 
 TEST_F(Arena, AStickmanStartsWhereItIsCopiedWithTheNextTwoDraws) {
-    // Across first, then up: a copy made now takes its start and first target at once.
+    // Across first, then ahead: a copy made now takes its start and first target at once.
     Random next = engine().random();
     float a = next.rangeFloat(-10.0f, 10.0f), b = next.rangeFloat(0.0f, 10.0f);
     Vec3 at(7, 0.5f, -3);
     GameObject* copy = engine().instantiate(edible("stickmanEnemy_0-1"), at, identityQuat());
     auto& s = edibleOf(copy);
     EXPECT_EQ(s.posStart, at);
-    EXPECT_NEAR(distance(s.endStart, at + Vec3(a, b, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(distance(s.endStart, at + Vec3(a, 0, b)), 0.0f, 1e-5f);
 }
 
 TEST_F(Arena, ATargetWithinATenthIsReachedAndReplacedInTheSameFrame) {
     GameObject* o = edible("stickmanEnemy_0-1");
     auto& s = edibleOf(o);
-    Vec3 target = o->position() + Vec3(0.05f, 0.02f, 0);
+    Vec3 target = o->position() + Vec3(0.05f, 0, 0.02f);
     s.endStart = target;
     h->frames(1);
     EXPECT_NEAR(distance(o->position(), target), 0.0f, 1e-5f);

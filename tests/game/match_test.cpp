@@ -14,6 +14,7 @@
 #include "match/RankGameOver.hpp"
 #include "match/gameManage.hpp"
 #include "platform/data/dump.hpp"
+#include "platform/services/services.hpp"
 #include "player/playerControl.hpp"
 #include "rivals/enemy.hpp"
 #include "services/GoogleAdsController.hpp"
@@ -606,10 +607,19 @@ TEST_F(Match, ButtonsSetTimeScaleLoadScenesAndCallAds) {
     GoogleAdsController* ads = nullptr;
     for (bool withAds : {false, true}) {
         if (withAds) {
+            // Started, with every load failed: no interstitial is ever ready.
+            ServicesSystem& services = *servicesOf(h.engine);
+            services.settings().adInitDelay = services.settings().adLoadDelay = 0;
+            services.settings().adLoadFails = true;
             GameObject* o = h.engine.createObject("Ads");
             o->setSurviveLoads(true);
             ads = o->addComponent<GoogleAdsController>();
             ASSERT_EQ(GoogleAdsController::instance, ads);
+            for (int i = 0; i < 2; ++i) {
+                services.waitIdle();
+                h.frames(1, kDt);
+            }
+            ASSERT_TRUE(ads->interstitial);
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.action) + (withAds ? " with ads" : ""));

@@ -459,7 +459,7 @@ TEST(EatingRule, InsideMeansWhollyWithinTheBiggerBody) {
 
 // ---- Damage and death -----------------------------------------------------------------
 
-TEST_F(PlayerScene, AHundredHitsOfOneKillExactlyAndLaterHitsDieAgain) {
+TEST_F(PlayerScene, AHundredHitsOfOneKillExactlyAndThePlayerDiesOnce) {
     auto* bar = h.engine.find("Canvas/HP")->getComponent<Image>();
     for (int i = 1; i <= 99; ++i) {
         pc->TakeDamgePlayer(1);
@@ -479,15 +479,15 @@ TEST_F(PlayerScene, AHundredHitsOfOneKillExactlyAndLaterHitsDieAgain) {
     EXPECT_EQ(playerObj->findChild("dead_fx"), nullptr);  // left where it happened
     EXPECT_EQ(source()->playingClip()->path, "sounds/kill");
 
-    // Damage is not closed by death: every hit at or below 0 repeats the death steps.
-    gm->gameOverDO = false;
+    // Gunmen keep firing at a dead player: the hits still take health, but the end of the
+    // match, the effect, the sound and the log line happen once.
     gm->currentTYPEGAMEOVER = TYPEGAMEOVER::NONE;
-    pc->TakeDamgePlayer(1);
-    EXPECT_EQ(pc->currentHP, -1.0f);
-    EXPECT_TRUE(gm->gameOverDO);
-    EXPECT_EQ(gm->currentTYPEGAMEOVER, TYPEGAMEOVER::DIE);
-    EXPECT_EQ(countLog(h.log, LogLevel::Info, "Die"), 2);
-    EXPECT_EQ(countRoots(h.engine, "dead_fx"), 2);
+    for (int i = 0; i < 5; ++i) pc->TakeDamgePlayer(1);
+    EXPECT_EQ(pc->currentHP, -5.0f);
+    EXPECT_EQ(bar->fillAmount, 0.0f);
+    EXPECT_EQ(gm->currentTYPEGAMEOVER, TYPEGAMEOVER::NONE);
+    EXPECT_EQ(countLog(h.log, LogLevel::Info, "Die"), 1);
+    EXPECT_EQ(countRoots(h.engine, "dead_fx"), 1);
 }
 
 TEST_F(PlayerScene, HealthBarNeverDividesByZeroAndNaNKills) {

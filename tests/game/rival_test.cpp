@@ -135,9 +135,9 @@ TEST_F(RivalArena, SetUpAtStageTen) {
     EXPECT_LE(strong->speed, 5.0f);
     EXPECT_EQ(second->scoreLevel, 4);
     EXPECT_EQ(plain->scoreLevel, 1);
-    // Sized at once from the table; the smoothing still starts from the template's size.
+    // Sized at once from the table, and the smoothing starts from that size.
     EXPECT_EQ(strong->gameObject().localScale(), Vec3(3.0f));
-    EXPECT_FLOAT_EQ(stateOf<float>(*strong, "scaleNumTemp"), 1.0f);
+    EXPECT_FLOAT_EQ(stateOf<float>(*strong, "scaleNumTemp"), 3.0f);
     EXPECT_EQ(stateOf<std::string>(*strong, "player"), "Player");
     EXPECT_EQ(stateOf<std::string>(*strong, "gameManage"), "Manager");
 
@@ -474,7 +474,7 @@ TEST_F(RivalArena, ScoringRaisesTheLevelOnlyAboveTheThreshold) {
     EXPECT_EQ(labelOf(e)->child(1)->getComponent<Text3D>()->text, "Lv.1");
 }
 
-TEST_F(RivalArena, FirstGrowthStartsFromTheTemplatesSize) {
+TEST_F(RivalArena, FirstGrowthStartsFromTheSetUpSize) {
     load(10);
     enemy* e = rival({0, 0, 0}, 1);
     h.frames(1, kDt);
@@ -483,11 +483,15 @@ TEST_F(RivalArena, FirstGrowthStartsFromTheTemplatesSize) {
     e->objLevel = 0;
     e->scoreAdd();
     ASSERT_EQ(e->scoreLevel, 5);
-    h.frames(1, kDt);
+    // Started at level 4's size (3): it grows on from there, never dropping back to the
+    // template's size (1) on the way to 3.5.
     float s = e->gameObject().localScale().x;
-    EXPECT_GT(s, 1.0f);
-    EXPECT_LT(s, 1.5f);  // dropped back to the template's size, growing from there
-    h.frames(300, kDt);
+    for (int f = 0; f < 300; ++f) {
+        h.frames(1, kDt);
+        float now = e->gameObject().localScale().x;
+        ASSERT_GE(now, s) << f;
+        s = now;
+    }
     s = e->gameObject().localScale().x;
     EXPECT_LT(std::fabs(s - 3.5f), 0.1f);
     EXPECT_LT(s, 3.5f);

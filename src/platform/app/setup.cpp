@@ -6,6 +6,7 @@
 #include "platform/input/input.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
+#include "platform/services/services.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace chomp {
@@ -17,6 +18,7 @@ void registerPlatformComponents(ComponentRegistry& r) {
     registerRenderComponents(r);
     registerUiComponents(r);
     registerAudioComponents(r);
+    registerServiceClientComponents(r);
 }
 
 void addHeadlessSystems(Engine& e) {

@@ -8,7 +8,8 @@
 
 namespace chomp {
 
-// Physics shapes and bodies, meshes, cameras, lights, animators, the user interface, audio.
+// Physics shapes and bodies, meshes, cameras, lights, animators, the user interface, audio,
+// the house ad screens.
 void registerPlatformComponents(ComponentRegistry& r);
 // Input, user interface and physics; audio is added separately (silent or a device).
 void addHeadlessSystems(Engine& e);

@@ -1,0 +1,33 @@
+#include "arena/BulletGunEnemy.hpp"
+
+#include "player/playerControl.hpp"
+
+namespace chomp {
+
+void BulletGunEnemy::onCreate() {
+    engine().destroy(&gameObject(), kLifetime);
+}
+
+void BulletGunEnemy::onFrame() {
+    GameObject& self = gameObject();
+    if (GameObject* t = target.get()) {
+        Vec3 aim = t->position() + Vec3(xOffset, yOffset, 0.0f);
+        Vec3 dir = aim - self.position();
+        if (sqrLength(dir) > 0) self.setRotation(lookRotation(dir));
+    }
+    self.setPosition(self.position() + self.forward() * (speedBullet * time().deltaTime));
+}
+
+void BulletGunEnemy::onContactBegin(Collider& other) {
+    if (gameObject().destroyPending()) return;  // one hit per bullet
+    GameObject& shape = other.gameObject();
+    if (shape.tag() != "score") return;
+    GameObject* owner = shape.parent();
+    if (!owner || owner->tag() != "Player") return;
+    if (auto* pc = owner->getComponent<playerControl>()) {
+        pc->TakeDamgePlayer(kDamage);
+        engine().destroy(&gameObject());
+    }
+}
+
+}  // namespace chomp
