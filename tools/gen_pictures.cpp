@@ -441,26 +441,190 @@ Picture lockIcon() {
     return p;
 }
 
-// A side-on shark facing right, `s` pixels square: body, tail, fins, belly and an eye.
-Picture sharkPicture(int s, Rgba skin, Rgba dark, Rgba belly) {
-    const double k = s / 128.0;  // drawn on a 128-pixel grid
-    auto at = [k](double x, double y) { return V2{x * k, y * k}; };
-    Picture p(s, s, Rgba{skin.r, skin.g, skin.b, 0});
-    p.fill(polygon({at(30, 64), at(6, 34), at(14, 64), at(4, 96)}), dark);  // tail
-    p.fill(polygon({at(58, 48), at(72, 22), at(80, 50)}), dark);            // dorsal fin
-    p.fill(polygon({at(62, 76), at(76, 100), at(80, 76)}), dark);           // pectoral fin
-    Sdf body = ellipse(at(66, 64), at(50, 18));
-    p.fill(body, skin);
-    p.fill(cut(body, box(at(66, 48), at(60, 18))), belly);             // belly
-    p.fill(circle(at(98, 58), 3.2 * k), rgb(0x111111));                // eye
-    p.fill(segment(at(92, 72), at(108, 69), 1.2 * k), rgb(0x7a1f1f));  // mouth
-    for (int i = 0; i < 3; ++i)                                        // gills
-        p.fill(segment(at(82.0 - 5 * i, 58), at(80.0 - 5 * i, 68), 0.9 * k), dark);
+// A side-on shark facing right, drawn on a 128-pixel grid scaled by k and moved by `at`:
+// body, tail, fins, belly, and the face (eye, mouth or open jaws with teeth, gills). Any part
+// given a fully transparent colour is left out.
+struct SharkColours {
+    Rgba skin, fins, belly, eye, mouth, gills;
+};
+void drawShark(Picture& p, const SharkColours& c, double k = 1, V2 at = {0, 0},
+               bool biting = false) {
+    auto P = [&](double x, double y) { return V2{at.x + x * k, at.y + y * k}; };
+    auto fill = [&](const Sdf& shape, Rgba col) {
+        if (col.a > 0) p.fill(shape, col);
+    };
+    fill(polygon({P(30, 64), P(6, 34), P(14, 64), P(4, 96)}), c.fins);  // tail
+    fill(polygon({P(58, 48), P(72, 22), P(80, 50)}), c.fins);           // dorsal fin
+    fill(polygon({P(62, 76), P(76, 100), P(80, 76)}), c.fins);          // pectoral fin
+    Sdf body = ellipse(P(66, 64), {50 * k, 18 * k});
+    Sdf gape = polygon({P(84, 66), P(130, 50), P(130, 76)});
+    if (biting) {  // the jaws open wide: the mouth is cut out of the head
+        fill([=](V2 q) { return std::max(grow(gape, 2 * k)(q), body(q)); }, rgb(0x5a1414));
+        body = cut(body, gape);
+    }
+    fill(body, c.skin);
+    fill(cut(body, box(P(66, 48), {60 * k, 18 * k})), c.belly);
+    fill(circle(biting ? P(88, 55) : P(98, 58), 3.2 * k), c.eye);
+    if (biting) {  // teeth along both jaws
+        for (int i = 0; i < 4; ++i) {
+            double x = 90 + 5.5 * i;
+            double yu = 66 - 16 * (x - 84) / 46, yl = 66 + 10 * (x - 84) / 46;
+            fill(polygon({P(x, yu), P(x + 5, yu - 1.7), P(x + 2.5, yu + 4)}), rgb(0xffffff));
+            fill(polygon({P(x, yl), P(x + 5, yl + 1.1), P(x + 2.5, yl - 3.5)}), rgb(0xffffff));
+        }
+    } else {
+        fill(segment(P(92, 72), P(108, 69), 1.2 * k), c.mouth);
+    }
+    for (int i = 0; i < 3; ++i)  // gills
+        fill(segment(P(82.0 - 5 * i, 58), P(80.0 - 5 * i, 68), 0.9 * k), c.gills);
+}
+const SharkColours kSharkColours{rgb(0x3b6f9e), rgb(0x2a5077), rgb(0xf2f2f2),
+                                 rgb(0x111111), rgb(0x7a1f1f), rgb(0x2a5077)};
+
+Picture sharkPicture(const SharkColours& c) {
+    Picture p(128, 128, rgb(0x3b6f9e, 0));
+    drawShark(p, c);
+    return p;
+}
+
+// ---- Title art and menu pictures ------------------------------------------------
+
+// "CHOMP" in thick rounded strokes: a warm gradient face, a navy outline, a drop shadow,
+// and a bite taken out of the O.
+Picture titleArt() {
+    Picture p(1400, 460, rgb(0x173a5e, 0));
+    const double w = 56;  // stroke width
+    const double top = 100, bottom = 340, mid = 220;
+    auto bar = [&](V2 a, V2 b) { return segment(a, b, w / 2); };
+    // C: a ring open to the right.
+    Sdf c = ring(circle({172, mid}, 146), w);
+    c = cut(c, polygon({{172, mid}, {340, mid - 110}, {340, mid + 110}}));
+    // H
+    Sdf h = unite(unite(bar({372, top}, {372, bottom}), bar({524, top}, {524, bottom})),
+                  bar({372, mid}, {524, mid}));
+    // O, bitten at its upper right.
+    Sdf o = ring(circle({726, mid}, 146), w);
+    Sdf bite = unite(unite(circle({842, 104}, 34), circle({878, 150}, 30)), circle({812, 70}, 28));
+    o = cut(o, bite);
+    // M
+    Sdf m = unite(unite(bar({926, top}, {926, bottom}), bar({1112, top}, {1112, bottom})),
+                  unite(bar({926, top}, {1019, 250}), bar({1112, top}, {1019, 250})));
+    // P: a stem and a bowl.
+    Sdf bowl = cut(ring(circle({1258, 168}, 68 + w / 2), w), box({1208, 168}, {50, 120}));
+    Sdf pp = unite(unite(bar({1198, top}, {1198, bottom}), bowl),
+                   unite(bar({1198, top}, {1258, top}), bar({1198, 236}, {1258, 236})));
+    Sdf letters = unite(unite(unite(c, h), unite(o, m)), pp);
+    auto moved = [](Sdf f, V2 by) { return [=](V2 q) { return f(q - by); }; };
+    p.fill(moved(grow(letters, 18), {0, 14}), rgb(0x0b2238, 0.55));  // shadow
+    p.fill(grow(letters, 18), rgb(0x173a5e));                        // outline
+    p.fill(letters, vertical(rgb(0xfff3a0), rgb(0xff8c1a), top - 40, bottom + 30));
+    // A glint along the top of every stroke.
+    p.fill(cut(letters, moved(letters, {0, -9})), rgb(0xffffff, 0.55));
+    return p;
+}
+
+// The splash backdrop: sky over a city skyline at dusk-blue, with a big shark leaping
+// across. 540 x 960, drawn to fill the screen.
+Picture splashBackdrop() {
+    const int W = 540, H = 960;
+    Picture p(W, H);
+    p.fillAll(vertical(rgb(0x5fb8f5), rgb(0xbfe6ff), 0, H * 0.72));
+    // Soft sun.
+    p.fill(circle({400, 250}, 120), rgb(0xffffff, 0.18));
+    p.fill(circle({400, 250}, 70), rgb(0xfff7cf, 0.5));
+    // Two rows of towers, far ones paler.
+    uint32_t seed = 7;
+    auto rnd = [&seed](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + int((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    for (int row = 0; row < 2; ++row) {
+        Rgba col = row == 0 ? rgb(0x8fc3e8) : rgb(0x3d79b0);
+        double base = row == 0 ? 700 : 760;
+        for (int x = -10; x < W + 20;) {
+            int bw = rnd(40, 80), bh = rnd(row == 0 ? 90 : 60, row == 0 ? 260 : 200);
+            p.fill(box({x + bw / 2.0, base - bh / 2.0}, {bw / 2.0, bh / 2.0 + 1}), col);
+            if (row == 1)  // lit windows
+                for (int wy = int(base - bh) + 14; wy < base - 12; wy += 22)
+                    for (int wx = x + 8; wx < x + bw - 10; wx += 16)
+                        if (rnd(0, 2) > 0)
+                            p.fill(box({wx + 4.0, wy + 5.0}, {4, 6}), rgb(0xffe89a, 0.85));
+            x += bw + rnd(2, 10);
+        }
+    }
+    // The street in front.
+    p.fill(box({W / 2.0, 860}, {W / 2.0 + 2, 102}), vertical(rgb(0x4b5563), rgb(0x2f3540), 760, H));
+    for (int x = 10; x < W; x += 90) p.fill(box({x + 25.0, 870}, {25, 5}), rgb(0xf2f2f2, 0.9));
+    p.fill(box({W / 2.0, 762}, {W / 2.0 + 2, 4}), rgb(0xd8d2c4));  // kerb
+    drawShark(p, kSharkColours, 3.6, {30, 360}, true);
+    return p;
+}
+
+// A pill for buttons: white, a lighter top half and a darker lip below for depth. Slice
+// 60 pixels in from the left and right, 48 from the top and bottom.
+Picture pillButton() {
+    const int w = 160, h = 128;
+    Picture p(w, h);
+    Sdf lip = box({w / 2.0, h / 2.0 + 4}, {w / 2.0 - 2, h / 2.0 - 6}, 56);
+    Sdf face = box({w / 2.0, h / 2.0 - 2}, {w / 2.0 - 2, h / 2.0 - 6}, 56);
+    p.fill(lip, rgb(0x9a9a9a));
+    p.fill(face, vertical(rgb(0xffffff), rgb(0xe4e4e4), 6, h - 12.0));
+    p.fill(cut(face, box({w / 2.0, h / 2.0 + 20}, {w / 2.0, h / 2.0})), rgb(0xffffff, 0.35));
+    return p;
+}
+
+// A speaker, with sound waves (on) or a cross (off), white on clear.
+Picture speaker(bool on) {
+    const int s = 96;
+    Picture p(s, s);
+    Rgba white = rgb(0xffffff);
+    p.fill(box({24, 48}, {10, 13}, 2), white);
+    p.fill(polygon({{28, 36}, {50, 18}, {50, 78}, {28, 60}}), white);
+    if (on) {
+        for (int i = 0; i < 2; ++i) {
+            double r = 18 + 14 * i;
+            Sdf arc = cut(ring(circle({52, 48}, r + 3), 6), box({40, 48}, {14, 48}));
+            p.fill(cut(arc, unite(polygon({{52, 48}, {96, 0}, {52, 0}}),
+                                  polygon({{52, 48}, {96, 96}, {52, 96}}))),
+                   white);
+        }
+    } else {
+        p.fill(segment({62, 34}, {86, 62}, 4.5), white);
+        p.fill(segment({86, 34}, {62, 62}, 4.5), white);
+    }
+    return p;
+}
+
+// A pencil, for the name field.
+Picture pencil() {
+    const int s = 64;
+    Picture p(s, s);
+    p.fill(segment({16, 48}, {46, 18}, 7), rgb(0xffffff));
+    p.fill(polygon({{9, 55}, {11, 43}, {21, 53}}), rgb(0xffffff));
+    p.fill(segment({44, 20}, {50, 14}, 7.5), rgb(0xffffff, 0.75));
     return p;
 }
 
 Picture sharkIcon() {
-    return sharkPicture(128, rgb(0x3b6f9e), rgb(0x2a5077), rgb(0xf2f2f2));
+    return sharkPicture(kSharkColours);
+}
+// Two layers to tint: the skin (white, fins a little darker) and the belly with the face.
+Picture sharkSkinLayer() {
+    Rgba none = rgb(0, 0);
+    return sharkPicture({rgb(0xffffff), rgb(0xc8c8c8), none, none, none, none});
+}
+Picture sharkBellyLayer() {
+    Rgba none = rgb(0, 0);
+    return sharkPicture(
+        {none, none, rgb(0xffffff), rgb(0x111111), rgb(0x7a1f1f), rgb(0x000000, 0.35)});
+}
+
+// The shark at `s` pixels square in one skin: the house ads' characters and the reminder's
+// icons.
+Picture sharkPicture(int s, Rgba skin, Rgba dark, Rgba belly) {
+    Picture p(s, s, Rgba{skin.r, skin.g, skin.b, 0});
+    drawShark(p, {skin, dark, belly, rgb(0x111111), rgb(0x7a1f1f), dark}, s / 128.0);
+    return p;
 }
 
 // The shop's eight characters as the house ads show them: body, fin and belly colours of
@@ -542,11 +706,18 @@ int main(int argc, char** argv) {
     struct Item {
         std::string path;
         std::function<Picture()> make;
+        std::vector<int> border = {};  // left, right, top, bottom: drawn nine-sliced
     };
     std::vector<Item> items = {
         {"Flags/iconPlayer", playerBadge},
         {"ui/button_round", roundButton},
-        {"ui/panel_rounded", roundedPanel},
+        {"ui/panel_rounded", roundedPanel, {20, 20, 20, 20}},
+        {"ui/button_pill", pillButton, {60, 60, 48, 48}},
+        {"ui/title", titleArt},
+        {"ui/splash_backdrop", splashBackdrop},
+        {"ui/sound_on", [] { return speaker(true); }},
+        {"ui/sound_off", [] { return speaker(false); }},
+        {"ui/pencil", pencil},
         {"ui/circle", disc},
         {"ui/healthbar_frame", healthFrame},
         {"ui/bar_fill", barFill},
@@ -555,6 +726,8 @@ int main(int argc, char** argv) {
         {"ui/pause", pauseIcon},
         {"ui/lock", lockIcon},
         {"ui/shark", sharkIcon},
+        {"ui/shark_skin", sharkSkinLayer},
+        {"ui/shark_belly", sharkBellyLayer},
         {"textures/asphalt", asphalt},
         {"textures/grass", grass},
         {"textures/building_windows", buildingWindows},
@@ -580,6 +753,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%s\n", file.string().c_str());
+        if (!item.border.empty()) {
+            auto slice = res / (item.path + ".slice.json");
+            std::FILE* f = std::fopen(slice.string().c_str(), "w");
+            if (!f || std::fprintf(f, "{\"border\": [%d, %d, %d, %d]}\n", item.border[0],
+                                   item.border[1], item.border[2], item.border[3]) < 0) {
+                std::fprintf(stderr, "gen_pictures: cannot write %s\n", slice.string().c_str());
+                if (f) std::fclose(f);
+                return 1;
+            }
+            std::fclose(f);
+        }
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/harness.hpp"
+#include "platform/app/script_feed.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/dump.hpp"
@@ -37,6 +38,7 @@ static const char* kUsage =
     "  --fullscreen        fill the screen\n"
     "  --screenshot FILE   write the last frame as PNG at exit\n"
     "  --frame-time S      headless frame time in seconds (default 1/60)\n"
+    "  --input FILE        play the timed taps, touches, keys and text of a JSON script\n"
     "  --help              this text\n";
 
 struct UsageError : std::runtime_error {
@@ -106,6 +108,8 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.dumpFile = value();
         else if (a == "--screenshot")
             o.screenshot = value();
+        else if (a == "--input")
+            o.inputFile = value();
         else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
@@ -198,6 +202,16 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         return 2;
     }
 
+    std::unique_ptr<InputScript> script;
+    if (!o.inputFile.empty()) {
+        try {
+            script = std::make_unique<InputScript>(loadInputScript(o.inputFile));
+        } catch (const InputScriptError& e) {
+            std::cerr << "chomp: " << e.what() << "\n";
+            return 2;
+        }
+    }
+
     Log log;
     log.openFile((fs::path(dataDir) / "chomp.log").string());
     if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
@@ -228,6 +242,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     } else {
         engine.addSystem(makeSilentAudio(engine));
     }
+    addSettings(engine, dataDir);
 
     std::string scene = o.scene ? *o.scene : firstScene(engine);
     if (scene.empty() || !engine.sceneExists(scene)) {
@@ -242,13 +257,17 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     }
 
     // Headless runs without a limit stop after ten seconds of game time.
+    // With a script, until a second after its last step.
     std::optional<double> seconds = o.seconds;
-    if (o.headless && !o.frames && !seconds) seconds = 10.0;
+    if (o.headless && !o.frames && !seconds && !script) seconds = 10.0;
+    std::optional<double> untilUnscaled;
+    if (o.headless && !o.frames && !o.seconds && script) untilUnscaled = script->lastTime() + 1;
     const float fixedDt = o.frameTime;
     uint64_t frame = 0;
     auto last = std::chrono::steady_clock::now();
     while (!engine.quitRequested()) {
         if (o.frames && frame >= uint64_t(*o.frames)) break;
+        if (untilUnscaled && engine.time().unscaledTime >= *untilUnscaled - 1e-9) break;
         if (seconds && engine.time().time >= *seconds - 1e-9) break;
         // A paused headless run must still end.
         if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) break;
@@ -263,12 +282,17 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             dt = fixedDt;
             drivenClock.advance(dt);
         }
+        if (script) feedScript(engine, *script, dt);
         engine.frame(dt);
         if (window) window->present(engine);
         ++frame;
     }
 
     int status = 0;
+    if (script && script->failures() > 0) {
+        std::cerr << "chomp: " << script->failures() << " input step(s) failed (see the log)\n";
+        status = 1;
+    }
     if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot)) status = 1;
     if (!o.dumpFile.empty() && !writeDump(engine, *store, o.dumpFile)) {
         std::cerr << "chomp: cannot write " << o.dumpFile << "\n";

@@ -23,6 +23,7 @@ struct AppOptions {
     std::string assetsDir;
     std::string dumpFile;
     std::string screenshot;
+    std::string inputFile;
     int width = 540;
     int height = 960;
 };

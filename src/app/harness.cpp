@@ -9,6 +9,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/data/json.hpp"
 #include "platform/services/services.hpp"
+#include "platform/store/settings.hpp"
 
 namespace chomp {
 
@@ -20,6 +21,12 @@ void registerAllComponents() {
     done = true;
     registerPlatformComponents(registry());
     registerGameComponents(registry());
+}
+
+void addSettings(Engine& e, const std::string& dataDir) {
+    auto* s = e.addSystem(
+        std::make_unique<Settings>((fs::path(dataDir) / "settings.json").string(), e.log()));
+    if (auto* audio = e.system<AudioSystem>()) audio->setMuted(!s->soundOn());
 }
 
 Harness::Harness(HarnessOptions o)
@@ -40,6 +47,7 @@ Harness::Harness(HarnessOptions o)
     addHeadlessSystems(engine);
     engine.addSystem(makeSilentAudio(engine));
     addLocalServices(engine, readServiceSettings(dataDir_, log));
+    addSettings(engine, dataDir_);
     input = engine.system<InputSystem>();
 }
 

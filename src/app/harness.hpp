@@ -16,6 +16,8 @@ namespace chomp {
 
 // Registers the platform's and the game's components, once per process.
 void registerAllComponents();
+// The settings file of that data folder, applied to the engine's audio (add audio first).
+void addSettings(Engine& e, const std::string& dataDir);
 
 struct HarnessOptions {
     std::string assetsDir;  // empty: the source tree's assets

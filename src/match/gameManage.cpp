@@ -8,6 +8,7 @@
 #include "frontend/bestScore.hpp"
 #include "match/ItemScorePanel.hpp"
 #include "match/codecs.hpp"
+#include "platform/input/input.hpp"
 #include "platform/store/store.hpp"
 #include "player/playerControl.hpp"
 #include "rivals/enemy.hpp"
@@ -193,6 +194,7 @@ void gameManage::respawnCheck() {
 
 void gameManage::onFrame() {
     if (isEndGame) return;
+    backKey();
 
     auto* pc = player ? player->getComponent<playerControl>() : nullptr;
     if (gameOverDO || (pc && pc->gameOverDO)) {
@@ -305,6 +307,18 @@ void gameManage::LoadRankRealtime() {
         if (GameObject* rowObj = listObjectRanks[i].get())
             if (auto* row = rowObj->getComponent<ItemScorePanel>())
                 fillRow(*row, int(i), listScores[i]);
+}
+
+// The phone's Back key during a match pauses it, and on the pause overlay resumes it.
+void gameManage::backKey() {
+    InputSystem* in = engine().system<InputSystem>();
+    if (!in || !in->backPressed()) return;
+    in->takeBack();
+    GameObject* ui = pauseUI.get();
+    if (ui && ui->activeSelf())
+        resumPauseBtn();
+    else
+        pauseBtn();
 }
 
 // ---- Buttons --------------------------------------------------------------------------

@@ -113,6 +113,7 @@ public:
 
 private:
     void respawnCheck();
+    void backKey();
     void hookUpRival(enemy& e);
     void fillRow(ItemScorePanel& row, int position, const RankScoreItem& entry);
     bool rowTemplateWarned_ = false;

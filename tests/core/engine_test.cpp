@@ -1,4 +1,8 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "fixture.hpp"
 #include "platform/data/json.hpp"
@@ -195,6 +199,32 @@ TEST_F(Lifecycle, SceneLoadDiscardsEverythingButSurvivors) {
     frames(1);
     EXPECT_EQ(engine.sceneName(), "two");
     EXPECT_TRUE(engine.log().lines().back().text.find("nowhere") != std::string::npos);
+}
+
+TEST(SceneNames, LetterCaseIsIgnoredUnlessAnExactOrATwinSpellingDecides) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("chomp-scene-names-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    for (const char* n : {"Shop", "menu", "MENU", "Twin", "TWIN"})
+        std::ofstream(dir / "scenes" / (std::string(n) + ".json")) << R"({"objects": []})";
+    {
+        Engine engine(EngineOptions{dir.string()});
+        engine.log().setEcho(false);
+        struct Case {
+            const char* asked;
+            const char* file;
+        };
+        for (Case c : {Case{"Shop", "Shop"}, Case{"shop", "Shop"}, Case{"SHOP", "Shop"},
+                       Case{"menu", "menu"}, Case{"MENU", "MENU"}, Case{"Menu", ""},
+                       Case{"twin", ""}, Case{"Shop.json", ""}, Case{"../scenes/Shop", ""}})
+            EXPECT_EQ(engine.sceneFileName(c.asked), c.file) << c.asked;
+        engine.loadSceneNow("shop");
+        EXPECT_EQ(engine.sceneName(), "Shop") << "the scene is known by its file's name";
+        engine.loadScene("Menu");
+        engine.frame(0.01f);
+        EXPECT_EQ(engine.sceneName(), "Shop");
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(Lifecycle, HandlerErrorsAreLoggedAndTheFrameGoesOn) {

@@ -66,7 +66,9 @@ TEST(GameSceneFiles, EveryTemplateLoads) {
     int loaded = 0;
     for (auto& entry : fs::recursive_directory_iterator(res)) {
         std::string file = entry.path().string();
-        if (entry.path().extension() != ".json" || file.ends_with(".material.json")) continue;
+        if (entry.path().extension() != ".json" || file.ends_with(".material.json") ||
+            file.ends_with(".slice.json"))
+            continue;
         std::string path = fs::relative(entry.path(), res).replace_extension().generic_string();
         SCOPED_TRACE(path);
         EXPECT_NO_THROW(h.engine.loadTemplate(path));
@@ -321,11 +323,13 @@ TEST_F(GameScene, HudScreensAndButtonsAreInPlace) {
     EXPECT_NE(pop->getComponent<Text>(), nullptr);
     EXPECT_NE(h.engine.findComponent<Joystick>(), nullptr);
 
-    // Every match button is bound to the match manager, and every binding is one of them.
+    // Every match button is bound to the match manager, and every binding is one of them;
+    // the sound switch of the pause overlay is the one button of its own.
     std::set<std::string> actions;
     for (auto* o : everything(h.engine))
         if (auto* b = o->getComponent<Button>())
             for (auto& a : b->onClick) {
+                if (a.component == "SoundToggle" && a.target.get() == o) continue;
                 EXPECT_EQ(a.component, "gameManage");
                 EXPECT_EQ(a.target.get(), tagged("gameManage"));
                 actions.insert(a.action);

@@ -26,7 +26,7 @@ TEST(GeneratedAssets, RegeneratingReproducesTheCommittedFiles) {
     std::string dir = (fs::temp_directory_path() / "chomp-generated-XXXXXX").string();
     ASSERT_TRUE(::mkdtemp(dir.data()));
     const fs::path out = dir;
-    for (const char* tool : {"gen_arena", "gen_sounds", "gen_pictures"}) {
+    for (const char* tool : {"gen_arena", "gen_sounds", "gen_pictures", "gen_menus", "gen_shop"}) {
         std::string cmd = std::string("'") + CHOMP_TOOLS_DIR + "/" + tool + "' '" + out.string() +
                           "' > /dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << tool;

@@ -1,4 +1,5 @@
 #include "platform/data/json.hpp"
+#include "platform/ui/back_key.hpp"
 #include "ui_fixture.hpp"
 
 namespace chomp::test {
@@ -58,6 +59,57 @@ TEST_F(Buttons, PressedTintWhileHeldAndDisabledTintWhenNotInteractable) {
     EXPECT_EQ(draw().batches[0].vertices[0].color, btn->disabledTint.vec());
     btn->click();  // what a tap does: nothing while not interactable
     EXPECT_EQ(clicker->clicks, 1);
+}
+
+TEST_F(Buttons, AGreyedButtonGreysWhatIsInsideItToo) {
+    auto* label = centred("Label", btn->object(), {0, 0}, {150, 60});
+    label->addComponent<Image>()->color = Color{0.5f, 1, 1, 1};
+    auto* inner = centred("Icon", label, {0, 0}, {20, 20});
+    inner->addComponent<Image>();
+    btn->interactable = false;
+    const UiDrawList& dl = draw();
+    ASSERT_EQ(dl.batches.size(), 1u);
+    ASSERT_EQ(dl.batches[0].vertices.size(), 18u);
+    Vec4 grey = btn->disabledTint.vec();
+    EXPECT_EQ(dl.batches[0].vertices[0].color, grey);
+    EXPECT_EQ(dl.batches[0].vertices[6].color, grey * Vec4(0.5f, 1, 1, 1));
+    EXPECT_EQ(dl.batches[0].vertices[12].color, grey);
+    btn->interactable = true;
+    EXPECT_EQ(draw().batches[0].vertices[12].color, Vec4(1));
+}
+
+TEST_F(Buttons, BackKeyPressesItsButtonUnlessATextFieldTakesIt) {
+    auto* back = engine.createObject("Back")->addComponent<BackKey>();
+    back->button = btn;
+    auto press = [&](Key k) {
+        input->keyDown(k);
+        frame();
+        input->keyUp(k);
+        frame();
+    };
+    press(Key::Escape);
+    press(Key::Back);
+    EXPECT_EQ(clicker->clicks, 2);
+    btn->interactable = false;
+    press(Key::Escape);
+    EXPECT_EQ(clicker->clicks, 2) << "as a tap: nothing while greyed";
+    btn->interactable = true;
+
+    // Escape ends editing a field first; the next one is Back.
+    auto* f = centred("Field", root, {0, 400}, {400, 100});
+    f->addComponent<Image>();
+    auto* field = f->addComponent<InputField>();
+    frame();
+    tap({540, 1360});
+    ASSERT_TRUE(field->focused());
+    press(Key::Escape);
+    EXPECT_FALSE(field->focused());
+    EXPECT_EQ(clicker->clicks, 2);
+    press(Key::Escape);
+    EXPECT_EQ(clicker->clicks, 3);
+    back->object()->setActive(false);
+    press(Key::Escape);
+    EXPECT_EQ(clicker->clicks, 3);
 }
 
 TEST_F(Buttons, TopmostWidgetWinsAndLabelsDoNotBlock) {

@@ -91,6 +91,31 @@ TEST_F(Scrolls, DisabledViewDoesNotMoveAndNestedDragsGoToTheEnabledOne) {
     EXPECT_NEAR(contentX(), -262.5f, 1e-3);
 }
 
+TEST_F(Scrolls, DragHandlersBesideADisabledViewLetTheDragGoToTheOuterOne) {
+    auto* inner = box("Inner", content, {0, 0}, {0, 1}, {300, 0}, {600, 0}, {0.5f, 0.5f});
+    auto* isv = inner->addComponent<ScrollView>();
+    isv->horizontal = false;
+    isv->vertical = true;
+    isv->content = box("InnerContent", inner, {0, 1}, {1, 1}, {0, 0}, {0, 1000}, {0.5f, 1});
+    auto* innerEvents = inner->addComponent<DragLog>();
+    frame();
+    isv->setEnabled(false);
+    swipe({700, 960}, {400, 960});
+    EXPECT_NEAR(contentX(), -262.5f, 1e-3) << "the outer view moved";
+    EXPECT_TRUE(innerEvents->events.empty());
+    EXPECT_EQ(events->events.front(), "begin");
+
+    // A drag handler with no scroll view of its own still takes drags.
+    sv->setHorizontalNormalizedPosition(0);
+    auto* handle = box("Handle", content, {0, 0}, {0, 1}, {300, 0}, {600, 0}, {0.5f, 0.5f});
+    handle->addComponent<Image>();
+    auto* handleEvents = handle->addComponent<DragLog>();
+    frame();
+    swipe({700, 960}, {400, 960});
+    EXPECT_EQ(contentX(), 0);
+    EXPECT_EQ(handleEvents->events.front(), "begin");
+}
+
 TEST_F(Scrolls, PastTheEndItStretchesThenSpringsBack) {
     swipe({300, 960}, {600, 960}, 8, false);
     float stretched = contentX();

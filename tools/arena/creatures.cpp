@@ -292,6 +292,7 @@ J nameLabel() {
     t["fontSize"] = 34;
     t["offset"] = vec({0, 2.6f, 0});
     t["outline"] = 3;
+    t["maxWidth"] = 420;  // a name written from outside the menu stays this wide at most
     addComp(nameText, t);
     addChild(o, nameText);
     J levelText = node("levelText");

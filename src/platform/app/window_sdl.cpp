@@ -88,9 +88,7 @@ public:
     SdlWindow(std::unique_ptr<GlSurface> s, std::unique_ptr<Renderer> r, Log& log)
         : surface_(std::move(s)), renderer_(std::move(r)), log_(log) {
         layout();
-#if !defined(__ANDROID__)
-        SDL_StartTextInput();  // phones open their keyboard only when a field asks
-#endif
+        SDL_StopTextInput();  // until a text field takes the focus (a phone's keyboard stays shut)
     }
     ~SdlWindow() override {
         renderer_.reset();  // needs the context, which goes with the surface
@@ -100,9 +98,7 @@ public:
     bool pumpEvents(Engine& e) override;
     void present(Engine& e) override;
     bool screenshot(const std::string& pngPath) override;
-    int drawCalls() const override {
-        return renderer_->stats().drawCalls;
-    }
+    int drawCalls() const override { return renderer_->stats().drawCalls; }
 
 private:
     void layout() {
@@ -123,6 +119,17 @@ private:
         return p.x >= 0 && p.y >= 0 && p.x < float(view_.w) && p.y < float(view_.h);
     }
     void key(InputSystem* in, const SDL_KeyboardEvent& k, bool down);
+    // Typed text (and a phone's on-screen keyboard) only while a text field has the focus.
+    void followTextInput(InputSystem* in) {
+        bool want = in && in->textInputActive;
+        if (want == textInput_) return;
+        textInput_ = want;
+        if (want)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+    bool textInput_ = false;
     void saveF12Shot();
 
     std::unique_ptr<GlSurface> surface_;
@@ -236,6 +243,7 @@ bool SdlWindow::pumpEvents(Engine& e) {
         }
     }
     if (in) in->setScreenSize(Vec2(float(view_.w), float(view_.h)));
+    followTextInput(in);
     return open;
 }
 

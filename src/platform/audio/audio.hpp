@@ -29,6 +29,21 @@ public:
     virtual int play(const AudioClip& clip, float volume) = 0;
     virtual void stop(int playback) = 0;
     virtual bool isPlaying(int playback) const = 0;
+
+    // Sound off: sounds still start and last as long as ever (so nothing in the game
+    // depends on the setting), but none is heard.
+    void setMuted(bool muted) {
+        if (muted == muted_) return;
+        muted_ = muted;
+        applyMuted();
+    }
+    bool muted() const { return muted_; }
+
+protected:
+    virtual void applyMuted() {}
+
+private:
+    bool muted_ = false;
 };
 
 // Measures clips and keeps time, but makes no sound (tests, headless runs, no device):

@@ -51,6 +51,7 @@ public:
     }
 
 protected:
+    void applyMuted() override { Mix_MasterVolume(muted() ? 0 : MIX_MAX_VOLUME); }
     bool attach(AudioClip& clip, const std::string& file, std::string& error) override {
         Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
         if (!chunk) {

@@ -1,6 +1,7 @@
 #include "platform/core/engine.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace chomp {
@@ -576,12 +577,26 @@ void Engine::frame(float dt) {
 
 // ---- Scenes -----------------------------------------------------------------------------
 
-bool Engine::sceneExists(const std::string& name) const {
+std::string Engine::sceneFileName(const std::string& name) const {
     if (name.empty() || name.find('/') != std::string::npos ||
         name.find('\\') != std::string::npos || name.find("..") != std::string::npos)
-        return false;
+        return {};
     std::error_code ec;
-    return fs::is_regular_file(fs::path(opts_.assetsDir) / "scenes" / (name + ".json"), ec);
+    fs::path dir = fs::path(opts_.assetsDir) / "scenes";
+    if (fs::is_regular_file(dir / (name + ".json"), ec)) return name;
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::string want = lower(name + ".json"), found;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        std::string file = it->path().filename().string();
+        if (lower(file) != want || !it->is_regular_file(ec)) continue;
+        if (!found.empty()) return {};  // "Shop" and "SHOP": which one is meant?
+        found = file.substr(0, file.size() - 5);
+    }
+    return found;
 }
 
 void Engine::loadScene(const std::string& name) {

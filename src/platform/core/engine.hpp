@@ -127,13 +127,18 @@ public:
     GameObject* resourceRoot() const { return resourceRoot_; }
 
     // ---- Scenes ---------------------------------------------------------------------
-    // Loads assets/scenes/NAME.json now, replacing the current scene. Throws LoadError on
-    // a bad file (the old scene is kept when the file cannot be read).
+    // Scene names ignore letter case when no file is spelled exactly so: "shop" finds
+    // scenes/Shop.json. Exact spelling wins; two files that differ only in case and match
+    // neither exactly leave the name unknown.
+    // Loads that scene file now, replacing the current scene. Throws LoadError on a bad file
+    // (the old scene is kept when the file cannot be read). sceneName() is the file's name.
     void loadSceneNow(const std::string& name);
     // Loads a scene at the end of this frame. An unknown name logs one error line and the
     // current scene stays.
     void loadScene(const std::string& name);
-    bool sceneExists(const std::string& name) const;
+    bool sceneExists(const std::string& name) const { return !sceneFileName(name).empty(); }
+    // The scene's name as its file spells it, or empty when there is no such scene.
+    std::string sceneFileName(const std::string& name) const;
     const std::string& sceneName() const { return sceneName_; }
     // Builds objects from a JSON document (a scene file's contents) into the current scene.
     void loadSceneJson(const Json& doc, const std::string& fileLabel, const std::string& name);

@@ -269,8 +269,9 @@ void Engine::loadSceneJson(const Json& doc, const std::string& label, const std:
     for (auto& s : systems_) guarded("scene loaded", [&] { s->onSceneLoaded(*this); });
 }
 
-void Engine::loadSceneNow(const std::string& name) {
-    if (!sceneExists(name)) throw LoadError("scenes/" + name + ".json: no such scene");
+void Engine::loadSceneNow(const std::string& asked) {
+    std::string name = sceneFileName(asked);
+    if (name.empty()) throw LoadError("scenes/" + asked + ".json: no such scene");
     std::string file = (fs::path(opts_.assetsDir) / "scenes" / (name + ".json")).string();
     std::string label = "scenes/" + name + ".json";
     // Restart and next stage reload the same file: keep its parsed form while the file is

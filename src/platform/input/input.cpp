@@ -7,6 +7,7 @@ void InputSystem::beginFeed() {
     fed_ = true;
     pressed_.clear();
     text_.clear();
+    backTaken_ = false;
     movedThisFrame_ = false;
     touch_.delta = Vec2(0);
     endedLastFrame_ = hasTouch_ && touch_.phase == TouchPhase::Ended;

@@ -48,8 +48,12 @@ public:
     const Touch& touch(int /*i*/ = 0) const { return touch_; }
     bool keyHeld(Key k) const { return held_.count(k) > 0; }
     bool keyPressed(Key k) const { return pressed_.count(k) > 0; }  // this frame
-    // The Back key of a phone or Escape on a desktop, pressed this frame.
-    bool backPressed() const { return keyPressed(Key::Escape) || keyPressed(Key::Back); }
+    // The Back key of a phone or Escape on a desktop, pressed this frame and not yet taken
+    // (a focused text field takes it to close its keyboard; a Back action takes it).
+    bool backPressed() const {
+        return !backTaken_ && (keyPressed(Key::Escape) || keyPressed(Key::Back));
+    }
+    void takeBack() { backTaken_ = true; }
     const std::string& textTyped() const { return text_; }  // UTF-8, this frame
     Vec2 screenSize() const { return screen_; }
 
@@ -84,6 +88,7 @@ private:
     bool movedThisFrame_ = false;
     bool endPending_ = false;  // released in the frame it began: Ended comes next frame
     bool fed_ = false;         // beginFeed ran for the coming frame
+    bool backTaken_ = false;
     std::set<Key> held_, pressed_;
     std::string text_;
     Vec2 screen_{540, 960};

@@ -84,6 +84,7 @@ public:
     bool bold = false;
     float outline = 0;  // outline width in reference pixels, 0 for none
     Color outlineColor{0, 0, 0, 1};
+    bool shrinkToFit = false;  // smaller letters where the widest line is wider than the rectangle
     // Lines break at "\n" only; text beyond the rectangle is not cut.
     static void describe(TypeBuilder<Text>& t);
 };
@@ -91,10 +92,15 @@ public:
 // Horizontal fills from the left, vertical from the bottom, radial clockwise from the top.
 enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
 
+// A picture with a border (written beside it as PATH.slice.json, {"border": [left, right,
+// top, bottom]} in picture pixels) draws as nine slices: the corners keep their size, the
+// edges stretch one way, the middle both, so rounded ends stay sharp at any size. The border
+// takes sliceScale reference pixels per picture pixel, less where the rectangle is too small.
 class Image : public Component {
     CHOMP_COMPONENT(Image)
 public:
     AssetPath sprite;  // picture by resource path; empty draws a plain rectangle
+    float sliceScale = 1;
     Color color{1, 1, 1, 1};
     int fillMethod = int(FillMethod::None);
     float fillAmount = 1.0f;
@@ -105,11 +111,13 @@ public:
     // path again costs nothing.
     void setSprite(const std::string& resourcePath);
     PicturePtr picture();  // the sprite's picture, loaded on first use; nullptr: plain
+    Vec4 sliceBorder();    // the picture's border (left, right, top, bottom); 0: none
 
 private:
     PicturePtr picture_;
     std::string loadedPath_;
     bool loaded_ = false;
+    Vec4 border_{0};
 };
 
 // The handler a button calls: an operation registered on a component type, found on the
@@ -142,7 +150,7 @@ public:
     static void describe(TypeBuilder<Button>& t);
     void click();  // what a tap does: calls onClick when interactable
     bool pressed() const { return pressed_; }
-    // The tint drawn over this object's own image and text.
+    // The tint drawn over this object's image and text and over everything inside it.
     Color tint() const;
 
 private:
@@ -156,11 +164,17 @@ private:
 // InputSystem::clipboard, and Enter or Escape to finish. Bad UTF-8 and control characters
 // typed or pasted are dropped. textComponent shows the text, placeholder shows while it is
 // empty.
+//
+// The text never grows wider than maxWidth reference pixels at the textComponent's font
+// size, so whatever is typed fits every place that shows it. While a field is focused the
+// InputSystem's textInputActive is set: a phone opens its on-screen keyboard. Back or
+// Escape on a focused field only drops the focus (the Back press is taken).
 class InputField : public Component {
     CHOMP_COMPONENT(InputField)
 public:
     std::string text;
     int characterLimit = 0;  // 0: no limit; counted in characters, not bytes
+    float maxWidth = 0;      // reference pixels at the text's font size; 0: no limit
     ComponentRef<Text> textComponent;
     ComponentRef<Text> placeholder;
     static void describe(TypeBuilder<InputField>& t);
@@ -170,8 +184,11 @@ public:
     size_t caret() const { return caret_; }
     size_t selectionAnchor() const { return anchor_; }
     std::string selectedText() const;
-    // Inserts at the caret, replacing the selection, within the character limit.
+    // Inserts at the caret, replacing the selection, within the character limit and the
+    // width (as much of the text as fits).
     void insert(const std::string& utf8);
+    // Width of a line at the textComponent's font, in reference pixels (0 without a font).
+    float textWidth(const std::string& utf8);
     // Shows text in textComponent and the placeholder when empty.
     void refreshLabels();
 
@@ -255,6 +272,7 @@ public:
     bool bold = true;
     float outline = 3;  // reference pixels
     Color outlineColor{0, 0, 0, 1};
+    float maxWidth = 0;  // reference pixels: a wider text is drawn smaller; 0 for no limit
     static void describe(TypeBuilder<Text3D>& t);
 };
 
@@ -288,7 +306,8 @@ private:
 // that are raycast targets, buttons, input fields and scroll views are hit; text is not);
 // the press goes to the nearest button at or above it, the focus to the nearest input
 // field, and a drag (once the finger moves 10 reference pixels) to the nearest enabled
-// scroll view or drag handler, which cancels the press. A button clicks when the finger
+// scroll view or drag handler (a handler beside a disabled scroll view takes none), which
+// cancels the press. A button clicks when the finger
 // leaves it again over the same button.
 class UiSystem : public EngineSystem {
 public:

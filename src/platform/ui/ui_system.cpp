@@ -9,6 +9,7 @@
 #include "platform/render/render_scene.hpp"
 #include "platform/ui/font.hpp"
 #include "platform/ui/layout.hpp"
+#include "platform/ui/nine_slice.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/ui/utf8.hpp"
 
@@ -76,7 +77,7 @@ struct CaretView {
 
 void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, int align, float px,
               bool bold, Vec4 color, float outlinePx, Vec4 outlineColor, const Clip& clip,
-              const CaretView* caret = nullptr) {
+              const CaretView* caret = nullptr, float fitWidth = 0) {
     if (px <= 0.5f || (text.empty() && !caret)) return;
     std::vector<std::string_view> lines;
     for (size_t start = 0;;) {
@@ -84,6 +85,16 @@ void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, in
         lines.push_back(text.substr(start, nl == std::string_view::npos ? nl : nl - start));
         if (nl == std::string_view::npos) break;
         start = nl + 1;
+    }
+    if (fitWidth > 0) {  // smaller letters, so that the widest line fits
+        float widest = 0;
+        for (auto l : lines) widest = std::max(widest, fonts.lineWidth(l, bold, px));
+        if (widest > fitWidth) {
+            float k = fitWidth / widest;
+            px *= k;
+            outlinePx *= k;
+            if (px <= 0.5f) return;
+        }
     }
     align = std::clamp(align, 0, 8);
     int h = align % 3, vert = align / 3;
@@ -183,10 +194,17 @@ void radialFill(Builder& out, const PicturePtr& pic, const Clip& clip, Vec4 r, f
     }
 }
 
-void drawImage(Builder& out, Image& img, Vec4 r, const Clip& clip, Color tint) {
+void drawImage(Builder& out, Image& img, Vec4 r, const Clip& clip, Color tint, float uiScale) {
     PicturePtr pic = img.picture();
     Vec4 col = mul(img.color, tint);
     float a = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    if (Vec4 border = img.sliceBorder();
+        pic && border != Vec4(0) && FillMethod(img.fillMethod) == FillMethod::None) {
+        Vec2 size(float(pic->width), float(pic->height));
+        for (const SliceQuad& q : nineSlice(r, size, border, img.sliceScale * uiScale))
+            out.quad(pic, clip, q.p0, q.p1, q.uv0, q.uv1, col);
+        return;
+    }
     switch (FillMethod(img.fillMethod)) {
         case FillMethod::Horizontal:
             if (a > 0)
@@ -228,6 +246,13 @@ bool hasDragHandler(GameObject* o) {
     return false;
 }
 
+// Drag handlers beside a scroll view get that view's drags: none while the view is disabled,
+// so the drag goes on up to an enclosing view.
+bool takesDrags(GameObject* o) {
+    if (live<ScrollView>(o)) return true;
+    return !o->getComponent<ScrollView>() && hasDragHandler(o);
+}
+
 }  // namespace
 
 struct UiSystem::Impl {
@@ -236,6 +261,7 @@ struct UiSystem::Impl {
         Xf xf;
         Vec4 rect;
         Clip clip;
+        Vec4 tint;  // of the buttons at and above it: a greyed button greys its label too
     };
     std::vector<Node> nodes;  // in drawing order
     std::vector<ComponentRef<ScrollView>> scrolls;
@@ -269,7 +295,7 @@ struct UiSystem::Impl {
             return a->getComponent<Canvas>()->sortOrder < b->getComponent<Canvas>()->sortOrder;
         });
         for (GameObject* c : canvases)
-            visit(c, uilayout::canvasXf(screen, c->getComponent<Canvas>()), Clip{});
+            visit(c, uilayout::canvasXf(screen, c->getComponent<Canvas>()), Clip{}, Vec4(1));
         e.forEachOfType<Joystick>([&](Joystick& j) {
             if (j.isActiveAndEnabled()) joysticks.push_back(&j);
         });
@@ -278,10 +304,11 @@ struct UiSystem::Impl {
         });
     }
 
-    void visit(GameObject* o, const Xf& xf, const Clip& clip) {
+    void visit(GameObject* o, const Xf& xf, const Clip& clip, Vec4 tint) {
         if (clip.empty()) return;
         Vec4 rect = xf.screenRect();
-        nodes.push_back({o, xf, rect, clip});
+        if (Button* b = live<Button>(o)) tint *= b->tint().vec();
+        nodes.push_back({o, xf, rect, clip, tint});
         Clip inner = clip;
         if (auto* sv = o->getComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) {
             scrolls.emplace_back(sv);
@@ -293,7 +320,7 @@ struct UiSystem::Impl {
         uilayout::GroupCursor cur;
         for (GameObject* ch : o->children()) {
             if (!ch->activeInHierarchy()) continue;
-            visit(ch, uilayout::childXf(xf, o, *ch, cur), inner);
+            visit(ch, uilayout::childXf(xf, o, *ch, cur), inner, tint);
         }
     }
 
@@ -409,8 +436,7 @@ void UiSystem::routeTouch(Engine& e, InputSystem& in) {
             m.pressed = b;
             b->pressed_ = b->interactable;
         }
-        m.dragTarget =
-            Impl::upFrom(h, [](GameObject* x) { return live<ScrollView>(x) || hasDragHandler(x); });
+        m.dragTarget = Impl::upFrom(h, takesDrags);
         return;
     }
     if (!m.touchActive) return;
@@ -505,7 +531,8 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
             for (auto& p : shown)
                 drawText(out, *fonts, p.t->text, Vec4(p.at, 0, 0), int(TextAlign::MiddleCenter),
                          p.t->fontSize * uiScale, p.t->bold, p.t->color.vec(),
-                         p.t->outline * uiScale, p.t->outlineColor.vec(), Clip{});
+                         p.t->outline * uiScale, p.t->outlineColor.vec(), Clip{}, nullptr,
+                         p.t->maxWidth * uiScale);
         }
     }
 
@@ -513,9 +540,9 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
     bool caretOn = std::fmod(e.time().unscaledTime, 1.0) < 0.5;
     for (auto& n : m.nodes) {
         GameObject* o = n.obj;
-        Button* b = live<Button>(o);
-        Color tint = b ? b->tint() : Color{};
-        if (auto* img = live<Image>(o)) drawImage(out, *img, n.rect, n.clip, tint);
+        Color tint{n.tint.r, n.tint.g, n.tint.b, n.tint.a};
+        if (auto* img = live<Image>(o))
+            drawImage(out, *img, n.rect, n.clip, tint, std::fabs(n.xf.scale.y));
         if (auto* t = live<Text>(o); t && fonts) {
             float sy = std::fabs(n.xf.scale.y);
             CaretView cv;
@@ -528,7 +555,8 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
                 caret = &cv;
             }
             drawText(out, *fonts, t->text, n.rect, t->alignment, t->fontSize * sy, t->bold,
-                     mul(t->color, tint), t->outline * sy, t->outlineColor.vec(), n.clip, caret);
+                     mul(t->color, tint), t->outline * sy, t->outlineColor.vec(), n.clip, caret,
+                     t->shrinkToFit ? n.rect.z : 0);
         }
     }
 

@@ -5,7 +5,9 @@
 #include "platform/data/json.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/joystick.hpp"
+#include "platform/ui/back_key.hpp"
 #include "platform/ui/layout.hpp"
+#include "platform/ui/nine_slice.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/ui/utf8.hpp"
 
@@ -43,11 +45,13 @@ void Text::describe(TypeBuilder<Text>& t) {
         .field("alignment", &Text::alignment)
         .field("bold", &Text::bold)
         .field("outline", &Text::outline)
-        .field("outlineColor", &Text::outlineColor);
+        .field("outlineColor", &Text::outlineColor)
+        .field("shrinkToFit", &Text::shrinkToFit);
 }
 
 void Image::describe(TypeBuilder<Image>& t) {
     t.field("sprite", &Image::sprite)
+        .field("sliceScale", &Image::sliceScale)
         .field("color", &Image::color)
         .field("fillMethod", &Image::fillMethod)
         .field("fillAmount", &Image::fillAmount)
@@ -64,6 +68,7 @@ void Button::describe(TypeBuilder<Button>& t) {
 void InputField::describe(TypeBuilder<InputField>& t) {
     t.field("text", &InputField::text)
         .field("characterLimit", &InputField::characterLimit)
+        .field("maxWidth", &InputField::maxWidth)
         .field("textComponent", &InputField::textComponent)
         .field("placeholder", &InputField::placeholder);
 }
@@ -85,7 +90,8 @@ void Text3D::describe(TypeBuilder<Text3D>& t) {
         .field("offset", &Text3D::offset)
         .field("bold", &Text3D::bold)
         .field("outline", &Text3D::outline)
-        .field("outlineColor", &Text3D::outlineColor);
+        .field("outlineColor", &Text3D::outlineColor)
+        .field("maxWidth", &Text3D::maxWidth);
 }
 
 void registerUiComponents(ComponentRegistry& r) {
@@ -99,6 +105,7 @@ void registerUiComponents(ComponentRegistry& r) {
     r.add<ScrollView>();
     r.add<Text3D>();
     r.add<ScaleTween>();
+    r.add<BackKey>();
     if (!r.find(Joystick::kTypeName)) registerInputComponents(r);
 }
 
@@ -121,10 +128,17 @@ PicturePtr Image::picture() {
     loaded_ = true;
     loadedPath_ = sprite.path;
     picture_ = nullptr;
+    border_ = Vec4(0);
     if (sprite.path.empty()) return nullptr;
     picture_ = loadPicture(engine().assetsDir(), sprite.path);
     if (!picture_) log().warning("no picture \"" + sprite.path + "\"; drawing a plain rectangle");
+    if (picture_) border_ = loadSliceBorder(engine().assetsDir(), sprite.path, *picture_, log());
     return picture_;
+}
+
+Vec4 Image::sliceBorder() {
+    picture();
+    return border_;
 }
 
 void Image::setSprite(const std::string& resourcePath) {
@@ -240,9 +254,31 @@ void InputField::insert(const std::string& utf8Text) {
         clean.resize(utf8::offsetOf(clean, room));
         if (clean.empty()) return;
     }
+    if (maxWidth > 0) {
+        // The longest start of the insertion that keeps the line within maxWidth.
+        size_t a = std::min(caret_, anchor_), b = std::max(caret_, anchor_);
+        std::string before = text.substr(0, a), after = text.substr(b);
+        size_t lo = 0, hi = utf8::count(clean);
+        while (lo < hi) {
+            size_t mid = (lo + hi + 1) / 2;
+            if (textWidth(before + clean.substr(0, utf8::offsetOf(clean, mid)) + after) <= maxWidth)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        clean.resize(utf8::offsetOf(clean, lo));
+        if (clean.empty()) return;
+    }
     eraseSelection();
     text.insert(caret_, clean);
     caret_ = anchor_ = caret_ + clean.size();
+}
+
+float InputField::textWidth(const std::string& s) {
+    const Text* t = textComponent.get();
+    auto* ui = engine().system<UiSystem>();
+    if (!t || !ui) return 0;
+    return ui->measureLine(engine(), s, t->fontSize, t->bold);
 }
 
 void InputField::refreshLabels() {
@@ -297,7 +333,8 @@ void InputField::edit(InputSystem& in) {
         if (caret_ == anchor_) anchor_ = utf8::next(text, caret_);
         eraseSelection();
     }
-    if (in.keyPressed(Key::Enter) || in.keyPressed(Key::Escape)) blur();
+    if (in.backPressed()) in.takeBack();  // closes the keyboard, nothing more
+    if (in.keyPressed(Key::Enter) || in.keyPressed(Key::Escape) || in.keyPressed(Key::Back)) blur();
     refreshLabels();
 }
 
