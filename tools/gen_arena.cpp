@@ -14,6 +14,7 @@
 
 #include "arena/city.hpp"
 #include "arena/creatures.hpp"
+#include "arena/crowd.hpp"
 #include "arena/effects.hpp"
 #include "arena/props.hpp"
 #include "arena/scene.hpp"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         writeBuildings(w);
         writeCreatures(w);
         writeEffects(w);
+        writeCrowd(w);
         writeMaterials(w);
 
         std::mt19937 rng(20261223);
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
         objects.push_back(managerObject());
         objects.push_back(playerObject());
         objects.push_back(buildCity(rng, stats));
+        objects.push_back(spawners());
+        objects.push_back(audioManager());
         objects.push_back(canvas(CHOMP_ARENA_SCREENS));
         doc["objects"] = objects;
         w.scene("game", doc);

@@ -194,6 +194,23 @@ Samples shoot() {
     return s;
 }
 
+// The gunmen's shot: a hard crack, a low body and a short slap back from the buildings.
+Samples gunshot() {
+    Samples s;
+    for (int k = 0; k < 2; ++k) {
+        double at = 0.11 * k, gain = k ? 0.35 : 1.0;
+        addNoise(
+            s, at, 0.2, 81u + uint32_t(k),
+            [](double t) { return 11000 * std::exp(-t / 0.012) + 900; },
+            [gain](double t) { return gain * env(t, 0.0003, 0.03); });
+    }
+    addTone(
+        s, 0, 0.18, [](double t) { return 95 * std::exp(-t / 0.04) + 45; },
+        [](double t) { return 0.9 * env(t, 0.0008, 0.05); }, square);
+    finish(s, 0.8);
+    return s;
+}
+
 Samples explosion() {
     Samples s;
     addNoise(
@@ -272,9 +289,9 @@ int main(int argc, char** argv) {
         const char* name;
         Samples (*make)();
     };
-    const Effect effects[] = {
-        {"Coin", coin},           {"kill", kill},   {"eat", eat},         {"shoot", shoot},
-        {"explosion", explosion}, {"click", click}, {"levelup", levelup}, {"hurt", hurt}};
+    const Effect effects[] = {{"Coin", coin},       {"kill", kill},           {"eat", eat},
+                              {"shoot", shoot},     {"explosion", explosion}, {"click", click},
+                              {"levelup", levelup}, {"hurt", hurt},           {"gunshot", gunshot}};
     for (auto& e : effects) {
         auto file = dir / (std::string(e.name) + ".wav");
         Samples s = e.make();

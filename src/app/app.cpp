@@ -34,6 +34,7 @@ static const char* kUsage =
     "  --assets DIR        read scenes and resources from DIR\n"
     "  --dump FILE         at exit, write the scene and the store as JSON\n"
     "  --autopilot         the player's creature steers itself\n"
+    "  --careless          with --autopilot: it eats but heeds no threat (for tuning)\n"
     "  --window WxH        window size (default 540x960)\n"
     "  --fullscreen        fill the screen\n"
     "  --screenshot FILE   write the last frame as PNG at exit\n"
@@ -88,6 +89,8 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         else if (a == "--autopilot")
             o.autopilot = true;
+        else if (a == "--careless")
+            o.careless = true;
         else if (a == "--fullscreen")
             o.fullscreen = true;
         else if (a == "--scene")
@@ -228,6 +231,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     if (fixedFrames) engine.setClock(&drivenClock);
     if (o.seed) engine.random().seed(*o.seed);
     engine.setFlag("autopilot", o.autopilot);
+    engine.setFlag("careless", o.careless);
     engine.setFlag("headless", o.headless);
     registerAllComponents();
     addHeadlessSystems(engine);

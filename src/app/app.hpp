@@ -13,6 +13,7 @@ struct AppOptions {
     bool help = false;
     bool headless = false;
     bool autopilot = false;
+    bool careless = false;
     bool fullscreen = false;
     std::optional<std::string> scene;
     std::optional<long long> frames;

@@ -25,6 +25,7 @@ void PlayerSteering::onSetUp() {
     startSize_ = s > 0 ? s : 1.0f;
     if (!joystick) joystick = engine().findComponent<Joystick>();
     autopilotOn_ = engine().hasFlag("autopilot");
+    autopilot_.careless = engine().hasFlag("careless");
     if (autopilotOn_) autopilot_.setUp(engine());
 }
 

@@ -14,6 +14,17 @@ static Vec3 ground(Vec3 p) {
     return {p.x, 0.0f, p.z};
 }
 
+static bool isGunman(const GameObject& o) {
+    return o.name().find("GunEnemy") != std::string::npos ||
+           o.name().find("LoCotEnemy") != std::string::npos;
+}
+
+// How close a mouth of this size comes to touching a bomb, from the creature's centre.
+static float bombReach(float size) {
+    constexpr float kBombRadius = 0.8f, kMouthAhead = 0.68f;  // the bomb's shape; the mouth
+    return kBombRadius + kMouthAhead * size;
+}
+
 static void collectBombs(GameObject* o, std::vector<ObjectRef>& out) {
     if (o->getComponent("BoomControl")) out.push_back(o);
     for (GameObject* c : o->children()) collectBombs(c, out);
@@ -21,7 +32,13 @@ static void collectBombs(GameObject* o, std::vector<ObjectRef>& out) {
 
 void PlayerAutopilot::setUp(Engine& e) {
     bombs_.clear();
+    if (careless) return;
     for (GameObject* root : e.roots()) collectBombs(root, bombs_);
+}
+
+float PlayerAutopilot::sight(float size) {
+    constexpr float kStartSize = 1.6f, kBackOff = 0.6f;  // as the camera follows
+    return kSight * std::pow(std::max(size, kStartSize) / kStartSize, kBackOff);
 }
 
 bool PlayerAutopilot::skipped(const GameObject* o, double now) const {
@@ -41,8 +58,12 @@ void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl&
 
     // Bigger rivals: food next to them is not worth the trip.
     std::vector<GameObject*> rivals = e.findAllWithTag("enemy");
+    const float seen = sight(mySize);
+    auto inSight = [&](Vec3 at) { return sqrLength(at - me) < seen * seen; };
     auto nearDanger = [&](Vec3 at) {
+        if (careless) return false;
         for (GameObject* r : rivals) {
+            if (!inSight(ground(r->position()))) continue;
             auto* rc = r->getComponent<enemy>();
             if (!rc || rc->scoreLevel <= myLevel) continue;
             float reach = kDangerRange * 0.5f + 0.5f * r->localScale().x;
@@ -51,24 +72,52 @@ void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl&
         return false;
     };
 
+    // Gunmen it cannot eat yet: targets in their range are worth less, and the creature
+    // keeps out of it on the way.
+    std::vector<GameObject*> objs = e.findAllWithTag("obj");
+    guns_.clear();
+    for (GameObject* o : objs) {
+        auto* edible = o->getComponent<objScore>();
+        if (!careless && edible && edible->objLevel > myLevel && isGunman(*o) &&
+            o->activeInHierarchy() && inSight(ground(o->position())))
+            guns_.push_back(ground(o->position()));
+    }
+    auto nearBomb = [&](Vec3 at) {
+        for (auto& b : bombs_)
+            if (GameObject* bomb = b.get();
+                bomb && bomb->activeInHierarchy() &&
+                distance(ground(bomb->position()), at) < bombReach(mySize) + kBombMargin)
+                return true;
+        return false;
+    };
+    auto underFire = [&](Vec3 at) {
+        float n = 0;
+        for (Vec3 g : guns_)
+            if (sqrLength(g - at) < kGunRange * kGunRange) n += 1;
+        return n;
+    };
+
     GameObject* best = nullptr;
-    float bestD2 = std::numeric_limits<float>::infinity();
-    auto consider = [&](GameObject* o) {
+    float bestCost = std::numeric_limits<float>::infinity();
+    auto consider = [&](GameObject* o, float bonus) {
         if (skipped(o, now)) return;
         Vec3 at = ground(o->position());
-        float d2 = sqrLength(at - me);
-        if (d2 >= bestD2 || nearDanger(at)) return;
+        if (!inSight(at)) return;
+        float cost = glm::length(at - me) - bonus;
+        if (cost >= bestCost) return;
+        cost += kGunPenalty * underFire(at);
+        if (cost >= bestCost || nearDanger(at) || nearBomb(at)) return;
         best = o;
-        bestD2 = d2;
+        bestCost = cost;
     };
-    for (GameObject* o : e.findAllWithTag("obj")) {
+    for (GameObject* o : objs) {
         auto* edible = o->getComponent<objScore>();
-        if (edible && edible->objLevel <= myLevel) consider(o);
+        if (edible && edible->objLevel <= myLevel) consider(o, isGunman(*o) ? kGunmanBonus : 0);
     }
     for (GameObject* r : rivals) {
         auto* rc = r->getComponent<enemy>();
         // Same level never eats; a lower one is eaten once it lies inside our body.
-        if (rc && rc->scoreLevel < myLevel && r->localScale().x < mySize) consider(r);
+        if (rc && rc->scoreLevel < myLevel && r->localScale().x < mySize) consider(r, 0);
     }
 
     if (!(ObjectRef(best) == target_)) {
@@ -94,8 +143,18 @@ Vec3 PlayerAutopilot::heading(Engine& e, GameObject& self, const playerControl& 
     if (t) {
         Vec3 to = ground(t->position()) - me;
         if (sqrLength(to) > 1e-6f) seek = glm::normalize(to);
-    } else if (sqrLength(me) > 25.0f) {
-        seek = glm::normalize(-me) * 0.5f;  // nothing to eat: drift back to the middle
+    } else {
+        // Nothing in sight: roam the town, a new spot every few seconds or once reached.
+        if (now >= nextWander_ || sqrLength(wander_ - me) < 16.0f) {
+            wanderSeed_ = wanderSeed_ * 1664525u + 1013904223u;
+            float u = float(wanderSeed_ >> 8) / float(1u << 24);
+            wanderSeed_ = wanderSeed_ * 1664525u + 1013904223u;
+            float v = float(wanderSeed_ >> 8) / float(1u << 24);
+            wander_ = Vec3(-kRoam + 2 * kRoam * u, 0, -kRoam + 2 * kRoam * v);
+            nextWander_ = now + kWanderFor;
+        }
+        Vec3 to = wander_ - me;
+        if (sqrLength(to) > 1e-6f) seek = glm::normalize(to);
     }
 
     Vec3 flee(0);
@@ -106,15 +165,18 @@ Vec3 PlayerAutopilot::heading(Engine& e, GameObject& self, const playerControl& 
         Vec3 dir = d > 1e-4f ? away / d : Vec3(1, 0, 0);
         flee += dir * (1.0f - d / range) * weight;
     };
+    const float seen = sight(mySize);
     for (GameObject* r : e.findAllWithTag("enemy")) {
         auto* rc = r->getComponent<enemy>();
-        if (!rc || rc->scoreLevel <= control.scoreLevel) continue;
+        if (careless || !rc || rc->scoreLevel <= control.scoreLevel) continue;
+        if (sqrLength(ground(r->position()) - me) > seen * seen) continue;
         float range = kDangerRange + 0.5f * (mySize + r->localScale().x);
         pushAway(ground(r->position()), range, 3.0f);
     }
     for (auto& b : bombs_)
         if (GameObject* bomb = b.get(); bomb && bomb->activeInHierarchy())
-            pushAway(ground(bomb->position()), 2.0f + 0.5f * mySize, 4.0f);
+            pushAway(ground(bomb->position()), bombReach(mySize) + kBombMargin, 6.0f);
+    for (Vec3 g : guns_) pushAway(g, kGunRange, 1.0f);
 
     Vec3 h = seek + flee;
     h.y = 0;

@@ -1,6 +1,7 @@
 #include "game/register.hpp"
 
 #include "player/CameraFollow.hpp"
+#include "player/PlayerCues.hpp"
 #include "player/PlayerSteering.hpp"
 #include "player/name.hpp"
 #include "player/playerControl.hpp"
@@ -14,6 +15,7 @@ void registerPlayerComponents(ComponentRegistry& r) {
     r.add<name>();
     r.add<PlayerSteering>();
     r.add<CameraFollow>();
+    r.add<PlayerCues>();
 }
 
 }  // namespace chomp

@@ -56,12 +56,19 @@ struct Dump {
     }
 };
 
-Dump play(const std::string& args) {
+// A match at the saved stage `stage` (none saved when negative).
+Dump play(const std::string& args, int stage = -1, int seed = 7) {
     char tmpl[] = "/tmp/chomp-run-XXXXXX";
     fs::path dir = mkdtemp(tmpl);
     fs::path file = dir / "state.json";
-    std::string cmd = std::string(CHOMP_BINARY) + " --headless --autopilot --seed 7 --scene game " +
-                      args + " --data-dir " + dir.string() + " --dump " + file.string() + " > " +
+    if (stage >= 0) {
+        std::string set = std::string(CHOMP_BINARY) + " prefs set-int CurrentLevel " +
+                          std::to_string(stage) + " --data-dir " + dir.string() + " > /dev/null";
+        EXPECT_EQ(std::system(set.c_str()), 0) << set;
+    }
+    std::string cmd = std::string(CHOMP_BINARY) + " --headless --autopilot --seed " +
+                      std::to_string(seed) + " --scene game " + args + " --data-dir " +
+                      dir.string() + " --dump " + file.string() + " > " +
                       (dir / "out.txt").string() + " 2>&1";
     int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
@@ -113,6 +120,37 @@ TEST(AutopilotRun, SixtySecondsEndTheMatchWithResultsAndABestScore) {
     int score = (*player)["score"];
     ASSERT_GT(score, 0);
     EXPECT_EQ(d.doc["store"]["bestScore"]["int"].get<int>(), score);
+}
+
+// Objects whose name holds `word`, below the object at `under`.
+int countNamed(const Dump& d, const std::string& word, const std::string& under) {
+    int n = 0;
+    for (auto& o : d.doc["objects"]) {
+        std::string path = o["path"], name = o["name"];
+        n += path.rfind(under + "/", 0) == 0 && name.find(word) != std::string::npos;
+    }
+    return n;
+}
+
+TEST(AutopilotRun, AtStageSevenGunmenShootTheSharkAndCoinsFillThePurse) {
+    Dump start = play("--frames 2", 7);
+    ASSERT_FALSE(start.doc.is_null());
+    EXPECT_EQ(countNamed(start, "stickmanGunEnemy", "Arena/GunPoints"), 30);
+    EXPECT_GE(countNamed(start, "stickmanEnemy", "Arena/CrowdPoints"), 90);
+    EXPECT_EQ(countNamed(start, "ObjectLoCot", "Arena/BunkerPoints"), 10);
+
+    Dump d = play("--seconds 60", 7, 1);
+    ASSERT_FALSE(d.doc.is_null());
+    auto [playerObj, cues] = d.first("PlayerCues");
+    ASSERT_TRUE(cues);
+    EXPECT_GT((*cues)["hitsTaken"].get<int>(), 0) << "bullets reached the shark";
+    auto [p, player] = d.first("playerControl");
+    EXPECT_LT((*player)["currentHP"].get<double>(), (*player)["MaxHP"].get<double>());
+    EXPECT_GT(d.doc["store"]["CoinGame"]["int"].get<int>(), 0);
+    auto [gm0, gm] = d.first("gameManage");
+    EXPECT_EQ(d.text((*gm)["Coin_Txt"]),
+              std::to_string(d.doc["store"]["CoinGame"]["int"].get<int>()))
+        << "the HUD shows the saved total";
 }
 
 }  // namespace

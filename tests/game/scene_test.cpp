@@ -81,6 +81,7 @@ TEST(GameSceneFiles, EveryTemplateLoads) {
 TEST_F(GameScene, AMatchPlaysWithoutAWarning) {
     h.engine.setFlag("autopilot", true);
     h.loadScene("game");
+    h.frames(1);  // the spawners place the crowd and the gunmen at set-up
     size_t edible = h.engine.countWithTag("obj");
     std::vector<std::pair<ObjectRef, Vec3>> standing;
     for (auto* o : h.engine.findAllWithTag("obj"))
@@ -103,12 +104,14 @@ TEST_F(GameScene, AMatchPlaysWithoutAWarning) {
 }
 
 TEST_F(GameScene, ArenaHasSpawnPointsWallsAndHundredsOfEdibleThings) {
-    // Counted before the first frame: the set-up untags the spawn points it uses.
-    EXPECT_GE(h.engine.countWithTag("enemyCreatPoint"), 20u);
+    // Counted before the first frame: the set-up untags the spawn points it uses. Enough
+    // for the largest field of rivals, with some left for respawns.
+    EXPECT_GE(h.engine.countWithTag("enemyCreatPoint"), 12u);
+    h.frames(1);  // the spawners place the crowd, the gunmen and the bunkers at set-up
     auto edibles = h.engine.findAllWithTag("obj");
     EXPECT_GE(edibles.size(), 300u);
     std::map<int, int> byLevel;
-    int buildings = 0, crowd = 0;
+    int buildings = 0, crowd = 0, gunmen = 0, bunkers = 0;
     for (auto* o : edibles) {
         SCOPED_TRACE(o->path());
         auto* s = o->getComponent<objScore>();
@@ -125,13 +128,21 @@ TEST_F(GameScene, ArenaHasSpawnPointsWallsAndHundredsOfEdibleThings) {
             EXPECT_NE(o->getComponent<MeshRenderer>(), nullptr);  // for the see-through view
         } else if (o->name().find("stickmanEnemy") != std::string::npos) {
             ++crowd;
+        } else if (o->name().find("stickmanGunEnemy") != std::string::npos) {
+            ++gunmen;
+            EXPECT_EQ(s->objLevel, 2);  // out of the smallest mouths' reach
+        } else if (o->name().find("LoCot") != std::string::npos) {
+            bunkers += o->name().find("ObjectLoCot") != std::string::npos;
+            EXPECT_GT(s->objLevel, 2);
         } else {
             EXPECT_LE(s->objLevel, 2);
         }
     }
     for (int level = 0; level <= 2; ++level) EXPECT_GE(byLevel[level], 30) << level;
     EXPECT_GE(buildings, 40);
-    EXPECT_GE(crowd, 3);
+    EXPECT_GE(crowd, 90);
+    EXPECT_EQ(gunmen, 5);  // no saved stage
+    EXPECT_EQ(bunkers, 10);
     // Walls on four sides, solid.
     int walls = 0;
     for (auto* o : everything(h.engine))
@@ -195,7 +206,9 @@ TEST_F(GameScene, AMouthReachesObjectsOfItsLevelAndPassesUnderBiggerOnes) {
     float raised = 0;  // the highest ground an edible object stands on
     for (auto* o : h.engine.findAllWithTag("obj")) {
         int level = o->getComponent<objScore>()->objLevel;
-        if (!objScore::isWanderer(o->name())) raised = std::max(raised, o->position().y);
+        // Bunkers stand on their own towers.
+        if (!objScore::isWanderer(o->name()) && o->name().find("LoCot") == std::string::npos)
+            raised = std::max(raised, o->position().y);
         if (level > 0 && !objScore::isSwitchedOffWhenEaten(o->name()))
             kinds.try_emplace({o->name().substr(0, o->name().find('_')), level}, o);
     }
@@ -224,23 +237,22 @@ TEST_F(GameScene, AMouthReachesObjectsOfItsLevelAndPassesUnderBiggerOnes) {
             }
 }
 
-// A crowd stickman wanders up to 10 above its start: at the top of that area the smallest
-// mouth passing under it still eats it.
-TEST_F(GameScene, ACrowdStickmanHighUpIsEatenFromBelow) {
+// A crowd stickman wanders on the ground: the smallest mouth eats it wherever it walks.
+TEST_F(GameScene, AWanderingCrowdStickmanIsEatenByTheSmallestMouth) {
     h.frames(1);
     GameObject* me = tagged("Player");
     me->getComponent<PlayerSteering>()->setEnabled(false);
     auto* pc = me->getComponent<playerControl>();
     GameObject* stick = nullptr;
     for (auto* o : h.engine.findAllWithTag("obj"))
-        if (objScore::isWanderer(o->name())) stick = o;
+        if (o->name().find("stickmanEnemy") != std::string::npos) stick = o;
     ASSERT_NE(stick, nullptr);
     const Vec3 spot(0, 0, -150);
     auto* s = stick->getComponent<objScore>();
     s->posStart = spot;
-    s->endStart = spot + Vec3(0, 10, 0);
-    stick->setPosition(spot + Vec3(0, 9.95f, 0));
-    me->setPosition(spot);
+    s->endStart = spot + Vec3(8, 0, 8);
+    stick->setPosition(spot + Vec3(6, 0, 6));
+    me->setPosition(spot + Vec3(6, 0, 6));
     h.frames(3);
     EXPECT_FALSE(stick->activeSelf());
     EXPECT_EQ(pc->scoreLevel, 0);

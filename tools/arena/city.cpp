@@ -15,6 +15,8 @@ namespace {
 constexpr float kHalf = kArenaHalf;
 constexpr float kStreetHalf = 4;
 constexpr float kBlockHalf = 12;
+constexpr int kGunPoints = 40;           // the gunman spawner needs up to 40 at high stages
+constexpr float kGunFreeRadius = 26.0f;  // no gunman starts this close to the player
 
 float streetCentre(int i) {
     return -96.0f + 32.0f * float(i);
@@ -35,7 +37,7 @@ public:
         props_ = node("Props");
         buildings_ = node("Buildings");
         blocks_ = node("Blocks");
-        crowd_ = node("Crowd");
+        crowdPoints_ = node("CrowdPoints");
         for (int i = 0; i <= 6; ++i) streetLines(i);
         for (int j = 0; j < 6; ++j)
             for (int k = 0; k < 6; ++k) block(j, k);
@@ -49,7 +51,11 @@ public:
         addChild(arena, blocks_);
         addChild(arena, props_);
         addChild(arena, buildings_);
-        addChild(arena, crowd_);
+        addChild(arena, crowdPoints_);
+        addChild(arena, gunPoints());
+        addChild(arena, bunkerPoints());
+        addChild(arena, bombs());
+        addChild(arena, fountainLights());
         addChild(arena, spawnPoints());
         addChild(arena, outskirts());
         return arena;
@@ -210,6 +216,8 @@ private:
             else
                 prop("props/phonebooth", "PhoneBooth", at(b + 2.0f));
             if (chance(0.5f)) prop("props/tree", "Tree", at(b + 7.5f));
+            // People on the pavements of the middle of town.
+            if (i >= 1 && i <= 5 && j >= 1 && j <= 4 && chance(0.3f)) crowdPoint(at(b - 2.5f));
         }
     }
 
@@ -293,7 +301,9 @@ private:
         prop("props/bin", "Bin", in(cx, cz, -0.2f, -0.2f));
         prop("props/lamp", "Lamp", in(cx, cz, 0.2f, -0.2f));
         prop("props/lamp", "Lamp", in(cx, cz, -0.2f, 0.2f));
-        if (chance(0.6f)) stickman(in(cx, cz, uniform(-0.3f, 0.3f), uniform(-0.9f, -0.7f)));
+        crowdPoint(in(cx, cz, uniform(-0.3f, 0.3f), uniform(-0.9f, -0.7f)));
+        if (std::fabs(cx) < 20 && std::fabs(cz) < 20) fountains_.push_back(in(cx, cz, 0, 0));
+        crowdPoint(in(cx, cz, uniform(-0.9f, -0.6f), uniform(-0.3f, 0.3f)));
     }
 
     void plazaBlock(J& b, float cx, float cz) {
@@ -314,7 +324,9 @@ private:
         prop("props/bin", "Bin", in(cx, cz, -0.3f, -0.05f));
         prop("props/mailbox", "Mailbox", in(cx, cz, -0.75f, -0.75f));
         for (int n = 0; n < 3; ++n) prop("props/cone", "Cone", in(cx, cz, 0.1f * float(n), -0.55f));
-        stickman(in(cx, cz, -0.3f, 0.3f));
+        crowdPoint(in(cx, cz, -0.3f, 0.3f));
+        crowdPoint(in(cx, cz, 0.4f, -0.3f));
+        if (std::fabs(cx) < 20 && std::fabs(cz) < 20) fountains_.push_back(in(cx, cz, 0, 0));
     }
 
     void residentialBlock(float cx, float cz) {
@@ -333,6 +345,7 @@ private:
         }
         prop("props/tree", "Tree", in(cx, cz, 0, 0));
         if (chance(0.5f)) prop("props/bin", "Bin", in(cx, cz, 0.1f, 0.1f));
+        crowdPoint(in(cx, cz, 0.0f, 0.25f));
     }
 
     void downtownBlock(float cx, float cz, bool corner) {
@@ -357,22 +370,113 @@ private:
         prop("props/lamp", "Lamp", in(cx, cz, 0, 0));
     }
 
-    void stickman(V3 p) {
-        static const char* shirts[] = {"crowd/stickmanEnemyRed", "crowd/stickmanEnemyBlue",
-                                       "crowd/stickmanEnemyGreen"};
-        J o = instance(shirts[pick(3)], "stickmanEnemy", p, float(pick(360)));
-        addChild(crowd_, o);
-        ++edibles_;
+    // A crowd spawn point: the crowd spawner puts its stickmen there.
+    void crowdPoint(V3 p) {
+        J o = node("CrowdPoint_" + std::to_string(++crowdCount_));
+        at(o, p);
+        addChild(crowdPoints_, o);
     }
 
-    // Rival spawn points at the inner crossings, all but the one where the player starts:
-    // rivals from the outer ring graze where the player seldom goes and are never met.
+    // The gunmen's spawn points, on the corners of the blocks' sidewalks away from where the
+    // player starts. The spawner fills the first ones at low stages, so they are ordered
+    // farthest first: every leading run of the list is spread over the whole city.
+    J gunPoints() {
+        std::vector<V3> free;
+        for (int j = 0; j < 6; ++j)
+            for (int k = 0; k < 6; ++k)
+                for (float u : {-1.0f, 1.0f})
+                    for (float v : {-1.0f, 1.0f}) {
+                        V3 p{blockCentre(j) + u * (kBlockHalf - 1), kSidewalkTop,
+                             blockCentre(k) + v * (kBlockHalf - 1)};
+                        if (std::hypot(p.x, p.z) > kGunFreeRadius) free.push_back(p);
+                    }
+        std::vector<V3> chosen = {free[size_t(pick(int(free.size())))]};
+        while (chosen.size() < size_t(kGunPoints)) {
+            size_t best = 0;
+            float bestD = -1;
+            for (size_t n = 0; n < free.size(); ++n) {
+                float d = 1e9f;
+                for (auto& c : chosen)
+                    d = std::min(d, std::hypot(free[n].x - c.x, free[n].z - c.z));
+                if (d > bestD) {
+                    bestD = d;
+                    best = n;
+                }
+            }
+            chosen.push_back(free[best]);
+        }
+        J g = node("GunPoints");
+        for (size_t n = 0; n < chosen.size(); ++n) {
+            J o = node("GunPoint_" + std::to_string(n + 1));
+            at(o, chosen[n]);
+            addChild(g, o);
+        }
+        return g;
+    }
+
+    // Ten bunker spawn points in the middle of streets of the outer rings; a bunker stands
+    // on its own tower, so the spawn point only gives its place on the ground.
+    J bunkerPoints() {
+        const std::pair<int, int> spots[] = {{1, 0}, {1, 2}, {1, 3}, {1, 5}, {5, 0},
+                                             {5, 2}, {5, 3}, {5, 5}, {3, 0}, {3, 5}};
+        J g = node("BunkerPoints");
+        int n = 0;
+        for (auto [i, j] : spots) {
+            J o = node("BunkerPoint_" + std::to_string(++n));
+            at(o, {streetCentre(i), 0, blockCentre(j)});
+            addChild(g, o);
+        }
+        return g;
+    }
+
+    // A handful of bombs on the streets' centre lines, between the lanes.
+    J bombs() {
+        const std::pair<int, int> spots[] = {{2, 1}, {4, 4}, {2, 4}, {4, 1},
+                                             {3, 2}, {0, 3}, {6, 2}};
+        J g = node("Bombs");
+        for (auto [i, j] : spots) {
+            bool alongX = (i + j) % 2 == 0;
+            V3 p = alongX ? V3{blockCentre(j), 0, streetCentre(i)}
+                          : V3{streetCentre(i), 0, blockCentre(j)};
+            addChild(g, instance("props/bomb", "Bomb", p, 0));
+        }
+        return g;
+    }
+
+    // Coloured lights over the fountains of the middle blocks; each draws its colour.
+    J fountainLights() {
+        J g = node("Lights");
+        int n = 0;
+        for (V3 f : fountains_) {
+            std::string name = "FountainLight_" + std::to_string(++n);
+            J o = node(name);
+            at(o, {f.x, 4.5f, f.z});
+            J l = comp("Light");
+            l["kind"] = 1;
+            l["color"] = "#ffffff";
+            l["intensity"] = 1.4f;
+            l["range"] = 18.0f;
+            addComp(o, l);
+            J rc = comp("RandomColor");
+            rc["light"] = "Arena/Lights/" + name;
+            rc["colorList"] = J::array({"#ff5a5a", "#5ab4ff", "#ffd24a", "#7dff7a", "#d77dff"});
+            addComp(o, rc);
+            addChild(g, o);
+        }
+        return g;
+    }
+
+    // Rival spawn points at the crossings round the one where the player starts, and one
+    // crossing further out along the two middle streets: rivals graze where the player
+    // goes, so they meet it on screen within the match.
     J spawnPoints() {
         J g = node("SpawnPoints");
         int n = 0;
         for (int i = 1; i <= 5; ++i)
             for (int k = 1; k <= 5; ++k) {
-                if (i == 3 && k == 3) continue;
+                bool ring = std::abs(i - 3) <= 1 && std::abs(k - 3) <= 1;
+                bool spoke = (i == 3 || k == 3) && std::abs(i - 3) + std::abs(k - 3) == 2;
+                if ((i == 3 && k == 3) || !(ring || spoke)) continue;
                 J p = node("SpawnPoint_" + std::to_string(++n));
                 p["tag"] = "enemyCreatPoint";
                 at(p, {streetCentre(i), 0, streetCentre(k)});
@@ -406,7 +510,9 @@ private:
     }
 
     std::mt19937& rng_;
-    J streets_, props_, buildings_, blocks_, crowd_;
+    J streets_, props_, buildings_, blocks_, crowdPoints_;
+    int crowdCount_ = 0;
+    std::vector<V3> fountains_;
     std::map<std::string, int> counts_;
     int edibles_ = 0;
     int buildingsPlaced_ = 0;

@@ -11,60 +11,6 @@ namespace arena {
 
 namespace {
 
-// ---- Crowd stickmen --------------------------------------------------------------------
-
-// How far above its start a wandering stickman may walk (the edible object's wander area).
-constexpr float kWanderHeight = 10.0f;
-
-// A stickman: hips and shoulders are the pivots the walk swings.
-J stickmanBody(J o, const std::string& shirt, const std::string& trousers,
-               const std::string& skin) {
-    addChild(o, part("head", "sphere", skin, {0, 1.62f, 0}, {0.34f, 0.34f, 0.34f}));
-    addChild(o, part("torso", "box", shirt, {0, 1.12f, 0}, {0.34f, 0.62f, 0.2f}));
-    auto limb = [&](const std::string& n, V3 pivot, V3 size, const std::string& colour) {
-        J p = node(n);
-        at(p, pivot);
-        addChild(p, part("mesh", "box", colour, {0, -size.y / 2, 0}, size));
-        addChild(o, p);
-    };
-    limb("legL", {-0.09f, 0.82f, 0}, {0.12f, 0.8f, 0.13f}, trousers);
-    limb("legR", {0.09f, 0.82f, 0}, {0.12f, 0.8f, 0.13f}, trousers);
-    limb("armL", {-0.23f, 1.4f, 0}, {0.09f, 0.62f, 0.09f}, shirt);
-    limb("armR", {0.23f, 1.4f, 0}, {0.09f, 0.62f, 0.09f}, shirt);
-    return o;
-}
-
-J crowdStickman(const std::string& shirt) {
-    J o = node("stickmanEnemy");
-    // A crowd stickman wanders up to 10 above where it started (objScore), so its shape
-    // reaches from its head down to the ground from any height: a mouth passing under it
-    // eats it, and a rival that picked it as its target does not stand beneath it for good.
-    const float head = 1.85f, reach = kWanderHeight;
-    J cap = comp("CapsuleCollider");
-    cap["center"] = vec({0, (head - reach) / 2, 0});
-    cap["radius"] = 0.3f;
-    cap["height"] = head + reach;
-    addComp(o, cap);
-    // Kinematic: the wander sets the position itself and nothing should push the stickman.
-    J body = rigidbody(false);
-    body["isKinematic"] = true;
-    addComp(o, body);
-    J os = objScoreComp(0);
-    os["EffectEnemyNoSplat"] = "effect/EffectPop";
-    addComp(o, os);
-    J anim = comp("Animator");
-    anim["clip"] = "swing";
-    anim["parameter"] = "isWalking";
-    // Legs swing against each other and each arm against its leg.
-    anim["parts"] = J::array({"legL", "legR", "armL", "armR"});
-    anim["directions"] = J::array({1, -1, -1, 1});
-    anim["speed"] = 1.6f;
-    anim["amplitude"] = 32.0f;
-    addComp(o, anim);
-    addComp(o, comp("AnimatorFlag"));
-    return stickmanBody(o, shirt, "#34495e", "#f1c27d");
-}
-
 // ---- Creatures ---------------------------------------------------------------------------
 //
 // Every creature model is built at scale 1 to fit a circle of diameter 1 on the ground
@@ -252,9 +198,9 @@ void puffer(J& o) {
 }
 
 const std::vector<RivalKind> kRivals = {
-    {"enemy0", "Piranha", 5.0f, piranha},   {"enemy1", "Crocodile", 4.5f, crocodile},
-    {"enemy2", "Octopus", 5.5f, octopus},   {"enemy3", "Orca", 4.0f, orca},
-    {"enemy4", "Pufferfish", 6.0f, puffer},
+    {"enemy0", "Piranha", 8.0f, piranha},   {"enemy1", "Crocodile", 7.5f, crocodile},
+    {"enemy2", "Octopus", 8.5f, octopus},   {"enemy3", "Orca", 7.0f, orca},
+    {"enemy4", "Pufferfish", 9.0f, puffer},
 };
 
 // The child that holds a creature's eating volume.
@@ -278,6 +224,12 @@ J rivalTemplate(const RivalKind& k) {
     addChild(o, model);
     // Smaller than the body and set a little higher: what the rival's mouth reaches.
     addChild(o, eatZone(kRivalMouth));
+    // Under the rival, coloured by the player's cues: red when it can eat the player, green
+    // when the player can eat it.
+    J ring = part("ThreatRing", "cylinder", "#ffffff", {0, 0.03f, 0}, {1.5f, 0.02f, 1.5f});
+    ring["active"] = false;
+    ring["components"][0]["material"] = "effect/ring";
+    addChild(o, ring);
     return o;
 }
 
@@ -317,14 +269,21 @@ J playerObject() {
     pc["Level_Txt"] = "Canvas/HUD/LevelBadge";
     pc["anim"] = "Player";
     pc["CurrentHP_Img"] = "Canvas/HUD/HealthBar/Fill";
-    pc["MaxHP"] = 100;
+    // A dozen bullets: a shark that lingers in the gunmen's range pays for it.
+    pc["MaxHP"] = 12;
     addComp(p, pc);
     J steer = comp("PlayerSteering");
-    steer["speed"] = 9.0f;
-    steer["sizeExponent"] = 0.35f;  // bigger is faster, but not so fast the city runs out
+    steer["speed"] = 7.0f;
+    steer["sizeExponent"] = 0.3f;  // bigger is faster, but not so fast the city runs out
     steer["arenaMin"] = vec2(-kArenaHalf + 3, -kArenaHalf + 3);
     steer["arenaMax"] = vec2(kArenaHalf - 3, kArenaHalf - 3);
     addComp(p, steer);
+    J cues = comp("PlayerCues");
+    cues["levelUpSound"] = "Player/LevelUpSound";
+    cues["hurtSound"] = "Player/HurtSound";
+    cues["coinText"] = "Canvas/HUD/CoinPanel/CoinText";
+    cues["bombEffect"] = "effect/EffectExplosionBuilding";
+    addComp(p, cues);
     addComp(p, bodyVolume());
     J anim = comp("Animator");
     anim["clip"] = "open";
@@ -346,6 +305,14 @@ J playerObject() {
     addChild(p, chars);
     // The eating volume: a little larger than the body and reaching ahead of it.
     addChild(p, eatZone(kPlayerMouth));
+    for (auto [name, clip] :
+         {std::pair{"LevelUpSound", "sounds/levelup"}, std::pair{"HurtSound", "sounds/hurt"}}) {
+        J s = node(name);
+        J src = comp("AudioSource");
+        src["clip"] = clip;
+        addComp(s, src);
+        addChild(p, s);
+    }
     return p;
 }
 
@@ -354,14 +321,12 @@ size_t characterCount() {
 }
 
 void writeCreatures(Writer& w) {
-    w.resource("crowd/stickmanEnemyRed", crowdStickman("#e74c3c"));
-    w.resource("crowd/stickmanEnemyBlue", crowdStickman("#2e86de"));
-    w.resource("crowd/stickmanEnemyGreen", crowdStickman("#27ae60"));
     for (size_t i = 0; i < kCharacters.size(); ++i)
         w.resource("characters/character" + std::to_string(i),
                    sharkModel("character" + std::to_string(i), kCharacters[i]));
     for (auto& r : kRivals) w.resource(r.path, rivalTemplate(r));
     w.resource("name", nameLabel());
+    w.material("effect/ring", J{{"shader", "transparent"}, {"color", J::array({1, 1, 1, 0.6f})}});
 }
 
 }  // namespace arena

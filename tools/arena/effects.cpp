@@ -56,6 +56,10 @@ J explosionFx() {
     J o = node("EffectExplosionBuilding");
     scl(o, {4, 4, 4});
     addComp(o, effectFade(1.2f, 3.0f, 4.0f, 40.0f));
+    J boom = comp("AudioSource");
+    boom["clip"] = "sounds/explosion";
+    boom["playOnSetUp"] = true;
+    addComp(o, boom);
     addChild(o, part("core", "sphere", "#fff3b0", {0, 0.8f, 0}, {1.2f, 1.2f, 1.2f}));
     puffs(o, "fire", 7, 0.8f, 0.8f, 0.9f, {"#ff8c1a", "#ffb833", "#ff5a1f"});
     puffs(o, "smoke", 6, 1.3f, 1.4f, 1.0f, {"#6e6e6e", "#8a8a8a"}, 0.4f);
@@ -79,7 +83,7 @@ J dustFx() {
 }  // namespace
 
 void writeEffects(Writer& w) {
-    w.resource("Coin", coinTemplate(false));
+    w.resource("Coin", coinTemplate(true));
     w.resource("eat_fx", eatFx());
     w.resource("dead_fx", deadFx());
     w.resource("effect/EffectExplosionBuilding", explosionFx());

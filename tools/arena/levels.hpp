@@ -26,7 +26,7 @@ inline const std::vector<int> kScoreAddCount = {1,  2,  4,  6,  9,  13,  18,
                                                 25, 34, 46, 62, 82, 108, 140};
 // Points for eating a rival of each level (and what a rival gets for an object it eats by
 // contact).
-inline const std::vector<int> kScoreAddEnemyCount = {5,  8,  12,  18,  26,  36,  50,
-                                                     68, 90, 118, 152, 194, 246, 310};
+inline const std::vector<int> kScoreAddEnemyCount = {10,  16,  24,  36,  52,  72,  100,
+                                                     136, 180, 236, 304, 388, 492, 620};
 
 }  // namespace arena

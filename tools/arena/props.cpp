@@ -223,21 +223,28 @@ J building(const BuildingKind& k, const std::string& colour) {
                          {1.08f, local(2.0f), 0.54f}, {0, 180, 0}));
         return o;
     }
-    // Floors of glass: a band every 3 m, slightly proud of the walls.
+    // Floors of glass: a band every 3 m, slightly proud of the walls. The glass lets a
+    // little light through, so a shark behind a see-through building stays in view.
     int floors = int(k.h / 3.0f);
     for (int f = 0; f < floors; ++f) {
         float y = 1.6f + 3.0f * float(f);
         if (y + 0.8f > k.h - 0.4f) break;
-        addChild(o, part("floor" + std::to_string(f), "box", f % 2 ? pal::glass : pal::glassDark,
-                         {0, local(y), 0}, {1.02f, local(1.4f), 1.02f}));
+        J band = part("floor" + std::to_string(f), "box", f % 2 ? pal::glass : pal::glassDark,
+                      {0, local(y), 0}, {1.02f, local(1.4f), 1.02f});
+        band["components"][0]["material"] = "city/glass";
+        addChild(o, band);
     }
     if (k.level == 4) {
         // A shop: an awning over the shop window.
         addChild(o, part("awning", "wedge", "#d9463b", {0, local(3.2f), 0.56f},
                          {0.9f, local(0.8f), 0.14f}));
     }
-    addChild(
-        o, part("roof", "box", "#6f7379", {0, local(k.h + 0.15f), 0}, {1.04f, local(0.3f), 1.04f}));
+    // The roof is the body's own top face; a low coping runs round its edge.
+    const float rimX = 0.4f / k.w, rimZ = 0.4f / k.d, rimY = local(k.h + 0.15f);
+    addChild(o, part("copingN", "box", "#6f7379", {0, rimY, 0.5f}, {1.04f, local(0.3f), rimZ}));
+    addChild(o, part("copingS", "box", "#6f7379", {0, rimY, -0.5f}, {1.04f, local(0.3f), rimZ}));
+    addChild(o, part("copingE", "box", "#6f7379", {0.5f, rimY, 0}, {rimX, local(0.3f), 1.04f}));
+    addChild(o, part("copingW", "box", "#6f7379", {-0.5f, rimY, 0}, {rimX, local(0.3f), 1.04f}));
     if (k.flatRoofExtras) {
         addChild(o, part("tank", "cylinder", pal::metal, {0.25f, local(k.h + 1.2f), -0.2f},
                          {2.0f / k.w, local(2.0f), 2.0f / k.d}));
@@ -252,6 +259,9 @@ J building(const BuildingKind& k, const std::string& colour) {
 }
 
 void writeBuildings(Writer& w) {
+    w.material("city/glass", J{{"shader", "transparent"},
+                               {"color", J::array({1, 1, 1, 0.78f})},
+                               {"floats", {{"specular", 0.6f}}}});
     for (auto& k : kBuildings)
         w.resource(std::string("city/") + k.name, building(k, pal::kBuildingColours[0]));
 }

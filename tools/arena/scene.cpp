@@ -67,10 +67,14 @@ J cameraObject() {
     addComp(c, cam);
     J follow = comp("CameraFollow");
     follow["offset"] = vec({0, 14, -10});
-    follow["lookOffset"] = vec({0, 0, 2.5f});
+    // Looking just ahead of the shark: the see-through ray runs along the view, so it meets
+    // whatever stands between the camera and the shark.
+    follow["lookOffset"] = vec({0, 0.3f, 0.8f});
     follow["smoothTime"] = 0.25f;
     follow["sizeFollow"] = 0.6f;
     addComp(c, follow);
+    // A building between the camera and the shark turns see-through.
+    addComp(c, comp("cameraRay"));
     return c;
 }
 
@@ -82,7 +86,49 @@ J lightObject() {
     c["color"] = "#fff2dc";
     c["intensity"] = 1.05f;
     addComp(l, c);
+    // Each match a slightly different time of day.
+    J rc = comp("RandomColor");
+    rc["light"] = "DirectionalLight";
+    rc["colorList"] = J::array({"#fff2dc", "#ffe7c4", "#f2f5ff", "#ffdcb8", "#fff8ea"});
+    addComp(l, rc);
     return l;
+}
+
+// The spawners: the crowd over the pavements and parks, gunmen on the sidewalks' corners
+// (as many as the saved stage asks for), and ten bunkers; and the one gunshot sound.
+J spawners() {
+    J g = node("Spawners");
+    J crowd = node("CrowdSpawner");
+    J c = comp("CreateObjectEnemy");
+    c["posParentInitEnemy"] = "Arena/CrowdPoints";
+    c["objectEnemy"] = "crowd/stickmanEnemy";
+    addComp(crowd, c);
+    addChild(g, crowd);
+    auto gunSpawner = [&](const char* name, const char* points, bool bunkers) {
+        J o = node(name);
+        J s = comp("CreatGunEnemy");
+        s["posParentInitEnemy"] = points;
+        s["objectGunEnemy"] = "crowd/stickmanGunEnemy";
+        s["objectLoCot"] = "crowd/ObjectLoCot";
+        s["isInitLoCotEnemy"] = bunkers;
+        addComp(o, s);
+        addChild(g, o);
+    };
+    gunSpawner("GunSpawner", "Arena/GunPoints", false);
+    gunSpawner("BunkerSpawner", "Arena/BunkerPoints", true);
+    return g;
+}
+
+J audioManager() {
+    J o = node("AudioManager");
+    J src = comp("AudioSource");
+    src["clip"] = "sounds/gunshot";
+    src["volume"] = 0.7f;
+    addComp(o, src);
+    J am = comp("AudioManager");
+    am["SoundGunEnemy"] = "AudioManager";
+    addComp(o, am);
+    return o;
 }
 
 // The screens are hand-edited (tools/arena/screens/*.json: one object each, as it stands in

@@ -10,6 +10,8 @@ namespace arena {
 J lightObject();
 J cameraObject();
 J managerObject();
+J spawners();
+J audioManager();
 // The canvas with the screens read from `screens`.
 J canvas(const std::filesystem::path& screens);
 

@@ -1,0 +1,105 @@
+#include "player/PlayerCues.hpp"
+
+#include <cmath>
+
+#include "match/gameManage.hpp"
+#include "platform/store/store.hpp"
+#include "player/playerControl.hpp"
+#include "rivals/enemy.hpp"
+
+namespace chomp {
+
+static constexpr float kPortrait = 540.0f / 960.0f;  // the phone's aspect
+
+void PlayerCues::describe(TypeBuilder<PlayerCues>& t) {
+    t.field("levelUpSound", &PlayerCues::levelUpSound)
+        .field("hurtSound", &PlayerCues::hurtSound)
+        .field("coinText", &PlayerCues::coinText)
+        .field("bombEffect", &PlayerCues::bombEffect)
+        .field("canEatYou", &PlayerCues::canEatYou)
+        .field("youCanEat", &PlayerCues::youCanEat)
+        .field("secondsPlayed", &PlayerCues::secondsPlayed)
+        .field("secondsRivalInView", &PlayerCues::secondsRivalInView)
+        .field("rivalSightings", &PlayerCues::rivalSightings)
+        .field("hitsTaken", &PlayerCues::hitsTaken);
+}
+
+void PlayerCues::onSetUp() {
+    if (auto* p = gameObject().getComponent<playerControl>()) {
+        lastLevel_ = p->scoreLevel;
+        lastHP_ = p->currentHP;
+        ended_ = p->gameOverDO;
+    }
+}
+
+void PlayerCues::onFrame() {
+    auto* p = gameObject().getComponent<playerControl>();
+    if (!p) return;
+    const double now = time().time;
+
+    if (p->scoreLevel > lastLevel_)
+        if (AudioSource* s = levelUpSound.get()) s->play();
+    lastLevel_ = p->scoreLevel;
+
+    if (p->currentHP < lastHP_) ++hitsTaken;
+    if (p->currentHP < lastHP_ && p->currentHP > 0 && now >= hurtUntil_) {
+        if (AudioSource* s = hurtSound.get()) s->play();
+        hurtUntil_ = now + kHurtGap;
+    }
+    lastHP_ = p->currentHP;
+
+    // A match ended by the player's end flag alone, with no death on record, was a bomb.
+    if (p->gameOverDO && !ended_) {
+        GameObject* m = engine().findWithTag("gameManage");
+        auto* match = m ? m->getComponent<gameManage>() : nullptr;
+        bool died = match && match->currentTYPEGAMEOVER == TYPEGAMEOVER::DIE;
+        bool clock = match && match->currentTYPEGAMEOVER == TYPEGAMEOVER::ENDTIME;
+        if (!died && !clock && bombEffect)
+            engine().instantiate(bombEffect, gameObject().position(), identityQuat());
+    }
+    ended_ = p->gameOverDO;
+
+    if (now >= nextRings_) {
+        nextRings_ = now + kRingsEvery;
+        bool seen = updateRings(p->scoreLevel);
+        if (!p->gameOverDO) {
+            secondsPlayed += float(kRingsEvery);
+            if (seen) secondsRivalInView += float(kRingsEvery);
+            if (seen && !rivalSeen_) ++rivalSightings;
+            rivalSeen_ = seen;
+        }
+    }
+
+    if (coinText && now >= nextCoins_) {
+        nextCoins_ = now + kCoinsEvery;
+        int coins = store().getInt("CoinGame", 0);
+        if (coins != shownCoins_) {
+            coinText->text = std::to_string(coins);
+            shownCoins_ = coins;
+        }
+    }
+}
+
+bool PlayerCues::updateRings(int level) {
+    GameObject* camObj = engine().findWithTag("MainCamera");
+    auto* cam = camObj ? camObj->getComponent<Camera>() : nullptr;
+    const Mat4 viewProj = cam ? cam->projection(kPortrait) * cam->view() : Mat4(1);
+    bool seen = false;
+    for (GameObject* r : engine().findAllWithTag("enemy")) {
+        auto* rival = r->getComponent<enemy>();
+        if (cam && rival && !seen) {
+            Vec4 c = viewProj * Vec4(r->position(), 1);
+            seen = c.w > 0 && std::fabs(c.x) < c.w && std::fabs(c.y) < c.w;
+        }
+        GameObject* ring = r->findChild("ThreatRing");
+        if (!rival || !ring) continue;
+        bool show = rival->scoreLevel != level;
+        if (ring->activeSelf() != show) ring->setActive(show);
+        if (!show) continue;
+        if (auto* mesh = ring->getComponent<MeshRenderer>())
+            mesh->color = rival->scoreLevel > level ? canEatYou : youCanEat;
+    }
+    return seen;
+}
+
+}  // namespace chomp

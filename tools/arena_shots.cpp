@@ -1,0 +1,117 @@
+// Offscreen pictures of the arena's threats and rewards, as a player would meet them: a
+// gunman firing (flash and tracer), a crowd, a bunker, a bomb, and a building turned
+// see-through in front of the shark. For looking at after changing the arena.
+//
+//   SDL_VIDEODRIVER=offscreen arena_shots OUT_DIR [STAGE]
+//
+// Each picture loads the game scene afresh, puts the shark where the thing is in view and
+// steps frames until the moment shows (a shot, a see-through building), then saves
+// OUT_DIR/NAME.png.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "arena/EnemyGunControl.hpp"
+#include "arena/cameraRay.hpp"
+#include "app/harness.hpp"
+#include "platform/app/window.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/store/store.hpp"
+#include "player/CameraFollow.hpp"
+
+namespace fs = std::filesystem;
+using namespace chomp;
+
+namespace {
+
+GameObject* firstNamed(Engine& e, const std::string& word) {
+    GameObject* found = nullptr;
+    std::function<void(GameObject*)> walk = [&](GameObject* o) {
+        if (found) return;
+        if (o->activeInHierarchy() && o->name().find(word) != std::string::npos) {
+            found = o;
+            return;
+        }
+        for (GameObject* c : o->children()) walk(c);
+    };
+    for (GameObject* r : e.roots()) walk(r);
+    return found;
+}
+
+struct Shot {
+    const char* name;
+    const char* near;                                  // the kind word of what should be in view
+    Vec3 offset;                                       // where the shark stands from it
+    std::function<bool(Harness&, GameObject&)> ready;  // the moment to take
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: arena_shots OUT_DIR [STAGE]\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+    const int stage = argc == 3 ? std::atoi(argv[2]) : 7;
+    fs::create_directories(out);
+
+    auto flashOn = [](Harness&, GameObject& o) {
+        GameObject* f = o.findChild("Muzzle/Flash");
+        GameObject* b = firstNamed(o.engine(), "BulletGunEnemy");
+        // A little after the shot, so the tracer has left the muzzle.
+        return f && f->activeSelf() && b && distance(b->position(), f->position()) > 2.5f;
+    };
+    auto seeThrough = [](Harness& h, GameObject&) {
+        GameObject* cam = h.engine.findWithTag("MainCamera");
+        auto* ray = cam ? cam->getComponent<cameraRay>() : nullptr;
+        return ray && ray->hitObj.get() &&
+               ray->hitObj->name().find("Building") != std::string::npos;
+    };
+    auto after = [](double seconds) {
+        return [seconds](Harness& h, GameObject&) { return h.engine.time().time >= seconds; };
+    };
+    const Shot shots[] = {
+        {"gunman", "stickmanGunEnemy", {-2, 0, -6}, flashOn},
+        {"crowd", "stickmanEnemy", {0, 0, -5}, after(1.5)},
+        {"bunker", "ObjectLoCot", {3, 0, 4}, after(1.0)},
+        {"bomb", "Bomb_", {0, 0, -5}, after(1.0)},
+        {"seethrough", "BuildingShop", {0, 0, 6.5f}, seeThrough},
+    };
+    int failed = 0;
+    for (auto& s : shots) {
+        HarnessOptions ho;
+        ho.seed = 7;
+        Harness h(ho);
+        h.store().setInt("CurrentLevel", stage);
+        auto window = openWindow(h.engine, WindowOptions{540, 960, false, "arena_shots"});
+        if (!window) {
+            std::fprintf(stderr, "arena_shots: no window (try SDL_VIDEODRIVER=offscreen)\n");
+            return 1;
+        }
+        h.loadScene("game");
+        h.frames(2);
+        GameObject* thing = firstNamed(h.engine, s.near);
+        GameObject* player = h.engine.findWithTag("Player");
+        if (!thing || !player) {
+            std::fprintf(stderr, "arena_shots: %s: no %s in the scene\n", s.name, s.near);
+            ++failed;
+            continue;
+        }
+        bool took = false;
+        for (int f = 0; f < 60 * 12 && !took; ++f) {
+            // The shark keeps its place by the thing, which may be walking.
+            Vec3 at = thing->position();
+            player->setPosition({at.x + s.offset.x, 0, at.z + s.offset.z});
+            h.frames(1);
+            window->present(h.engine);
+            if (h.engine.time().time > 0.6 && s.ready(h, *thing)) took = true;
+        }
+        std::string file = (out / (std::string(s.name) + ".png")).string();
+        if (!took) std::fprintf(stderr, "arena_shots: %s: the moment never came\n", s.name);
+        if (!window->screenshot(file)) ++failed;
+        std::printf("%s%s\n", file.c_str(), took ? "" : " (late)");
+    }
+    return failed ? 1 : 0;
+}
