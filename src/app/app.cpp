@@ -9,12 +9,14 @@
 #include <thread>
 
 #include "app/harness.hpp"
+#include "match/series.hpp"
 #include "platform/app/script_feed.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/dump.hpp"
 #include "platform/services/services.hpp"
 #include "platform/store/prefs_cli.hpp"
+#include "platform/store/write_journal.hpp"
 
 namespace chomp {
 
@@ -40,6 +42,10 @@ static const char* kUsage =
     "  --screenshot FILE   write the last frame as PNG at exit\n"
     "  --frame-time S      headless frame time in seconds (default 1/60)\n"
     "  --input FILE        play the timed taps, touches, keys and text of a JSON script\n"
+    "  --matches N         play N matches in a row through the game's buttons, then stop\n"
+    "  --report FILE       with --matches: one JSON line per match\n"
+    "  --shopper           with --matches: buy a locked character whenever coins allow\n"
+    "  --store-journal F   append a line to F before and after every store write\n"
     "  --help              this text\n";
 
 struct UsageError : std::runtime_error {
@@ -113,6 +119,14 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.screenshot = value();
         else if (a == "--input")
             o.inputFile = value();
+        else if (a == "--matches")
+            o.matches = parseInteger(a, value(), 1, 1000000000LL);
+        else if (a == "--report")
+            o.reportFile = value();
+        else if (a == "--shopper")
+            o.shopper = true;
+        else if (a == "--store-journal")
+            o.storeJournal = value();
         else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
@@ -125,6 +139,8 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
     if (o.scene && (o.scene->empty() || o.scene->find('/') != std::string::npos ||
                     o.scene->find("..") != std::string::npos))
         throw UsageError("--scene takes a scene name, not \"" + *o.scene + "\"");
+    if (!o.matches && (o.shopper || !o.reportFile.empty()))
+        throw UsageError(std::string(o.shopper ? "--shopper" : "--report") + " needs --matches");
     return o;
 }
 
@@ -220,6 +236,14 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
         log.setMinLevel(LogLevel::Debug);
     auto store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
+    if (!o.storeJournal.empty()) {
+        std::string error;
+        store = journalStoreWrites(std::move(store), o.storeJournal, error);
+        if (!store) {
+            std::cerr << "chomp: " << error << "\n";
+            return 2;
+        }
+    }
     DrivenClock drivenClock;
     Engine engine(EngineOptions{assets});
     engine.setLog(&log);
@@ -260,10 +284,29 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         return 1;
     }
 
+    std::ofstream report;
+    std::unique_ptr<MatchSeries> series;
+    if (o.matches) {
+        if (!o.reportFile.empty()) {
+            report.open(o.reportFile, std::ios::binary | std::ios::trunc);
+            if (!report) {
+                std::cerr << "chomp: cannot write the report \"" << o.reportFile << "\"\n";
+                return 2;
+            }
+        }
+        SeriesOptions so;
+        so.matches = *o.matches;
+        so.shopper = o.shopper;
+        so.seed = o.seed.value_or(0);
+        so.report = report.is_open() ? &report : nullptr;
+        series = std::make_unique<MatchSeries>(
+            engine, so, [&engine](InputScript& s, float dt) { feedScript(engine, s, dt); });
+    }
+
     // Headless runs without a limit stop after ten seconds of game time.
-    // With a script, until a second after its last step.
+    // With a script, until a second after its last step; a series, after its last match.
     std::optional<double> seconds = o.seconds;
-    if (o.headless && !o.frames && !seconds && !script) seconds = 10.0;
+    if (o.headless && !o.frames && !seconds && !script && !series) seconds = 10.0;
     std::optional<double> untilUnscaled;
     if (o.headless && !o.frames && !o.seconds && script) untilUnscaled = script->lastTime() + 1;
     const float fixedDt = o.frameTime;
@@ -287,12 +330,21 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             drivenClock.advance(dt);
         }
         if (script) feedScript(engine, *script, dt);
+        if (series) series->beforeFrame(dt);
         engine.frame(dt);
         if (window) window->present(engine);
         ++frame;
+        if (series) {
+            series->afterFrame();
+            if (series->finished() || !series->problem().empty()) break;
+        }
     }
 
     int status = 0;
+    if (series && !series->problem().empty()) {
+        std::cerr << "chomp: " << series->problem() << "\n";
+        status = 1;
+    }
     if (script && script->failures() > 0) {
         std::cerr << "chomp: " << script->failures() << " input step(s) failed (see the log)\n";
         status = 1;

@@ -1,5 +1,6 @@
 #include "arena/objScore.hpp"
 
+#include "game/tally.hpp"
 #include "platform/data/fields.hpp"
 #include "player/playerControl.hpp"
 #include "rivals/enemy.hpp"
@@ -93,6 +94,7 @@ void objScore::playerEats(GameObject& playerObj) {
         player->objLevel = objLevel;
         player->scoreAdd();
     }
+    noteEaten(engine(), edibleKind(self.name()));
 }
 
 void objScore::rivalEats(GameObject* eater) {

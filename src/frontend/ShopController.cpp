@@ -8,8 +8,6 @@
 namespace chomp {
 
 namespace {
-constexpr int32_t kPrices[8] = {0, 0, 299, 299, 299, 299, 299, 299};
-
 template <class T>
 T* entry(const std::vector<ComponentRef<T>>& list, size_t i) {
     return i < list.size() ? list[i].get() : nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/tally.hpp"
 #include "match/gameManage.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
@@ -191,6 +192,7 @@ void playerControl::onContactStay(Collider& other) {
     if (scoreLevel > L) {
         scoreLevelEnemy = L;
         scoreAddEnemy();
+        noteEaten(engine(), "rival");
         engine().destroy(&rivalObj);
         spawnEffect("eat_fx", true);
         if (auto* s = sound()) s->play("kill");
