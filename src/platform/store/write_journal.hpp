@@ -9,9 +9,11 @@ namespace chomp {
 // Wraps a store so that every write is announced in a plain-text journal file: a line
 // "begin" before the write and "done" after it returns (that is, once it is durable).
 //
-//   begin int CoinGame 41
-//   done int CoinGame 41
-//   begin string yourName 5a6f65        (strings and keys are written in hex)
+//   begin int 436f696e47616d65 41             (CoinGame := 41)
+//   done int 436f696e47616d65 41
+//   begin string 796f75724e616d65 5a6f65      (yourName := "Zoe")
+//
+// Keys and strings are written in hex, so any text fits on one line.
 //
 // A kill test reads the journal after killing the game: every key in the store must hold
 // the value of its last "done" line, or the value of a "begin" that follows it (a write
