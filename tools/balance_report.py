@@ -4,8 +4,10 @@
     tools/balance_report.py REPORT.jsonl OUT_DIR
 
 Each line of the report is one match (see docs/architecture.md, "Matches in series").
-The page shows, per stage, how often the player wins and where it ranks; the player's
-score over a match; what killed it; and the coins each match brought in.
+The page shows, per stage, how often the player wins and where it ranks (stages past the
+tenth, which all play the stage table's last row, together); the player's score over a
+match; how each match ended (won, outranked when the clock ran out, eaten, shot, bomb);
+and the coins each match brought in.
 """
 import html
 import json
@@ -40,21 +42,44 @@ def won(m):
     return m.get("reason") == "ENDTIME" and m.get("rank") == 1
 
 
+# Stages past the tenth play the tenth row of the stage table: they are shown together.
+LAST_ROW = 9
+
+
+def row_of(m):
+    return min(int(m["stage"]), LAST_ROW)
+
+
+def row_label(r):
+    return f"{r + 1}+" if r == LAST_ROW else str(r + 1)
+
+
+def outcome(m):
+    """How the match ended for the player, in a designer's words."""
+    if won(m):
+        return "won"
+    death = m.get("death")
+    if death:
+        return {"rival": "eaten by a rival", "gunfire": "shot", "bomb": "bomb"}.get(death, death)
+    return "outranked"
+
+
 def plot_stages(matches, out):
     by_stage = defaultdict(list)
     for m in matches:
-        by_stage[int(m["stage"])].append(m)
+        by_stage[row_of(m)].append(m)
     stages = sorted(by_stage)
+    labels = [row_label(s) for s in stages]
     rates = [100.0 * sum(won(m) for m in by_stage[s]) / len(by_stage[s]) for s in stages]
     fig, (a, b) = plt.subplots(1, 2, figsize=(11, 4))
-    a.bar([s + 1 for s in stages], rates, color="#3b82f6")
+    a.bar(labels, rates, color="#3b82f6")
     a.set_xlabel("stage")
     a.set_ylabel("matches won (%)")
-    a.set_ylim(0, 100)
+    a.set_ylim(0, 115)
     a.set_title("Win rate by stage")
-    for s, r in zip(stages, rates):
-        a.text(s + 1, r + 2, f"{r:.0f}%\nof {len(by_stage[s])}", ha="center", fontsize=7)
-    b.boxplot([[m["rank"] for m in by_stage[s]] for s in stages], labels=[s + 1 for s in stages])
+    for x, s, r in zip(labels, stages, rates):
+        a.text(x, r + 2, f"{r:.0f}%\nof {len(by_stage[s])}", ha="center", fontsize=7)
+    b.boxplot([[m["rank"] for m in by_stage[s]] for s in stages], labels=labels)
     b.invert_yaxis()
     b.set_xlabel("stage")
     b.set_ylabel("final rank (1 = first)")
@@ -62,7 +87,7 @@ def plot_stages(matches, out):
     fig.tight_layout()
     fig.savefig(out / "stages.png", dpi=100)
     plt.close(fig)
-    return {s + 1: (len(by_stage[s]), r) for s, r in zip(stages, rates)}
+    return {row_label(s): (len(by_stage[s]), r) for s, r in zip(stages, rates)}
 
 
 def plot_scores(matches, out):
@@ -85,7 +110,7 @@ def plot_scores(matches, out):
 
 
 def plot_deaths_and_coins(matches, out):
-    causes = Counter(m.get("death") or "survived" for m in matches)
+    causes = Counter(outcome(m) for m in matches)
     fig, (a, b) = plt.subplots(1, 2, figsize=(11, 4))
     names = sorted(causes, key=lambda c: -causes[c])
     a.bar(names, [causes[c] for c in names], color="#f59e0b")
@@ -93,6 +118,9 @@ def plot_deaths_and_coins(matches, out):
     a.set_ylabel("matches")
     coins = [int(m.get("coins", 0)) for m in matches]
     b.plot(range(1, len(coins) + 1), coins, marker=".", color="#eab308")
+    mean = sum(coins) / len(coins)
+    b.axhline(mean, color="#92400e", linestyle="--", linewidth=1)
+    b.text(1, mean, f" mean {mean:.0f}", va="bottom", fontsize=8, color="#92400e")
     b.set_xlabel("match")
     b.set_ylabel("coins collected")
     b.set_title("Coins per match")

@@ -9,8 +9,9 @@ one, and climbs the stages), and kills it with SIGKILL after a random delay. The
 announces each store write in a journal (`--store-journal`): a "begin" line before the
 write and a "done" line once it is durable. After each kill the store must open, pass
 SQLite's integrity check, and hold for every key the value of its last "done" line, or of
-a "begin" after it (the write the kill interrupted). So no acknowledged coin is lost and
-none is counted twice. Exit status 0 when every round passes.
+a "begin" after it (the write the kill interrupted); the keys of a write of several at once
+(a purchase: coins, the character, the choice) hold all its values or none. So no
+acknowledged coin is lost, none is counted twice, and no purchase takes coins for nothing. Exit status 0 when every round passes.
 """
 import argparse
 import os
@@ -51,31 +52,48 @@ def read_store(db):
         con.close()
 
 
+def parse(line):
+    """(phase, [(key, value), ...]) of a journal line, or None for a line cut short."""
+    parts = line.split()
+    if len(parts) < 3 or parts[0] not in ("begin", "done"):
+        return None
+    phase, kind, rest = parts[0], parts[1], parts[2:]
+    try:
+        if kind == "delete" and len(rest) == 1:
+            return phase, [(("int", unhex(rest[0])), None), (("string", unhex(rest[0])), None)]
+        if kind in ("int", "string") and len(rest) == 2:
+            value = int(rest[1]) if kind == "int" else unhex(rest[1])
+            return phase, [((kind, unhex(rest[0])), value)]
+        if kind == "ints" and rest and len(rest) % 2 == 0:
+            return phase, [(("int", unhex(rest[i])), int(rest[i + 1])) for i in range(0, len(rest), 2)]
+    except ValueError:
+        pass
+    return None
+
+
 def allowed_values(journal_lines, before):
-    """For each key the journal touched, the values the store may hold after the kill."""
+    """For each key the journal touched, the values the store may hold after the kill, and
+    the writes of several keys that were under way (all or none of each must be there):
+    ({key: set of values}, [[(key, old, new), ...], ...])."""
     state = {}  # key -> (last done value or `before` value, set of values begun since)
+    open_groups = []
     for line in journal_lines:
-        parts = line.split()
-        if len(parts) < 3:
+        entry = parse(line)
+        if entry is None:
             continue  # the kill may cut the last line short
-        phase, kind = parts[0], parts[1]
-        if kind == "delete":
-            key, value = ("int", unhex(parts[2])), None
-            keys = [("int", unhex(parts[2])), ("string", unhex(parts[2]))]
-        elif len(parts) == 4:
-            key = (kind, unhex(parts[2]))
-            value = int(parts[3]) if kind == "int" else unhex(parts[3])
-            keys = [key]
+        phase, writes = entry
+        if phase == "begin":
+            if len(writes) > 1:
+                open_groups.append([(k, state.get(k, (before.get(k), set()))[0], v) for k, v in writes])
+            for k, v in writes:
+                last, pending = state.get(k, (before.get(k), set()))
+                state[k] = (last, pending | {v})
         else:
-            continue
-        for k in keys:
-            last, pending = state.get(k, (before.get(k), set()))
-            if phase == "begin":
-                pending = pending | {value}
-            elif phase == "done":
-                last, pending = value, set()
-            state[k] = (last, pending)
-    return {k: {last} | pending for k, (last, pending) in state.items()}
+            if len(writes) > 1:
+                open_groups = [g for g in open_groups if [(k, n) for k, _, n in g] != writes]
+            for k, v in writes:
+                state[k] = (v, set())
+    return {k: {last} | pending for k, (last, pending) in state.items()}, open_groups
 
 
 def run_round(chomp, data, journal, seed, delay, log):
@@ -116,7 +134,7 @@ def main():
             failures += 1
             break
         lines = journal.read_text(errors="replace").splitlines() if journal.exists() else []
-        allowed = allowed_values(lines, values)
+        allowed, groups = allowed_values(lines, values)
         try:
             integrity, now = read_store(db)
         except sqlite3.Error as e:
@@ -127,6 +145,12 @@ def main():
         for key, ok in allowed.items():
             if now.get(key) not in ok:
                 problems.append(f"{key[1]!r} holds {now.get(key)!r}, expected one of {sorted(map(repr, ok))}")
+        for group in groups:
+            new = [now.get(k) == n for k, _, n in group]
+            old = [now.get(k) == o for k, o, _ in group]
+            if not all(new) and not all(old):
+                problems.append("a write of several keys was torn: " + ", ".join(
+                    f"{k[1]!r} holds {now.get(k)!r} (was {o!r}, written {n!r})" for k, o, n in group))
         for key, v in values.items():
             if key not in allowed and now.get(key) != v:
                 problems.append(f"{key[1]!r} changed from {v!r} to {now.get(key)!r} without a write")

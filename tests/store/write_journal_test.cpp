@@ -28,7 +28,9 @@ TEST(WriteJournal, EachWriteIsAnnouncedBeforeAndAfterAndReadsPassThrough) {
     store->setInt("CoinGame", 41);
     store->setString("yourName", "Zo\xc3\xab\n");
     store->deleteKey("x");
+    store->setInts({{"a", 1}, {"b", -2}});
     EXPECT_EQ(store->getInt("CoinGame"), 41);
+    EXPECT_EQ(store->getInt("b"), -2);
     EXPECT_EQ(store->getString("yourName"), "Zo\xc3\xab\n");
     EXPECT_EQ(readAll(file),
               "begin int 436f696e47616d65 41\n"
@@ -36,7 +38,9 @@ TEST(WriteJournal, EachWriteIsAnnouncedBeforeAndAfterAndReadsPassThrough) {
               "begin string 796f75724e616d65 5a6fc3ab0a\n"
               "done string 796f75724e616d65 5a6fc3ab0a\n"
               "begin delete 78\n"
-              "done delete 78\n");
+              "done delete 78\n"
+              "begin ints 61 1 62 -2\n"
+              "done ints 61 1 62 -2\n");
 
     // A journal that cannot be opened is one error, and the store is not wrapped.
     auto none = journalStoreWrites(openSqliteStore(":memory:", log), dir.file("no/such/j"), error);

@@ -44,6 +44,15 @@ public:
         inner_->setString(key, value);
         note("done " + what);
     }
+    void setInts(const std::vector<std::pair<std::string, int32_t>>& values) override {
+        std::string what = "ints";
+        for (const auto& [key, value] : values)
+            what += " " + hex(key) + " " + std::to_string(value);
+        what += "\n";
+        note("begin " + what);
+        inner_->setInts(values);
+        note("done " + what);
+    }
     bool hasInt(const std::string& key) const override { return inner_->hasInt(key); }
     bool hasString(const std::string& key) const override { return inner_->hasString(key); }
     void deleteKey(const std::string& key) override {
