@@ -123,7 +123,7 @@ def main():
     data = work / "data"
     data.mkdir(parents=True, exist_ok=True)
     db, log = data / "prefs.db", work / "game.log"
-    failures, values = 0, {}
+    failures, values, interrupted, writes = 0, {}, 0, 0
     started = time.time()
     for n in range(1, a.kills + 1):
         journal = work / f"journal-{n}.txt"
@@ -135,6 +135,9 @@ def main():
             break
         lines = journal.read_text(errors="replace").splitlines() if journal.exists() else []
         allowed, groups = allowed_values(lines, values)
+        writes += sum(1 for line in lines if line.startswith("done "))
+        if lines and lines[-1].startswith("begin "):
+            interrupted += 1  # killed while a write was under way
         try:
             integrity, now = read_store(db)
         except sqlite3.Error as e:
@@ -168,7 +171,8 @@ def main():
             stage = values.get(("int", "CurrentLevel"), 0)
             unlocked = sum(1 for (kind, k), v in values.items() if k.startswith("UnlockedPlayer") and v)
             print(f"{n} kills: store intact; coins {coins}, stage {stage}, {unlocked} characters "
-                  f"unlocked ({time.time() - started:.0f} s)")
+                  f"unlocked; {writes} writes, {interrupted} kills during one "
+                  f"({time.time() - started:.0f} s)")
     if not a.keep and not failures:
         shutil.rmtree(work, ignore_errors=True)
     elif failures:
