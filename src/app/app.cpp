@@ -297,7 +297,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         SeriesOptions so;
         so.matches = *o.matches;
         so.shopper = o.shopper;
-        so.seed = o.seed.value_or(0);
+        so.seed = o.seed;
         so.report = report.is_open() ? &report : nullptr;
         series = std::make_unique<MatchSeries>(
             engine, so, [&engine](InputScript& s, float dt) { feedScript(engine, s, dt); });

@@ -70,9 +70,9 @@ long residentKB() {
     return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-void writeMatchLine(std::ostream& out, uint64_t seed, const MatchRecord& m) {
+void writeMatchLine(std::ostream& out, std::optional<uint64_t> seed, const MatchRecord& m) {
     Json j = Json::object();
-    j["seed"] = seed;
+    j["seed"] = seed ? Json(*seed) : Json();
     j["match"] = m.match;
     j["stage"] = m.stage;
     j["length"] = std::round(m.length * 100) / 100;

@@ -34,7 +34,7 @@ class playerControl;
 struct SeriesOptions {
     long long matches = 1;
     bool shopper = false;
-    uint64_t seed = 0;
+    std::optional<uint64_t> seed;    // the run's --seed, for the report
     std::ostream* report = nullptr;  // one JSON line per match when set
     double secondsBeforeTap = 0.4;   // a player's pause before pressing a button
     double stuckAfter = 60;          // unscaled seconds without progress on a screen
@@ -60,7 +60,7 @@ struct MatchRecord {
     std::vector<std::pair<double, int>> scoreOverTime;     // each second of the match
 };
 
-void writeMatchLine(std::ostream& out, uint64_t seed, const MatchRecord& m);
+void writeMatchLine(std::ostream& out, std::optional<uint64_t> seed, const MatchRecord& m);
 
 // Resident memory of this process in KiB (0 where the system does not tell).
 long residentKB();
