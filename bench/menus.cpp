@@ -3,6 +3,8 @@
 // from. The shop's own loads are in bench/shop.cpp.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "app/harness.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -29,12 +31,19 @@ BENCHMARK_CAPTURE(SceneChange, menu_to_match, "main", "game")->Unit(benchmark::k
 BENCHMARK_CAPTURE(SceneChange, match_to_menu, "game", "main")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneChange, shop_to_menu, "Shop", "main")->Unit(benchmark::kMillisecond);
 
+// The first scene of a run, in a fresh engine (making and ending the engine, with its
+// service threads, is not counted).
 void FirstScene(benchmark::State& st) {
     for (auto _ : st) {
-        Harness h;
-        h.loadScene("splash");
-        h.frames(1);
-        benchmark::DoNotOptimize(h.engine.objectCount());
+        st.PauseTiming();
+        auto h = std::make_unique<Harness>();
+        st.ResumeTiming();
+        h->loadScene("splash");
+        h->frames(1);
+        benchmark::DoNotOptimize(h->engine.objectCount());
+        st.PauseTiming();
+        h.reset();
+        st.ResumeTiming();
     }
 }
 BENCHMARK(FirstScene)->Unit(benchmark::kMillisecond);

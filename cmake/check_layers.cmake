@@ -2,8 +2,11 @@
 #  - nothing under src/platform includes the game (its folders, src/game or the program in
 #    src/app);
 #  - src/platform/core includes only itself: no data files, no other module, and of the JSON
-#    library only its forward declarations.
+#    library only its forward declarations;
+#  - the game's folders stand in layers, each including only those below it: game (what
+#    they share), arena, player, rivals, match; none includes the program in src/app.
 # Run as: cmake -DSOURCE_DIR=<repo> -P cmake/check_layers.cmake
+cmake_minimum_required(VERSION 3.20)
 set(game_dirs match player rivals arena frontend services game app)
 list(JOIN game_dirs "|" game_alt)
 set(failures "")
@@ -27,8 +30,38 @@ foreach(f ${platform_files})
   endforeach()
 endforeach()
 
+# Which game folders each layer may include (its own and those below).
+set(below_game game)
+set(below_arena game arena)
+set(below_player game arena player)
+set(below_rivals game arena player rivals)
+file(GLOB_RECURSE game_files ${SOURCE_DIR}/src/*.hpp ${SOURCE_DIR}/src/*.cpp)
+foreach(f ${game_files})
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+  if(NOT rel MATCHES "^src/([a-z]+)/")
+    continue()
+  endif()
+  set(folder ${CMAKE_MATCH_1})
+  if(folder STREQUAL "platform" OR folder STREQUAL "app")
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(l ${lines})
+    if(l MATCHES "#[ \t]*include[ \t]*\"app/")
+      string(APPEND failures "${rel}: the game includes the program: ${l}\n")
+    endif()
+    if(DEFINED below_${folder} AND l MATCHES "#[ \t]*include[ \t]*\"(${game_alt})/")
+      set(used ${CMAKE_MATCH_1})
+      if(NOT used IN_LIST below_${folder})
+        string(APPEND failures "${rel}: ${folder} includes ${used}, a layer above it: ${l}\n")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
 if(failures)
   message(FATAL_ERROR "Layering broken:\n${failures}")
 endif()
 list(LENGTH platform_files n)
-message(STATUS "Layering holds over ${n} platform files")
+list(LENGTH game_files m)
+message(STATUS "Layering holds over ${n} platform files and ${m} files in all")

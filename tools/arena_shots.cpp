@@ -1,6 +1,7 @@
 // Offscreen pictures of the arena's threats and rewards, as a player would meet them: a
-// gunman firing (flash and tracer), a crowd, a bunker, a bomb, and a building turned
-// see-through in front of the shark. For looking at after changing the arena.
+// gunman firing (flash and tracer), a crowd, a bunker, a bomb, a rival with its ring, the
+// edge wall, and a building turned see-through in front of the shark. For looking at after changing
+// the arena.
 //
 //   SDL_VIDEODRIVER=offscreen arena_shots OUT_DIR [STAGE]
 //
@@ -12,13 +13,14 @@
 #include <functional>
 #include <string>
 
+#include "app/harness.hpp"
 #include "arena/EnemyGunControl.hpp"
 #include "arena/cameraRay.hpp"
-#include "app/harness.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/store/store.hpp"
 #include "player/CameraFollow.hpp"
+#include "player/playerControl.hpp"
 
 namespace fs = std::filesystem;
 using namespace chomp;
@@ -44,6 +46,7 @@ struct Shot {
     const char* near;                                  // the kind word of what should be in view
     Vec3 offset;                                       // where the shark stands from it
     std::function<bool(Harness&, GameObject&)> ready;  // the moment to take
+    int level = 0;                                     // the shark's level: bigger sharks see more
 };
 
 }  // namespace
@@ -73,10 +76,12 @@ int main(int argc, char** argv) {
         return [seconds](Harness& h, GameObject&) { return h.engine.time().time >= seconds; };
     };
     const Shot shots[] = {
-        {"gunman", "stickmanGunEnemy", {-2, 0, -6}, flashOn},
+        {"gunman", "stickmanGunEnemy", {2, 0, -9}, flashOn},
         {"crowd", "stickmanEnemy", {0, 0, -5}, after(1.5)},
-        {"bunker", "ObjectLoCot", {3, 0, 4}, after(1.0)},
+        {"bunker", "ObjectLoCot", {2, 0, 7}, after(2.0), 5},
         {"bomb", "Bomb_", {0, 0, -5}, after(1.0)},
+        {"rival", "#enemy", {-3, 0, -6}, after(2.0)},
+        {"wall", "WallNorth", {0, 0, -6}, after(1.0)},
         {"seethrough", "BuildingShop", {0, 0, 6.5f}, seeThrough},
     };
     int failed = 0;
@@ -92,13 +97,22 @@ int main(int argc, char** argv) {
         }
         h.loadScene("game");
         h.frames(2);
-        GameObject* thing = firstNamed(h.engine, s.near);
+        // "#tag": the first object with that tag.
+        GameObject* thing =
+            s.near[0] == '#' ? h.engine.findWithTag(s.near + 1) : firstNamed(h.engine, s.near);
         GameObject* player = h.engine.findWithTag("Player");
         if (!thing || !player) {
             std::fprintf(stderr, "arena_shots: %s: no %s in the scene\n", s.name, s.near);
             ++failed;
             continue;
         }
+        if (s.level > 0)
+            if (auto* pc = player->getComponent<playerControl>()) {
+                pc->scoreLevel = s.level;
+                // The level's size: the camera backs off with it.
+                if (pc->scaleNum && size_t(s.level) < pc->scaleNum->size())
+                    player->setLocalScale(Vec3((*pc->scaleNum)[size_t(s.level)]));
+            }
         bool took = false;
         for (int f = 0; f < 60 * 12 && !took; ++f) {
             // The shark keeps its place by the thing, which may be walking.

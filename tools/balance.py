@@ -31,7 +31,7 @@ def play(chomp, stage, seed, idle=False, careless=False):
         dump = os.path.join(d, "dump.json")
         seconds = MATCH_SECONDS[min(max(stage, 0), 9)] + 1
         pilot = [] if idle else ["--autopilot"] + (["--careless"] if careless else [])
-        subprocess.run([chomp, "--headless"] + pilot + ["--seed", str(seed), "--seconds",
+        subprocess.run([chomp, "--headless", "--scene", "game"] + pilot + ["--seed", str(seed), "--seconds",
                         str(seconds), "--data-dir", d, "--dump", dump], check=True,
                        capture_output=True)
         doc = json.load(open(dump))

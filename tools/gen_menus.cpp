@@ -112,6 +112,14 @@ J splash() {
     J s = node("Splash");
     addComp(s, comp("SplashControl"));
     objects.push_back(s);
+    // The advertising controller is made once, here, and lives through every scene; the
+    // reminder is scheduled once per start of the app.
+    J ads = node("Ads");
+    ads["template"] = "services/GoogleAdsController";
+    objects.push_back(ads);
+    J reminder = node("Notifications");
+    reminder["template"] = "services/NotificationManager";
+    objects.push_back(reminder);
 
     J canvas = node("Canvas");
     addComp(canvas, comp("Canvas"));
@@ -311,6 +319,10 @@ J mainMenu() {
     best["bestScoreText"] = "Canvas/Menu/Best/Value";
     addComp(menu, best);
     objects.push_back(menu);
+    // Remote configuration, analytics and messaging; Back on the menu quits.
+    J cloud = node("Firebase");
+    cloud["template"] = "services/FirebaseControl";
+    objects.push_back(cloud);
 
     J canvas = node("Canvas");
     addComp(canvas, comp("Canvas"));

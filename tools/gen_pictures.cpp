@@ -481,9 +481,12 @@ void drawShark(Picture& p, const SharkColours& c, double k = 1, V2 at = {0, 0},
 const SharkColours kSharkColours{rgb(0x3b6f9e), rgb(0x2a5077), rgb(0xf2f2f2),
                                  rgb(0x111111), rgb(0x7a1f1f), rgb(0x2a5077)};
 
-Picture sharkPicture(const SharkColours& c) {
-    Picture p(128, 128, rgb(0x3b6f9e, 0));
-    drawShark(p, c);
+// A shark alone, `s` pixels square; transparent pixels take the skin's colour (the belly's
+// when there is no skin), so edges blend toward it.
+Picture sharkPicture(const SharkColours& c, int s = 128) {
+    const Rgba& under = c.skin.a > 0 ? c.skin : c.belly;
+    Picture p(s, s, Rgba{under.r, under.g, under.b, 0});
+    drawShark(p, c, s / 128.0);
     return p;
 }
 
@@ -619,14 +622,6 @@ Picture sharkBellyLayer() {
         {none, none, rgb(0xffffff), rgb(0x111111), rgb(0x7a1f1f), rgb(0x000000, 0.35)});
 }
 
-// The shark at `s` pixels square in one skin: the house ads' characters and the reminder's
-// icons.
-Picture sharkPicture(int s, Rgba skin, Rgba dark, Rgba belly) {
-    Picture p(s, s, Rgba{skin.r, skin.g, skin.b, 0});
-    drawShark(p, {skin, dark, belly, rgb(0x111111), rgb(0x7a1f1f), dark}, s / 128.0);
-    return p;
-}
-
 // The shop's eight characters as the house ads show them: body, fin and belly colours of
 // resources/characters/characterN.
 Picture houseAdCharacter(int i) {
@@ -635,7 +630,9 @@ Picture houseAdCharacter(int i) {
         {0x8c8a7d, 0x77756a, 0xefeee6}, {0x3e4856, 0x313945, 0xc9cdd2},
         {0x2f7fd8, 0x2468b5, 0xf2f6fb}, {0xe8c14a, 0xd19a1f, 0xfff1b8},
         {0xa0a9b3, 0x7e8893, 0xd5dbe1}, {0x2b2222, 0xff6a1f, 0x5a2a1a}};
-    return sharkPicture(512, rgb(colours[i][0]), rgb(colours[i][1]), rgb(colours[i][2]));
+    const int* c = colours[i];
+    return sharkPicture({rgb(c[0]), rgb(c[1]), rgb(c[2]), rgb(0x111111), rgb(0x7a1f1f), rgb(c[1])},
+                        512);
 }
 
 // ---- Ground and street textures (256 x 256, tileable) ---------------------------
@@ -737,11 +734,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 8; ++i)
         items.push_back({"ads/character" + std::to_string(i), [i] { return houseAdCharacter(i); }});
     // The reminder's icons: a white silhouette for the status bar, the shark in colour.
-    items.push_back({"notifications/icon_small",
-                     [] { return sharkPicture(48, rgb(0xffffff), rgb(0xffffff), rgb(0xffffff)); }});
-    items.push_back({"notifications/icon_large", [] {
-                         return sharkPicture(192, rgb(0x3b6f9e), rgb(0x2a5077), rgb(0xf2f2f2));
+    items.push_back({"notifications/icon_small", [] {
+                         Rgba w = rgb(0xffffff);
+                         return sharkPicture({w, w, w, rgb(0x111111), rgb(0x7a1f1f), w}, 48);
                      }});
+    items.push_back({"notifications/icon_large", [] { return sharkPicture(kSharkColours, 192); }});
 
     // stb's deflate is deterministic; its default level is all we need.
     for (auto& item : items) {

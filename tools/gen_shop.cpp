@@ -89,6 +89,13 @@ J picture(const std::string& sprite, const std::string& colour, bool hit = false
     c["raycastTarget"] = hit;
     return c;
 }
+// A rounded panel (a nine-slice picture) whose corners are `radius` reference pixels.
+J rounded(const std::string& colour, float radius, bool hit = false) {
+    J c = picture("ui/panel_rounded", colour, hit);
+    c["sliceScale"] = radius / 16;  // the picture rounds its corners by 16 of its pixels
+    return c;
+}
+
 enum Align { kLeft = 3, kCentre = 4, kRight = 5 };
 J label(const std::string& s, float size, const std::string& colour, Align a = kCentre,
         float outline = 0) {
@@ -205,7 +212,9 @@ Obj stage() {
 Obj pill(const std::string& name, const std::string& text, const char* colour, J layout, J button,
          float fontSize) {
     Obj b(name);
-    b.with(layout).with(picture("ui/panel_rounded", colour, true)).with(button);
+    J face = picture("ui/button_pill", colour, true);
+    face["sliceScale"] = 0.9f;
+    b.with(layout).with(face).with(button);
     Obj t("Label");
     t.with(fill()).with(label(text, fontSize, "#ffffff", kCentre, 3));
     b.add(t);
@@ -236,7 +245,7 @@ Obj topBar() {
     title.with(pin(0.5f, 0.5f, 0, 0, 420, 130)).with(label("SHOP", 96, kYellow, kCentre, 5));
     bar.add(title);
     Obj coins("CoinPanel");
-    coins.with(pin(1, 0.5f, -36, 0, 260, 100)).with(picture("ui/panel_rounded", "#00000080"));
+    coins.with(pin(1, 0.5f, -36, 0, 260, 100)).with(rounded("#00000080", 50));
     coins.add(coinCount("Coins", rect(0, 0, 1, 1, 0.5f, 0.5f, 6, 0, -32, 0), "0", 54, kYellow));
     bar.add(coins);
     return bar;
@@ -248,10 +257,10 @@ Obj card(int i, const Look& look) {
     std::string id = std::to_string(i);
     Obj c("Card" + id);
     c.with(rect(0, 1, 0, 1, 0, 1, 0, 0, 0, 284))
-        .with(picture("ui/panel_rounded", kLocked, true))
+        .with(rounded(kLocked, 36, true))
         .with(press(kShopPath, "ShopController", "PressChoosePlayerByIndex", i));
     Obj face("Face");
-    face.with(fill(7)).with(picture("ui/panel_rounded", kFace));
+    face.with(fill(7)).with(rounded(kFace, 30));
     c.add(face);
 
     Obj disc("Icon");
@@ -271,7 +280,7 @@ Obj card(int i, const Look& look) {
 
     Obj status("Status");
     status.with(pin(1, 0.5f, -30, -52, 270, 96))
-        .with(picture("ui/panel_rounded", "#ffffff1f"))
+        .with(rounded("#ffffff1f", 48))
         .with(label("SELECT", 42, "#ffffff", kCentre, 3));
     c.add(status);
 
@@ -289,7 +298,7 @@ Obj card(int i, const Look& look) {
 // The last page's empty slot.
 Obj comingSoon() {
     Obj c("ComingSoon");
-    c.with(rect(0, 1, 0, 1, 0, 1, 0, 0, 0, 284)).with(picture("ui/panel_rounded", "#ffffff12"));
+    c.with(rect(0, 1, 0, 1, 0, 1, 0, 0, 0, 284)).with(rounded("#ffffff12", 36));
     Obj t("Label");
     t.with(fill()).with(label("MORE SHARKS SOON", 46, "#ffffff59"));
     c.add(t);
@@ -377,8 +386,7 @@ void carousel(Obj& content, const std::vector<Look>& looks) {
     pages.with(rect(0, 0, 0, 1, 0, 0.5f, 0, 0, 0, 0)).with(row);
     for (size_t p = 0; p < kPages.size(); ++p) {
         Obj page("Page" + std::to_string(p));
-        page.with(rect(0, 0, 0, 1, 0.5f, 0.5f, 0, 0, kPageW, 0))
-            .with(column(16, 18));
+        page.with(rect(0, 0, 0, 1, 0.5f, 0.5f, 0, 0, kPageW, 0)).with(column(16, 18));
         if (p != 0) page.place({0, 0, 0}, {}, {0.9f, 0.9f, 1});
         for (int i : kPages[p]) page.add(card(i, looks[size_t(i)]));
         if (kPages[p].size() < 3) page.add(comingSoon());
@@ -391,7 +399,7 @@ void carousel(Obj& content, const std::vector<Look>& looks) {
 Obj tip() {
     Obj t("Tip");
     t.with(rect(0, 1, 1, 1, 0.5f, 1, 0, -(kHeaderH + kPageH + 24), -60, kTipH - 40))
-        .with(picture("ui/panel_rounded", "#00000040"));
+        .with(rounded("#00000040", 36));
     Obj star("Star");
     star.with(pin(0, 0.5f, 30, 0, 96, 96)).with(picture("ui/star", "#ffffff"));
     t.add(star);
@@ -409,7 +417,7 @@ Obj canvas(const std::vector<Look>& looks) {
     c.add(topBar());
 
     Obj body("ScrollRectPet");
-    body.with(rect(0, 0, 1, 0, 0.5f, 0, 0, 24, -40, kBodyH)).with(picture("", "#0a1d33f2", true));
+    body.with(rect(0, 0, 1, 0, 0.5f, 0, 0, 24, -40, kBodyH)).with(rounded("#0a1d33f2", 48, true));
     J sv = type("ScrollView");
     sv["horizontal"] = false;
     sv["vertical"] = true;

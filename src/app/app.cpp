@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 
 static const char* kUsage =
     "usage: chomp [options]\n"
-    "       chomp prefs list | get KEY | set-int KEY N | set-string KEY TEXT | delete KEY\n"
-    "       chomp notifications            the channels and reminders scheduled\n"
+    "       chomp [--data-dir DIR] prefs list | get KEY | set-int KEY N | set-string KEY TEXT |\n"
+    "             delete KEY\n"
+    "       chomp [--data-dir DIR] notifications    the channels and reminders scheduled\n"
     "options:\n"
     "  --scene NAME        start in this scene (default: the first scene)\n"
     "  --headless          no window: fixed frame time, as fast as the machine allows\n"
@@ -133,7 +134,9 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             if (x == std::string::npos) throw UsageError("--window takes WxH, such as 540x960");
             o.width = int(parseInteger(a, v.substr(0, x), 64, 16384));
             o.height = int(parseInteger(a, v.substr(x + 1), 64, 16384));
-        } else
+        } else if (a == "prefs")
+            throw UsageError("prefs takes no options but --data-dir (see --help)");
+        else
             throw UsageError("unknown option \"" + a + "\" (see --help)");
     }
     if (o.scene && (o.scene->empty() || o.scene->find('/') != std::string::npos ||
@@ -178,23 +181,35 @@ static std::string prepareDataDir(const AppOptions& o) {
     return dir;
 }
 
+// Where the sub-command (prefs, notifications) stands, when there is one: the first word that is not --data-dir
+// or its value. The data folder may be given before or after it.
+static std::optional<size_t> prefsCommand(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "prefs" || args[i] == "notifications") return i;
+        if (args[i] != "--data-dir") return std::nullopt;
+        ++i;  // its value
+    }
+    return std::nullopt;
+}
+
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        // chomp prefs ...: read and edit the store from a shell.
-        if (!args.empty() && (args[0] == "prefs" || args[0] == "notifications")) {
+        // chomp prefs ...: read and edit the store from a shell; chomp notifications lists reminders.
+        if (auto at = prefsCommand(args)) {
             AppOptions o;
             std::vector<std::string> rest;
-            for (size_t i = 1; i < args.size(); ++i) {
+            for (size_t i = 0; i < args.size(); ++i) {
+                if (i == *at) continue;
                 if (args[i] == "--data-dir" && i + 1 < args.size())
                     o.dataDir = args[++i];
-                else
+                else if (i > *at)
                     rest.push_back(args[i]);
             }
             std::string dir = prepareDataDir(o);
             Log log;
             auto store = openSqliteStore((fs::path(dir) / "prefs.db").string(), log);
-            if (args[0] == "notifications")
+            if (args[*at] == "notifications")
                 return runNotificationsCommand(rest, *store, std::cout, std::cerr);
             return runPrefsCommand(rest, *store, std::cout, std::cerr);
         }

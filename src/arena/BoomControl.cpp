@@ -1,6 +1,6 @@
 #include "arena/BoomControl.hpp"
 
-#include "player/playerControl.hpp"
+#include "game/eater.hpp"
 
 namespace chomp {
 
@@ -11,10 +11,8 @@ void BoomControl::onContactStay(Collider& other) {
     else if (creature->tag() != "Player")
         return;
     if (!creature) return;
-    if (auto* pc = creature->getComponent<playerControl>()) {
-        pc->gameOverDO = true;
+    if (Eater* eater = Eater::on(creature); eater && eater->leaveMatch())
         engine().destroy(&gameObject());
-    }
 }
 
 }  // namespace chomp

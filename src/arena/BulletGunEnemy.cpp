@@ -1,6 +1,6 @@
 #include "arena/BulletGunEnemy.hpp"
 
-#include "player/playerControl.hpp"
+#include "game/eater.hpp"
 
 namespace chomp {
 
@@ -24,10 +24,8 @@ void BulletGunEnemy::onContactBegin(Collider& other) {
     if (shape.tag() != "score") return;
     GameObject* owner = shape.parent();
     if (!owner || owner->tag() != "Player") return;
-    if (auto* pc = owner->getComponent<playerControl>()) {
-        pc->TakeDamgePlayer(kDamage);
+    if (Eater* eater = Eater::on(owner); eater && eater->takeDamage(kDamage))
         engine().destroy(&gameObject());
-    }
 }
 
 }  // namespace chomp

@@ -1,9 +1,8 @@
 #include "arena/objScore.hpp"
 
+#include "game/eater.hpp"
 #include "game/tally.hpp"
 #include "platform/data/fields.hpp"
-#include "player/playerControl.hpp"
-#include "rivals/enemy.hpp"
 
 namespace chomp {
 
@@ -60,18 +59,20 @@ void objScore::onFrame() {
 void objScore::onContactBegin(Collider& other) {
     GameObject& volume = other.gameObject();
     if (volume.tag() != "score") return;
-    GameObject* eater = volume.parent();
-    if (eater && eater->tag() == "Player")
-        playerEats(*eater);
+    // A "score" volume under something that is no eater: the object goes, nobody scores.
+    Eater* eater = Eater::ofMouth(volume);
+    if (eater) eater->biteObject();
+    if (eater && eater->leavesSpoils())
+        leaveSpoils();
     else
-        rivalEats(eater);
+        hideOrDestroy();
+    if (eater) eater->ateObject(objLevel);
+    if (eater && eater->gameObject().tag() == "Player")
+        noteEaten(engine(), edibleKind(gameObject().name()));
 }
 
-void objScore::playerEats(GameObject& playerObj) {
+void objScore::leaveSpoils() {
     GameObject& self = gameObject();
-    auto* player = playerObj.getComponent<playerControl>();
-    if (player) player->SetAnimAttack();
-
     Vec3 at = self.position();
     if (isBuilding(self.name())) {
         spawn("effect/EffectExplosionBuilding", at);
@@ -89,21 +90,6 @@ void objScore::playerEats(GameObject& playerObj) {
     spawn("Coin", at + Vec3(c, d, 0.0f));
 
     if (EffectEnemyNoSplat) engine().instantiate(EffectEnemyNoSplat, at, identityQuat());
-
-    if (player) {
-        player->objLevel = objLevel;
-        player->scoreAdd();
-    }
-    noteEaten(engine(), edibleKind(self.name()));
-}
-
-void objScore::rivalEats(GameObject* eater) {
-    hideOrDestroy();
-    // A "score" volume under something that is no rival: the object goes, nobody scores.
-    auto* rival = eater ? eater->getComponent<enemy>() : nullptr;
-    if (!rival) return;
-    rival->objLevel = objLevel;
-    rival->scoreAdd();
 }
 
 void objScore::hideOrDestroy() {

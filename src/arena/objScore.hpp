@@ -7,7 +7,8 @@
 //   "stickman" (any) / "ObjectLoCot"      switched off instead of destroyed when eaten
 //   "Building"                            blown away when the player eats it
 // Whatever eating volume (tag "score") first touches the object eats it: there is no level
-// test. The eater is the volume's parent: the player (tag "Player") or a rival (`enemy`).
+// test. The eater is the volume's parent (see game/eater.hpp); an eater that leaves spoils
+// (the player's creature) gets a coin and a splat, and blows buildings away.
 #include <string_view>
 
 #include "platform/core/engine.hpp"
@@ -43,8 +44,7 @@ public:
 
 private:
     void pickWanderTarget();
-    void playerEats(GameObject& player);
-    void rivalEats(GameObject* eater);
+    void leaveSpoils();
     void hideOrDestroy();
     // Copies a template by resource path at a position; nothing when it is missing.
     void spawn(const char* resourcePath, Vec3 position);

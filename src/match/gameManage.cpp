@@ -196,10 +196,10 @@ void gameManage::onFrame() {
     if (isEndGame) return;
     backKey();
 
-    auto* pc = player ? player->getComponent<playerControl>() : nullptr;
-    if (gameOverDO || (pc && pc->gameOverDO)) {
+    Eater* pc = Eater::on(player.get());
+    if (gameOverDO || (pc && pc->outOfMatch())) {
         isEndGame = true;
-        if (pc && !pc->gameOverDO) pc->gameOverDO = true;
+        if (pc && !pc->outOfMatch()) pc->leaveMatch();
         return;
     }
 
@@ -229,13 +229,21 @@ void gameManage::onFrame() {
     LoadRankRealtime();
 }
 
+void gameManage::showPlayerScore(int score) {
+    if (scoreText) scoreText->text = "Score:" + std::to_string(score);
+}
+
+void gameManage::playerDied() {
+    currentTYPEGAMEOVER = TYPEGAMEOVER::DIE;
+    gameOver();
+}
+
 void gameManage::gameOver() {
     if (GoogleAdsController::instance) GoogleAdsController::instance->ShowInterstitial();
     gameOverDO = true;
     if (GameObject* ui = gameOverUI.get()) ui->setActive(true);
     if (auto* best = gameObject().getComponent<bestScore>()) {
-        if (auto* pc = player ? player->getComponent<playerControl>() : nullptr)
-            best->score = pc->score;
+        if (Eater* pc = Eater::on(player.get())) best->score = pc->points();
         best->showScore();
     }
     if (timeShowText) timeShowText.object()->setActive(false);
@@ -259,9 +267,9 @@ std::string gameManage::GetNumberSTTByIndex(int index) {
 void gameManage::SortRank(int length, std::vector<RankScoreItem>& list) {
     for (int i = 0; i < length && size_t(i) < listEnemyRealtimes.size(); ++i)
         if (GameObject* o = listEnemyRealtimes[size_t(i)].get())
-            if (auto* e = o->getComponent<enemy>()) list.emplace_back(i, e->score);
-    auto* pc = player ? player->getComponent<playerControl>() : nullptr;
-    list.emplace_back(-1, pc ? pc->score : 0);
+            if (Eater* e = Eater::on(o)) list.emplace_back(i, e->points());
+    Eater* pc = Eater::on(player.get());
+    list.emplace_back(-1, pc ? pc->points() : 0);
     for (size_t i = 0; i < list.size(); ++i)
         for (size_t j = i + 1; j < list.size(); ++j)
             if (list[i].Score() < list[j].Score()) std::swap(list[i], list[j]);

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "game/eater.hpp"
 #include "match/GAMEDATA.hpp"
 #include "match/RankScoreItem.hpp"
 #include "match/TYPEGAMEOVER.hpp"
@@ -51,7 +52,7 @@ class playerControl;
 class enemy;
 class ItemScorePanel;
 
-class gameManage : public Component {
+class gameManage : public Component, public EaterMatch {
     CHOMP_COMPONENT(gameManage)
 public:
     ComponentRef<Text> scoreText;
@@ -98,6 +99,12 @@ public:
     void enemyNameCheck();
     // Callers set currentTYPEGAMEOVER first.
     void gameOver();
+
+    // As the eaters' match: over once isEndGame; the score shows in scoreText; the
+    // player's death ends the match (DIE) at once.
+    bool matchOver() const override { return isEndGame; }
+    void showPlayerScore(int score) override;
+    void playerDied() override;
 
     void LoadRankRealtime();
     void SortRank(int length, std::vector<RankScoreItem>& list);

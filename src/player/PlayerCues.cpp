@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "match/gameManage.hpp"
+#include "game/eater.hpp"
 #include "platform/store/store.hpp"
 #include "player/playerControl.hpp"
-#include "rivals/enemy.hpp"
 
 namespace chomp {
 
@@ -24,12 +23,20 @@ void PlayerCues::describe(TypeBuilder<PlayerCues>& t) {
         .field("hitsTaken", &PlayerCues::hitsTaken);
 }
 
+static void collectBombs(GameObject* o, std::vector<std::pair<ObjectRef, Vec3>>& out) {
+    if (o->getComponent("BoomControl")) out.push_back({o->ref(), o->position()});
+    for (GameObject* c : o->children()) collectBombs(c, out);
+}
+
 void PlayerCues::onSetUp() {
     if (auto* p = gameObject().getComponent<playerControl>()) {
         lastLevel_ = p->scoreLevel;
         lastHP_ = p->currentHP;
-        ended_ = p->gameOverDO;
     }
+    // Bombs are placed by the scene and never spawned, so one look finds them all.
+    bombs_.clear();
+    for (GameObject* root : engine().roots())
+        if (root != engine().resourceRoot()) collectBombs(root, bombs_);
 }
 
 void PlayerCues::onFrame() {
@@ -48,16 +55,12 @@ void PlayerCues::onFrame() {
     }
     lastHP_ = p->currentHP;
 
-    // A match ended by the player's end flag alone, with no death on record, was a bomb.
-    if (p->gameOverDO && !ended_) {
-        GameObject* m = engine().findWithTag("gameManage");
-        auto* match = m ? m->getComponent<gameManage>() : nullptr;
-        bool died = match && match->currentTYPEGAMEOVER == TYPEGAMEOVER::DIE;
-        bool clock = match && match->currentTYPEGAMEOVER == TYPEGAMEOVER::ENDTIME;
-        if (!died && !clock && bombEffect)
-            engine().instantiate(bombEffect, gameObject().position(), identityQuat());
-    }
-    ended_ = p->gameOverDO;
+    // A bomb goes only when it goes off: show it where it stood.
+    std::erase_if(bombs_, [&](const std::pair<ObjectRef, Vec3>& b) {
+        if (b.first.get()) return false;
+        if (bombEffect) engine().instantiate(bombEffect, b.second, identityQuat());
+        return true;
+    });
 
     if (now >= nextRings_) {
         nextRings_ = now + kRingsEvery;
@@ -86,18 +89,18 @@ bool PlayerCues::updateRings(int level) {
     const Mat4 viewProj = cam ? cam->projection(kPortrait) * cam->view() : Mat4(1);
     bool seen = false;
     for (GameObject* r : engine().findAllWithTag("enemy")) {
-        auto* rival = r->getComponent<enemy>();
+        Eater* rival = Eater::on(r);
         if (cam && rival && !seen) {
             Vec4 c = viewProj * Vec4(r->position(), 1);
             seen = c.w > 0 && std::fabs(c.x) < c.w && std::fabs(c.y) < c.w;
         }
         GameObject* ring = r->findChild("ThreatRing");
         if (!rival || !ring) continue;
-        bool show = rival->scoreLevel != level;
+        bool show = rival->level() != level;
         if (ring->activeSelf() != show) ring->setActive(show);
         if (!show) continue;
         if (auto* mesh = ring->getComponent<MeshRenderer>())
-            mesh->color = rival->scoreLevel > level ? canEatYou : youCanEat;
+            mesh->color = rival->level() > level ? canEatYou : youCanEat;
     }
     return seen;
 }

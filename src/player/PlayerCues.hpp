@@ -6,6 +6,9 @@
 //
 // Sits on the player's creature beside playerControl. Each rival template has a child
 // "ThreatRing" (off in the template) with a MeshRenderer.
+#include <utility>
+#include <vector>
+
 #include "platform/audio/audio.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/data/fields.hpp"
@@ -20,7 +23,7 @@ public:
     ComponentRef<AudioSource> levelUpSound;
     ComponentRef<AudioSource> hurtSound;
     ComponentRef<Text> coinText;  // the HUD's coin label
-    TemplateRef bombEffect;       // where a bomb went off
+    TemplateRef bombEffect;       // where a bomb went off (a bomb goes only then)
     Color canEatYou{1.0f, 0.19f, 0.16f, 0.7f};
     Color youCanEat{0.25f, 1.0f, 0.35f, 0.6f};
     // How the match went, for tuning: game seconds played, and of those with a rival on
@@ -44,7 +47,7 @@ private:
     bool updateRings(int level);
     int lastLevel_ = 0;
     float lastHP_ = 0;
-    bool ended_ = false;
+    std::vector<std::pair<ObjectRef, Vec3>> bombs_;  // the scene's bombs and where they stand
     int shownCoins_ = -1;
     double nextRings_ = 0;
     double nextCoins_ = 0;

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "arena/objScore.hpp"
+#include "game/eater.hpp"
 #include "player/playerControl.hpp"
-#include "rivals/enemy.hpp"
 
 namespace chomp {
 
@@ -64,8 +64,8 @@ void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl&
         if (careless) return false;
         for (GameObject* r : rivals) {
             if (!inSight(ground(r->position()))) continue;
-            auto* rc = r->getComponent<enemy>();
-            if (!rc || rc->scoreLevel <= myLevel) continue;
+            Eater* rc = Eater::on(r);
+            if (!rc || rc->level() <= myLevel) continue;
             float reach = kDangerRange * 0.5f + 0.5f * r->localScale().x;
             if (distance(ground(r->position()), at) < reach) return true;
         }
@@ -115,9 +115,9 @@ void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl&
         if (edible && edible->objLevel <= myLevel) consider(o, isGunman(*o) ? kGunmanBonus : 0);
     }
     for (GameObject* r : rivals) {
-        auto* rc = r->getComponent<enemy>();
+        Eater* rc = Eater::on(r);
         // Same level never eats; a lower one is eaten once it lies inside our body.
-        if (rc && rc->scoreLevel < myLevel && r->localScale().x < mySize) consider(r, 0);
+        if (rc && rc->level() < myLevel && r->localScale().x < mySize) consider(r, 0);
     }
 
     if (!(ObjectRef(best) == target_)) {
@@ -167,8 +167,8 @@ Vec3 PlayerAutopilot::heading(Engine& e, GameObject& self, const playerControl& 
     };
     const float seen = sight(mySize);
     for (GameObject* r : e.findAllWithTag("enemy")) {
-        auto* rc = r->getComponent<enemy>();
-        if (careless || !rc || rc->scoreLevel <= control.scoreLevel) continue;
+        Eater* rc = Eater::on(r);
+        if (careless || !rc || rc->level() <= control.scoreLevel) continue;
         if (sqrLength(ground(r->position()) - me) > seen * seen) continue;
         float range = kDangerRange + 0.5f * (mySize + r->localScale().x);
         pushAway(ground(r->position()), range, 3.0f);

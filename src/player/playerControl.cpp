@@ -4,11 +4,9 @@
 #include <string>
 
 #include "game/tally.hpp"
-#include "match/gameManage.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 #include "player/name.hpp"
-#include "rivals/enemy.hpp"
 
 namespace chomp {
 
@@ -40,11 +38,6 @@ void playerControl::describe(TypeBuilder<playerControl>& t) {
         .field("isAttackEnemy", &playerControl::isAttackEnemy)
         .field("timerWalk", &playerControl::timerWalk)
         .field("MaxTimerWalk", &playerControl::MaxTimerWalk);
-}
-
-static gameManage* findMatch(Engine& e) {
-    GameObject* o = e.findWithTag("gameManage");
-    return o ? o->getComponent<gameManage>() : nullptr;
 }
 
 void playerControl::onSetUp() {
@@ -125,8 +118,7 @@ void playerControl::scoreAddEnemy() {
 }
 
 void playerControl::scoreAddPlay() {
-    if (gameManage* m = findMatch(engine()))
-        if (m->scoreText) m->scoreText->text = "Score:" + std::to_string(score);
+    if (EaterMatch* m = EaterMatch::find(engine())) m->showPlayerScore(score);
 
     int levels = tableLength(scoreLevelCount);
     if (levels == 0) return;  // no thresholds: the level cannot rise
@@ -181,9 +173,9 @@ void playerControl::onContactStay(Collider& other) {
     if (gameOverDO) return;
     GameObject& rivalObj = other.gameObject();
     if (rivalObj.tag() != "enemy") return;
-    auto* rival = rivalObj.getComponent<enemy>();
+    Eater* rival = Eater::on(&rivalObj);
     if (!rival) return;  // a body tagged "enemy" without a rival behind it
-    int L = rival->scoreLevel;
+    int L = rival->level();
     GameObject& self = gameObject();
     bool overlapped =
         inside(self.position(), self.localScale().x, rivalObj.position(), rivalObj.localScale().x);
@@ -216,10 +208,7 @@ void playerControl::die() {
     // Once per match: hits on a player already dead (or whose match is over) take health
     // but never run the end of the match again.
     if (gameOverDO) return;
-    if (gameManage* m = findMatch(engine())) {
-        m->currentTYPEGAMEOVER = TYPEGAMEOVER::DIE;
-        m->gameOver();
-    }
+    if (EaterMatch* m = EaterMatch::find(engine())) m->playerDied();
     spawnEffect("dead_fx", false);
     gameOverDO = true;
     log().info("Die");

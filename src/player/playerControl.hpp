@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/eater.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
@@ -38,7 +39,7 @@
 
 namespace chomp {
 
-class playerControl : public Component {
+class playerControl : public Eater {
     CHOMP_COMPONENT(playerControl)
 public:
     // The level table: the match manager's own arrays, shared.
@@ -95,6 +96,26 @@ public:
     void scoreAddEnemy();
     void SetAnimAttack();
     void TakeDamgePlayer(float damge);
+
+    // As an eater: eating objects scores by scoreAddCount and leaves coins and splats; a
+    // bullet's hit takes health; out of the match once dead or the match is over.
+    int level() const override { return scoreLevel; }
+    int points() const override { return score; }
+    void biteObject() override { SetAnimAttack(); }
+    bool leavesSpoils() const override { return true; }
+    void ateObject(int level) override {
+        objLevel = level;
+        scoreAdd();
+    }
+    bool takeDamage(float amount) override {
+        TakeDamgePlayer(amount);
+        return true;
+    }
+    bool outOfMatch() const override { return gameOverDO; }
+    bool leaveMatch() override {
+        gameOverDO = true;
+        return true;
+    }
 
     // The eating rule: the smaller body lies wholly inside the bigger one.
     static bool inside(Vec3 p, float a, Vec3 q, float b);

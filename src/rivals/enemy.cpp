@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "arena/objScore.hpp"
-#include "match/gameManage.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/ui.hpp"
@@ -74,7 +73,7 @@ void enemy::onSetUp() {
     }
 
     if (GameObject* m = engine().findWithTag("gameManage"))
-        gameManage = m->getComponent<::chomp::gameManage>();
+        if (EaterMatch::on(m)) gameManage = m;
 
     int stage = engine().hasStore() ? store().getInt("CurrentLevel", 0) : 0;
     scoreLevel = startingLevel(stage, indexEnemy == 1 || indexEnemy == 2, random());
@@ -111,18 +110,18 @@ void enemy::scoreAdd() {
     if (scoreLevel >= levels) scoreLevel = levels - 1;
     SetScoreLevelTxt();
     scaleChangeDO = true;
-    auto* p = player ? player->getComponent<playerControl>() : nullptr;
-    eatPlayerDO = p && scoreLevel > p->scoreLevel;
+    Eater* p = Eater::on(player.get());
+    eatPlayerDO = p && scoreLevel > p->level();
 }
 
 bool enemy::matchOver() const {
-    ::chomp::gameManage* m = gameManage.get();
-    return m && m->isEndGame;
+    EaterMatch* m = EaterMatch::on(gameManage.get());
+    return m && m->matchOver();
 }
 
 int enemy::playerLevel() const {
-    auto* p = player ? player->getComponent<playerControl>() : nullptr;
-    return p ? p->scoreLevel : 0;
+    Eater* p = Eater::on(player.get());
+    return p ? p->level() : 0;
 }
 
 int enemy::rivalPointsFor(int level) {

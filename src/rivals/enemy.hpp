@@ -18,15 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "game/eater.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/physics.hpp"
 #include "player/levelTable.hpp"
 
 namespace chomp {
 
-class gameManage;
-
-class enemy : public Component {
+class enemy : public Eater {
     CHOMP_COMPONENT(enemy)
 public:
     // The level table, shared with the match manager and the player.
@@ -59,7 +58,7 @@ private:
     ObjectRef player;
     bool eatPlayerDO = false;  // may chase the player
     ObjectRef nameObj;
-    ComponentRef<::chomp::gameManage> gameManage;
+    ObjectRef gameManage;    // the match manager's object
     int tempScoreLevel = 0;  // level the speed bonus was last given for
     float spaceEeat = 20;    // chase radius
     ObjectRef closest;       // found by the last search that found one
@@ -75,6 +74,14 @@ public:
 
     // An edible object sets objLevel, then calls this.
     void scoreAdd();
+
+    // As an eater: eating objects scores by scoreAddCount; no health, no spoils.
+    int level() const override { return scoreLevel; }
+    int points() const override { return score; }
+    void ateObject(int level) override {
+        objLevel = level;
+        scoreAdd();
+    }
     // The nearest edible object this rival may eat (never a bunker), or the last one found.
     GameObject* FindClosestEnemy();
 

@@ -70,6 +70,21 @@ TEST_F(Cli, PrefsEditTheStoreTheGameReads) {
     EXPECT_NE(chomp("prefs get CurrentLevel" + data()).status, 0);
 }
 
+// The data folder goes before or after the sub-command; other options do not go with it.
+TEST_F(Cli, PrefsTakeTheDataFolderBeforeOrAfterTheCommand) {
+    EXPECT_EQ(chomp(data() + " prefs set-int CoinGame 7").status, 0);
+    Outcome after = chomp("prefs get CoinGame" + data());
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_NE(after.out.find("7"), std::string::npos);
+    Outcome before = chomp(data() + " prefs list");
+    EXPECT_EQ(before.status, 0) << before.out;
+    EXPECT_NE(before.out.find("CoinGame"), std::string::npos);
+    Outcome other = chomp("--headless prefs list" + data());
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.out.find("prefs takes no options but --data-dir"), std::string::npos)
+        << other.out;
+}
+
 TEST_F(Cli, HeadlessRunDumpsSceneAndStore) {
     fs::path dump = dir / "state.json";
     Outcome r = chomp("--headless --frames 30 --seed 3 --dump " + dump.string() + data());

@@ -38,10 +38,12 @@ struct Flow : ::testing::Test {
         fs::path file = dir / "script.json", dump = dir / "dump.json";
         std::ofstream(file) << script;
         fs::remove(dump);
-        std::string cmd = std::string(CHOMP_BINARY) + " --headless --seed 5 --data-dir " +
-                          (dir / (data.empty() ? "data" + std::to_string(++runs) : data)).string() +
-                          " --input " + file.string() + " --dump " + dump.string() + " " + extra +
-                          " 2>&1";
+        // No ad loads: whether one has loaded by the end of a match would hang on how fast
+        // the machine runs the match, and a shown interstitial takes the next taps.
+        std::string cmd =
+            "CHOMP_ADS_FAIL=1 " + std::string(CHOMP_BINARY) + " --headless --seed 5 --data-dir " +
+            (dir / (data.empty() ? "data" + std::to_string(++runs) : data)).string() + " --input " +
+            file.string() + " --dump " + dump.string() + " " + extra + " 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         std::array<char, 4096> buf;
         out.clear();
@@ -65,6 +67,11 @@ const json* object(const json& dump, const std::string& path) {
     for (auto& o : dump["objects"])
         if (o["path"] == path) return &o;
     return nullptr;
+}
+// An object's own active flag, or its hierarchy's; null when there is no such object.
+json active(const json& dump, const std::string& path, const char* which = "activeSelf") {
+    const json* o = object(dump, path);
+    return o ? (*o)[which] : json();
 }
 const json* component(const json& dump, const std::string& path, const std::string& type) {
     const json* o = object(dump, path);
@@ -103,16 +110,16 @@ TEST_F(Flow, SplashMenuNameStartMatchResultsAndBackToTheMenu) {
     // At the splash.
     json d = run(kScript, "--seconds 1.5");
     EXPECT_EQ(d["scene"], "splash");
-    EXPECT_TRUE(d["store"].empty());
+    for (const char* key : {"yourName", "IndexPlayerGame", "bestScore", "CoinGame"})
+        EXPECT_FALSE(d["store"].contains(key)) << key;
+    EXPECT_TRUE(d["store"].contains("Notification.1"));  // the reminder, set by the splash
 
     // In the match: the typed name is stored and floats over the player's shark.
     d = run(kScript, "--seconds 5");
     EXPECT_EQ(d["scene"], "game");
     EXPECT_EQ(d["store"]["yourName"]["string"], "Zoë🦈");
     EXPECT_EQ(playerLabel(d), "Zoë🦈");
-    const json* shown = object(d, "Player/Characters/character0");
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ((*shown)["activeInHierarchy"], true);
+    EXPECT_EQ(active(d, "Player/Characters/character0", "activeInHierarchy"), true);
 
     // The results, then the Main menu button: the menu reads the name and best afresh.
     d = run(kScript, "--seconds 52.8");
@@ -143,14 +150,20 @@ TEST_F(Flow, SplashMenuNameStartMatchResultsAndBackToTheMenu) {
     prefs("set-int CoinGame 1000", "rich2");
     d = run(kScript, "--seconds 56.5", "rich2");
     EXPECT_EQ(d["scene"], "main");
-    EXPECT_EQ((*object(d, "Characters/character2"))["activeSelf"], true);
-    EXPECT_EQ((*object(d, "Characters/character0"))["activeSelf"], false);
+    EXPECT_EQ(active(d, "Characters/character2"), true);
+    EXPECT_EQ(active(d, "Characters/character0"), false);
     prefs("set-int CoinGame 1000", "rich3");
     d = run(kScript, "", "rich3");
     EXPECT_EQ(d["scene"], "game");
-    EXPECT_EQ((*object(d, "Player/Characters/character2"))["activeInHierarchy"], true);
-    EXPECT_EQ((*object(d, "Player/Characters/character0"))["activeInHierarchy"], false);
+    EXPECT_EQ(active(d, "Player/Characters/character2", "activeInHierarchy"), true);
+    EXPECT_EQ(active(d, "Player/Characters/character0", "activeInHierarchy"), false);
     EXPECT_EQ(playerLabel(d), "Zoë🦈");
+}
+
+TEST_F(Flow, BackOnTheMenuQuitsTheGame) {
+    json d = run(R"([{"at": 2.5, "key": "Escape"}, {"at": 20, "text": "never"}])");
+    EXPECT_EQ(d["scene"], "main");
+    EXPECT_LT(double(d["time"]), 3.0);
 }
 
 TEST_F(Flow, ABadScriptIsRefusedBeforeTheGameStartsAndAMissedTapFailsTheRun) {

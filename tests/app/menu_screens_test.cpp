@@ -43,10 +43,13 @@ struct MenuScreens : ::testing::Test {
 
     std::shared_ptr<chomp::Picture> shot(const std::string& name, const std::string& args) {
         fs::path png = keep / (name + ".png");
-        std::string cmd =
-            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(CHOMP_BINARY) + " " +
-            args + " --window 540x960 --screenshot " + png.string() + " --data-dir " +
-            (dir / name).string() + " > " + (dir / (name + ".txt")).string() + " 2>&1";
+        // No banner or interstitial in the picture: whether one has loaded would hang on
+        // how fast the machine renders.
+        std::string cmd = "CHOMP_ADS_FAIL=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                          std::string(CHOMP_BINARY) + " " + args +
+                          " --window 540x960 --screenshot " + png.string() + " --data-dir " +
+                          (dir / name).string() + " > " + (dir / (name + ".txt")).string() +
+                          " 2>&1";
         int st = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
         return chomp::decodePng(png.string());

@@ -49,6 +49,18 @@ void press(Harness& h, Key k) {
     h.input->keyUp(k);
 }
 
+// The saved-progress keys present in the store (the platform's services keep keys of their
+// own there too).
+std::vector<std::string> progressKeys(Store& s) {
+    std::vector<std::string> out;
+    for (auto& e : s.entries())
+        if (e.key.rfind("UnlockedPlayer", 0) == 0 || e.key == "CoinGame" ||
+            e.key == "CurrentLevel" || e.key == "IndexPlayerGame" || e.key == "yourName" ||
+            e.key == "bestScore")
+            out.push_back(e.key);
+    return out;
+}
+
 std::vector<bool> shown(Engine& e, const std::string& parent) {
     std::vector<bool> out;
     for (GameObject* c : at(e, parent)->children()) out.push_back(c->activeSelf());
@@ -170,7 +182,7 @@ TEST(FrontEnd, AFreshInstallsMenuHasNoNameCharacterZeroAndBestZero) {
     EXPECT_EQ(shown(h.engine, "Characters"),
               (std::vector<bool>{true, false, false, false, false, false, false, false}));
     EXPECT_EQ(at(h.engine, "Canvas/Menu/Best/Value")->getComponent<Text>()->text, "0");
-    EXPECT_TRUE(h.store().entries().empty());
+    EXPECT_TRUE(progressKeys(h.store()).empty());
     for (auto& l : h.log.lines()) EXPECT_LT(l.level, LogLevel::Warning) << l.text;
 }
 
@@ -216,7 +228,11 @@ TEST(FrontEnd, TheSoundSettingLivesBesideTheStoreAndLasts) {
         EXPECT_TRUE(audio->muted());
         auto& icon = *at(h.engine, "Canvas/Menu/Sound/Icon")->getComponent<Image>();
         EXPECT_EQ(icon.sprite.path, "ui/sound_off");
-        EXPECT_TRUE(h.store().entries().empty());  // not a saved-progress key
+        size_t keys = h.store().entries().size();
+        tap(h, "Canvas/Menu/Sound");
+        tap(h, "Canvas/Menu/Sound");
+        EXPECT_EQ(h.store().entries().size(), keys);  // nothing of it in the store
+        EXPECT_TRUE(progressKeys(h.store()).empty());
         std::ifstream in(fs::path(h.dataDir()) / "settings.json");
         std::stringstream ss;
         ss << in.rdbuf();
@@ -247,6 +263,20 @@ TEST(FrontEnd, TheSoundSettingLivesBesideTheStoreAndLasts) {
         EXPECT_TRUE(h.engine.system<Settings>()->soundOn());
     }
     fs::remove_all(o.dataDir);
+}
+
+TEST(FrontEnd, BackOnTheMenuClosesTheKeyboardFirstAndThenQuits) {
+    Harness h;
+    h.loadScene("main");
+    h.frames(2);
+    tap(h, "Canvas/Menu/Name");
+    auto& field = *at(h.engine, "Canvas/Menu/Name")->getComponent<InputField>();
+    ASSERT_TRUE(field.focused());
+    press(h, Key::Back);
+    EXPECT_FALSE(field.focused());
+    EXPECT_FALSE(h.engine.quitRequested());
+    press(h, Key::Back);
+    EXPECT_TRUE(h.engine.quitRequested());
 }
 
 TEST(FrontEnd, BackInAMatchPausesAndOnThePauseOverlayResumes) {

@@ -353,9 +353,13 @@ TEST(ServicesLifetime, ASecondControllerKeepsItsOwnAdsAndAllGoAtTheEnd) {
 
 struct Cloud : Services {
     fs::path data() const { return h.dataDir(); }
+    // Whole files only, as a sender must: the message poller may be scanning right now.
     void writeFile(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
+        fs::path part = p;
+        part += ".part";
+        std::ofstream(part, std::ios::binary) << text;
+        fs::rename(part, p);
     }
     void loadFirebase(int copies = 1) {
         std::string objs;

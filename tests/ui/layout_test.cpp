@@ -4,9 +4,15 @@ namespace chomp::test {
 namespace {
 
 struct LayoutCase {
+    const char* name;
     Vec2 screen;
     Vec4 corner, bar, centre, inner;
 };
+
+// Test names and failure messages show the case by name and screen size.
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name << " " << c.screen.x << "x" << c.screen.y;
+}
 
 class Layout : public UiFixture, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -29,29 +35,36 @@ TEST_P(Layout, AnchorsFollowTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Screens, Layout,
                          ::testing::Values(
                              // The reference screen itself.
-                             LayoutCase{{1080, 1920},
+                             LayoutCase{"Reference",
+                                        {1080, 1920},
                                         {860, 1790, 200, 100},
                                         {20, 50, 1040, 120},
                                         {490, 610, 300, 300},
                                         {870, 1800, 180, 80}},
                              // Half the size: everything halves.
-                             LayoutCase{{540, 960},
+                             LayoutCase{"Half",
+                                        {540, 960},
                                         {430, 895, 100, 50},
                                         {10, 25, 520, 60},
                                         {245, 305, 150, 150},
                                         {435, 900, 90, 40}},
                              // Taller: the canvas grows upward, the scale stays 1.
-                             LayoutCase{{1080, 2400},
+                             LayoutCase{"Taller",
+                                        {1080, 2400},
                                         {860, 2270, 200, 100},
                                         {20, 50, 1040, 120},
                                         {490, 850, 300, 300},
                                         {870, 2280, 180, 80}},
                              // Wider: the scale follows the height.
-                             LayoutCase{{2160, 1920},
+                             LayoutCase{"Wider",
+                                        {2160, 1920},
                                         {1940, 1790, 200, 100},
                                         {20, 50, 2120, 120},
                                         {1030, 610, 300, 300},
-                                        {1950, 1800, 180, 80}}));
+                                        {1950, 1800, 180, 80}}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(UiFixture, ScaleOfAnObjectScalesItAndItsChildrenAroundItsPivot) {
     auto* root = canvas();

@@ -38,6 +38,8 @@ public:
         buildings_ = node("Buildings");
         blocks_ = node("Blocks");
         crowdPoints_ = node("CrowdPoints");
+        blockCrowd_ = node("Blocks");
+        pavementCrowd_ = node("Pavements");
         for (int i = 0; i <= 6; ++i) streetLines(i);
         for (int j = 0; j < 6; ++j)
             for (int k = 0; k < 6; ++k) block(j, k);
@@ -51,6 +53,8 @@ public:
         addChild(arena, blocks_);
         addChild(arena, props_);
         addChild(arena, buildings_);
+        addChild(crowdPoints_, blockCrowd_);
+        addChild(crowdPoints_, pavementCrowd_);
         addChild(arena, crowdPoints_);
         addChild(arena, gunPoints());
         addChild(arena, bunkerPoints());
@@ -127,8 +131,12 @@ private:
             scl(o, s.s);
             addComp(o, meshR("box", pal::wall));
             addComp(o, boxCollider({1, 1, 1}, {0, 0, 0}));
-            // A hazard stripe along the top.
-            addChild(o, part("stripe", "box", pal::hazard, {0, 0.45f, 0}, {1.01f, 0.1f, 1.01f}));
+            // A hazard stripe near the top, standing 5 cm proud of every face and stopping
+            // short of the top: no face of it lies in a face of the wall, so the two never
+            // fight for depth, even far off.
+            auto proud = [](float size) { return 1 + 0.1f / size; };
+            addChild(o, part("stripe", "box", pal::hazard, {0, 0.4f, 0},
+                             {proud(s.s.x), 0.1f, proud(s.s.z)}));
             addChild(w, o);
         }
         return w;
@@ -217,7 +225,8 @@ private:
                 prop("props/phonebooth", "PhoneBooth", at(b + 2.0f));
             if (chance(0.5f)) prop("props/tree", "Tree", at(b + 7.5f));
             // People on the pavements of the middle of town.
-            if (i >= 1 && i <= 5 && j >= 1 && j <= 4 && chance(0.3f)) crowdPoint(at(b - 2.5f));
+            if (i >= 1 && i <= 5 && j >= 1 && j <= 4 && chance(0.3f))
+                crowdPoint(at(b - 2.5f), pavementCrowd_);
         }
     }
 
@@ -370,12 +379,14 @@ private:
         prop("props/lamp", "Lamp", in(cx, cz, 0, 0));
     }
 
-    // A crowd spawn point: the crowd spawner puts its stickmen there.
-    void crowdPoint(V3 p) {
+    // A crowd spawn point: a crowd spawner puts its stickmen there. The blocks' points (parks,
+    // plazas, houses) and the pavements' have a spawner each.
+    void crowdPoint(V3 p, J& group) {
         J o = node("CrowdPoint_" + std::to_string(++crowdCount_));
         at(o, p);
-        addChild(crowdPoints_, o);
+        addChild(group, o);
     }
+    void crowdPoint(V3 p) { crowdPoint(p, blockCrowd_); }
 
     // The gunmen's spawn points, on the corners of the blocks' sidewalks away from where the
     // player starts. The spawner fills the first ones at low stages, so they are ordered
@@ -429,10 +440,10 @@ private:
         return g;
     }
 
-    // A handful of bombs on the streets' centre lines, between the lanes.
+    // A handful of bombs on the streets' centre lines, between the lanes, out of the middle
+    // of town where a new player starts.
     J bombs() {
-        const std::pair<int, int> spots[] = {{2, 1}, {4, 4}, {2, 4}, {4, 1},
-                                             {3, 2}, {0, 3}, {6, 2}};
+        const std::pair<int, int> spots[] = {{1, 1}, {5, 4}, {1, 4}, {5, 1}, {2, 0}};
         J g = node("Bombs");
         for (auto [i, j] : spots) {
             bool alongX = (i + j) % 2 == 0;
@@ -510,7 +521,7 @@ private:
     }
 
     std::mt19937& rng_;
-    J streets_, props_, buildings_, blocks_, crowdPoints_;
+    J streets_, props_, buildings_, blocks_, crowdPoints_, blockCrowd_, pavementCrowd_;
     int crowdCount_ = 0;
     std::vector<V3> fountains_;
     std::map<std::string, int> counts_;

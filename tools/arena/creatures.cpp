@@ -269,8 +269,8 @@ J playerObject() {
     pc["Level_Txt"] = "Canvas/HUD/LevelBadge";
     pc["anim"] = "Player";
     pc["CurrentHP_Img"] = "Canvas/HUD/HealthBar/Fill";
-    // A dozen bullets: a shark that lingers in the gunmen's range pays for it.
-    pc["MaxHP"] = 12;
+    // Eight bullets: a shark that lingers in the gunmen's range pays for it.
+    pc["MaxHP"] = 8;
     addComp(p, pc);
     J steer = comp("PlayerSteering");
     steer["speed"] = 7.0f;

@@ -94,16 +94,18 @@ J lightObject() {
     return l;
 }
 
-// The spawners: the crowd over the pavements and parks, gunmen on the sidewalks' corners
+// The spawners: the crowd in the blocks and on the pavements, gunmen on the sidewalks' corners
 // (as many as the saved stage asks for), and ten bunkers; and the one gunshot sound.
 J spawners() {
     J g = node("Spawners");
-    J crowd = node("CrowdSpawner");
-    J c = comp("CreateObjectEnemy");
-    c["posParentInitEnemy"] = "Arena/CrowdPoints";
-    c["objectEnemy"] = "crowd/stickmanEnemy";
-    addComp(crowd, c);
-    addChild(g, crowd);
+    for (const char* where : {"Blocks", "Pavements"}) {
+        J crowd = node(std::string("CrowdSpawner") + where);
+        J c = comp("CreateObjectEnemy");
+        c["posParentInitEnemy"] = std::string("Arena/CrowdPoints/") + where;
+        c["objectEnemy"] = "crowd/stickmanEnemy";
+        addComp(crowd, c);
+        addChild(g, crowd);
+    }
     auto gunSpawner = [&](const char* name, const char* points, bool bunkers) {
         J o = node(name);
         J s = comp("CreatGunEnemy");

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <random>
+#include <memory>
 
 namespace chomp {
 
@@ -8,6 +8,10 @@ namespace chomp {
 class Random {
 public:
     Random();
+    ~Random();
+    // A copy draws what the original would draw next (tests foresee draws this way).
+    Random(const Random& o);
+    Random& operator=(const Random& o);
     void seed(uint64_t s);
     // Whole number in [a, b): includes a, excludes b. Returns a when b <= a.
     int rangeInt(int a, int b);
@@ -15,7 +19,10 @@ public:
     float rangeFloat(float a, float b);
 
 private:
-    std::mt19937_64 gen_;
+    // The generator lives in random.cpp, so that the header, which every component sees,
+    // does not bring in <random>.
+    struct Generator;
+    std::unique_ptr<Generator> gen_;
 };
 
 }  // namespace chomp

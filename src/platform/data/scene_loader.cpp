@@ -59,7 +59,7 @@ public:
         if (it == doc.end() || !it->is_array()) fail("expected an \"objects\" array");
         std::vector<GameObject*> roots;
         try {
-            for (auto& spec : *it) roots.push_back(buildObject(spec, parent, ""));
+            for (auto& objectJson : *it) roots.push_back(buildObject(objectJson, parent, ""));
             for (auto& p : pendingFields_) applyFields(p);
         } catch (...) {
             for (auto* o : orphans_) discard(o);
@@ -72,7 +72,7 @@ private:
     struct PendingFields {
         GameObject* obj;
         Component* comp;
-        const Json* spec;
+        const Json* componentJson;  // the component's entry in the file
         std::string path;
     };
 
@@ -89,25 +89,26 @@ private:
         for (auto* c : o->children_) registerPath(path + "/" + c->name_, c);
     }
 
-    GameObject* buildObject(const Json& spec, GameObject* parent, const std::string& parentPath) {
+    GameObject* buildObject(const Json& objectJson, GameObject* parent,
+                            const std::string& parentPath) {
         field_.clear();
         objPath_ = parentPath.empty() ? "(top)" : parentPath;
-        if (!spec.is_object()) fail("expected an object description");
+        if (!objectJson.is_object()) fail("expected an object description");
         static const std::set<std::string> keys = {
             "name",  "tag",      "active",     "surviveLoads", "position", "rotation",
             "scale", "template", "components", "children",     "comment"};
-        auto name = spec.find("name");
-        if (name == spec.end() || !name->is_string() || name->get<std::string>().empty())
+        auto name = objectJson.find("name");
+        if (name == objectJson.end() || !name->is_string() || name->get<std::string>().empty())
             fail("every object needs a non-empty \"name\"");
         std::string n = name->get<std::string>();
         if (n.find('/') != std::string::npos) fail("object name \"" + n + "\" contains '/'");
         std::string path = parentPath.empty() ? n : parentPath + "/" + n;
         objPath_ = path;
-        for (auto& [k, v] : spec.items())
+        for (auto& [k, v] : objectJson.items())
             if (!keys.count(k)) fail("unknown key \"" + k + "\"");
 
         GameObject* o;
-        if (auto t = spec.find("template"); t != spec.end()) {
+        if (auto t = objectJson.find("template"); t != objectJson.end()) {
             field_ = "template";
             if (!t->is_string()) fail("expected a template path");
             TemplateRef tr = loadTemplate(t->get<std::string>());
@@ -123,53 +124,54 @@ private:
         }
         if (parentPath.empty()) orphans_.push_back(o);
         o->name_ = n;
-        readTransform(spec, o);
+        readTransform(objectJson, o);
         registerPath(path, o);
 
-        if (auto c = spec.find("components"); c != spec.end()) {
+        if (auto c = objectJson.find("components"); c != objectJson.end()) {
             if (!c->is_array()) fail("\"components\" must be an array");
-            for (auto& cs : *c) {
+            for (auto& componentJson : *c) {
                 field_.clear();
-                if (!cs.is_object()) fail("expected a component description");
-                auto type = cs.find("type");
-                if (type == cs.end() || !type->is_string()) fail("component without a \"type\"");
+                if (!componentJson.is_object()) fail("expected a component description");
+                auto type = componentJson.find("type");
+                if (type == componentJson.end() || !type->is_string())
+                    fail("component without a \"type\"");
                 const ComponentType* ct = registry().find(type->get<std::string>());
                 if (!ct) fail("unknown component \"" + type->get<std::string>() + "\"");
                 Component* comp = o->getComponent(ct->name);
-                if (!comp || !spec.contains("template")) {
+                if (!comp || !objectJson.contains("template")) {
                     auto fresh = ct->create();
                     comp = fresh.get();
                     comp->object_ = o;
                     EngineAccess::enlist(e_, comp);
                     o->components_.push_back(std::move(fresh));
                 }
-                pendingFields_.push_back({o, comp, &cs, path});
+                pendingFields_.push_back({o, comp, &componentJson, path});
             }
         }
-        if (auto ch = spec.find("children"); ch != spec.end()) {
+        if (auto ch = objectJson.find("children"); ch != objectJson.end()) {
             if (!ch->is_array()) fail("\"children\" must be an array");
-            for (auto& cs : *ch) buildObject(cs, o, path);
+            for (auto& childJson : *ch) buildObject(childJson, o, path);
         }
         return o;
     }
 
-    void readTransform(const Json& spec, GameObject* o) {
+    void readTransform(const Json& objectJson, GameObject* o) {
         auto vec = [&](const char* key, Vec3& out) {
-            auto it = spec.find(key);
-            if (it == spec.end()) return false;
+            auto it = objectJson.find(key);
+            if (it == objectJson.end()) return false;
             field_ = key;
             FieldCodec<Vec3>::load(out, *it, *this);
             field_.clear();
             return true;
         };
         auto flag = [&](const char* key, bool& out) {
-            auto it = spec.find(key);
-            if (it == spec.end()) return;
+            auto it = objectJson.find(key);
+            if (it == objectJson.end()) return;
             field_ = key;
             FieldCodec<bool>::load(out, *it, *this);
             field_.clear();
         };
-        if (auto it = spec.find("tag"); it != spec.end()) {
+        if (auto it = objectJson.find("tag"); it != objectJson.end()) {
             field_ = "tag";
             FieldCodec<std::string>::load(o->tag_, *it, *this);
             field_.clear();
@@ -185,7 +187,7 @@ private:
     void applyFields(const PendingFields& p) {
         objPath_ = p.path;
         const ComponentType& ct = p.comp->type();
-        for (auto& [k, v] : p.spec->items()) {
+        for (auto& [k, v] : p.componentJson->items()) {
             field_ = k;
             if (k == "type" || k == "comment") continue;
             if (k == "enabled") {

@@ -132,7 +132,9 @@ private:
         TaskStatus status = TaskStatus::Running;
         std::optional<T> result;
         std::string error;
-        std::vector<std::function<void()>> continuations;
+        // Handed the task when it finishes, so that they need not hold it: a continuation
+        // holding its own task would keep both alive forever if the task never finished.
+        std::vector<std::function<void(const Task<T>&)>> continuations;
         std::shared_ptr<MainThreadExecutor> executor;
     };
     std::shared_ptr<State> s_;
@@ -153,7 +155,7 @@ public:
 private:
     void finish(TaskStatus st, std::optional<T> v, std::string why) {
         auto& s = *task_.s_;
-        std::vector<std::function<void()>> run;
+        std::vector<std::function<void(const Task<T>&)>> run;
         {
             std::lock_guard<std::mutex> l(s.m);
             if (s.status != TaskStatus::Running) return;
@@ -164,9 +166,9 @@ private:
         }
         for (auto& f : run) {
             if (s.executor->onMainThread())
-                f();
+                f(task_);
             else
-                s.executor->post(std::move(f));
+                s.executor->post([f = std::move(f), t = task_] { f(t); });
         }
     }
     Task<T> task_;
@@ -175,8 +177,7 @@ private:
 template <class T>
 Task<Unit> Task<T>::continueOnMainThread(std::function<void(Task<T>)> f) const {
     TaskSource<Unit> next(s_->executor);
-    Task<T> self = *this;
-    auto run = [self, f = std::move(f), next]() mutable {
+    auto run = [f = std::move(f), next](const Task<T>& self) mutable {
         f(self);
         next.setResult(Unit{});
     };
@@ -186,7 +187,7 @@ Task<Unit> Task<T>::continueOnMainThread(std::function<void(Task<T>)> f) const {
         done = s_->status != TaskStatus::Running;
         if (!done) s_->continuations.push_back(run);
     }
-    if (done) s_->executor->post(std::move(run));
+    if (done) s_->executor->post([run, self = *this]() mutable { run(self); });
     return next.task();
 }
 

@@ -11,13 +11,11 @@ void BackKey::describe(TypeBuilder<BackKey>& t) {
 
 void BackKey::onFrame() {
     InputSystem* in = engine().system<InputSystem>();
-    if (!in) return;
-    // A field that was being edited took this Escape to finish: it has let go of the focus
-    // already, but it was still focused when the last frame ended.
-    bool editing = editing_ || in->textInputActive;
-    editing_ = in->textInputActive;
-    if (!in->backPressed() || editing) return;
-    if (Button* b = button.get()) b->click();
+    Button* b = button.get();
+    // A focused text field has taken the press already (it only drops the focus).
+    if (!in || !in->backPressed() || !b || !b->interactable) return;
+    in->takeBack();
+    b->click();
 }
 
 }  // namespace chomp

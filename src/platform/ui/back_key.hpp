@@ -4,17 +4,14 @@
 
 namespace chomp {
 
-// While switched on, Back clicks `button` (only when it is interactable, as a tap would).
-// Back is left to a focused text field, which takes it to finish editing.
+// While switched on, Back clicks `button` and takes the press (InputSystem::takeBack), when
+// the button is interactable and nothing took the press before (a focused text field does).
 class BackKey : public Component {
     CHOMP_COMPONENT(BackKey)
 public:
     ComponentRef<Button> button;
     static void describe(TypeBuilder<BackKey>& t);
     void onFrame() override;
-
-private:
-    bool editing_ = false;  // a text field had the focus at the end of the last frame
 };
 
 }  // namespace chomp

@@ -1,0 +1,233 @@
+// The game scene's threats and rewards as the arena places them (gunmen with their bullets,
+// bunkers on their towers, bombs, the crowd's skins, coins, lights, the see-through camera),
+// and the player's cues: the rings under the rivals, the level-up and hurt sounds, the
+// explosion of a bomb and the coin label.
+#include <gtest/gtest.h>
+
+#include "app/harness.hpp"
+#include "arena/AudioManager.hpp"
+#include "arena/BoomControl.hpp"
+#include "arena/BulletGunEnemy.hpp"
+#include "arena/ChangeSkinEnemy.hpp"
+#include "arena/CoinRotate.hpp"
+#include "arena/EnemyGunControl.hpp"
+#include "arena/RandomColor.hpp"
+#include "arena/cameraRay.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/ui.hpp"
+#include "player/PlayerCues.hpp"
+#include "player/PlayerSteering.hpp"
+#include "player/playerControl.hpp"
+#include "rivals/enemy.hpp"
+
+namespace chomp {
+namespace {
+
+bool below(const GameObject* o, const GameObject* ancestor) {
+    for (const GameObject* p = o->parent(); p; p = p->parent())
+        if (p == ancestor) return true;
+    return false;
+}
+
+void collect(GameObject* o, std::vector<GameObject*>& out) {
+    out.push_back(o);
+    for (GameObject* c : o->children()) collect(c, out);
+}
+
+struct ArenaScene : ::testing::Test {
+    Harness h;
+    void load(int stage) {
+        h.store().setInt("CurrentLevel", stage);
+        h.loadScene("game");
+        h.frames(1);
+    }
+    std::vector<GameObject*> under(const std::string& path) {
+        GameObject* p = h.engine.find(path);
+        EXPECT_NE(p, nullptr) << path;
+        std::vector<GameObject*> out;
+        if (p)
+            for (GameObject* point : p->children())
+                for (GameObject* c : point->children()) out.push_back(c);
+        return out;
+    }
+    bool triggerShape(GameObject& o) {
+        for (auto& c : o.components())
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isTrigger) return true;
+        return false;
+    }
+};
+
+TEST_F(ArenaScene, GunmenCarryAMuzzleAHiddenFlashAndABulletThatReportsTriggers) {
+    load(7);
+    auto gunmen = under("Arena/GunPoints");
+    ASSERT_EQ(gunmen.size(), 30u);
+    EXPECT_EQ(h.engine.find("Arena/GunPoints")->children().size(), 40u);
+    for (GameObject* g : gunmen) {
+        SCOPED_TRACE(g->path());
+        EXPECT_NE(g->name().find("stickmanGunEnemy"), std::string::npos);
+        auto* gun = g->getComponent<EnemyGunControl>();
+        ASSERT_NE(gun, nullptr);
+        EXPECT_FALSE(gun->IsLoCotEnemy);
+        ASSERT_TRUE(gun->PointShooter.get() && gun->EffectMuzzleFlash.get() && gun->BulletGunEnemy);
+        EXPECT_TRUE(below(gun->PointShooter.get(), g));
+        EXPECT_FALSE(gun->EffectMuzzleFlash->activeSelf()) << "until the first shot";
+        GameObject* bullet = gun->BulletGunEnemy.get();
+        EXPECT_NE(bullet->getComponent<BulletGunEnemy>(), nullptr);
+        EXPECT_TRUE(triggerShape(*bullet));
+    }
+    // No gunman starts where the shark does.
+    for (GameObject* p : h.engine.find("Arena/GunPoints")->children())
+        EXPECT_GT(glm::length(Vec3(p->position().x, 0, p->position().z)), 20.0f) << p->name();
+    int managers = 0;
+    for (GameObject* r : h.engine.roots())
+        if (auto* am = r->getComponent<AudioManager>()) {
+            ++managers;
+            ASSERT_TRUE(am->SoundGunEnemy.get());
+            EXPECT_EQ(am->SoundGunEnemy->clipPath.path, "sounds/gunshot");
+        }
+    EXPECT_EQ(managers, 1);
+}
+
+TEST_F(ArenaScene, TenBunkersStandOnTowersDownToTheGroundWithAGunmanInEach) {
+    load(0);
+    auto bunkers = under("Arena/BunkerPoints");
+    ASSERT_EQ(bunkers.size(), 10u);
+    for (GameObject* b : bunkers) {
+        SCOPED_TRACE(b->path());
+        EXPECT_NE(b->name().find("ObjectLoCot"), std::string::npos);
+        EXPECT_FLOAT_EQ(b->position().y, 8.0f);
+        float lowest = 1e9f;
+        for (GameObject* c : b->children())
+            if (c->name().starts_with("leg"))
+                lowest = std::min(lowest, c->position().y - c->localScale().y / 2);
+        EXPECT_NEAR(lowest, 0.0f, 0.05f) << "the legs stand on the street";
+        GameObject* man = nullptr;
+        for (GameObject* c : b->children())
+            if (c->name().find("stickmanLoCotEnemy") != std::string::npos) man = c;
+        ASSERT_NE(man, nullptr);
+        ASSERT_NE(man->getComponent<EnemyGunControl>(), nullptr);
+        EXPECT_TRUE(man->getComponent<EnemyGunControl>()->IsLoCotEnemy);
+    }
+}
+
+TEST_F(ArenaScene, BombsCoinsSkinsLightsAndTheSeeThroughCameraAreInPlace) {
+    load(0);
+    int bombs = 0;
+    for (GameObject* b : h.engine.find("Arena/Bombs")->children()) {
+        SCOPED_TRACE(b->path());
+        EXPECT_NE(b->getComponent<BoomControl>(), nullptr);
+        EXPECT_TRUE(triggerShape(*b));
+        EXPECT_NEAR(b->position().y, 0.0f, 1e-4f) << "on the street";
+        ++bombs;
+    }
+    EXPECT_GE(bombs, 3);
+    EXPECT_NE(h.engine.loadTemplate("Coin").get()->getComponent<CoinRotate>(), nullptr);
+
+    auto blocks = under("Arena/CrowdPoints/Blocks"), pavements = under("Arena/CrowdPoints/Pavements");
+    EXPECT_GE(blocks.size(), 60u);
+    EXPECT_GE(pavements.size(), 15u);
+    GameObject* crowd = pavements.front();
+    auto* skin = crowd->getComponent<ChangeSkinEnemy>();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_GE(skin->listMaterials.size(), 4u);
+    ASSERT_TRUE(skin->skinned.get());
+    EXPECT_TRUE(below(&skin->skinned->gameObject(), crowd));
+    auto* walk = crowd->getComponent<Animator>();
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->parameter, "isWalking");
+    EXPECT_EQ(walk->parts.size(), 4u);
+
+    int coloured = 0;
+    std::vector<GameObject*> all;
+    for (GameObject* r : h.engine.roots())
+        if (r != h.engine.resourceRoot()) collect(r, all);
+    for (GameObject* o : all)
+        if (auto* rc = o->getComponent<RandomColor>()) {
+            EXPECT_TRUE(rc->light.get());
+            EXPECT_GE(rc->colorList.size(), 3u);
+            ++coloured;
+        }
+    EXPECT_GE(coloured, 2);
+    GameObject* cam = h.engine.findWithTag("MainCamera");
+    EXPECT_NE(cam->getComponent<cameraRay>(), nullptr);
+    for (const char* m : {"touming", "toumingOff"})
+        EXPECT_FALSE(h.engine.resourceFile(m, {".material.json"}).empty()) << m;
+}
+
+struct Cues : ArenaScene {
+    GameObject* player = nullptr;
+    playerControl* pc = nullptr;
+    PlayerCues* cues = nullptr;
+    void SetUp() override {
+        load(0);
+        player = h.engine.findWithTag("Player");
+        pc = player->getComponent<playerControl>();
+        cues = player->getComponent<PlayerCues>();
+        ASSERT_NE(cues, nullptr);
+        player->getComponent<PlayerSteering>()->setEnabled(false);
+        player->setPosition({0, 0, -150});  // outside the walls, away from everything
+    }
+};
+
+TEST_F(Cues, ARingUnderEachRivalSaysWhoCanEatWhom) {
+    GameObject* rival = h.engine.findWithTag("enemy");
+    auto* e = rival->getComponent<enemy>();
+    GameObject* ring = rival->findChild("ThreatRing");
+    ASSERT_NE(ring, nullptr);
+    struct Case {
+        int rival, player;
+        bool shown;
+        Color colour;
+    };
+    for (auto c : {Case{3, 1, true, cues->canEatYou}, Case{1, 3, true, cues->youCanEat},
+                   Case{2, 2, false, {}}}) {
+        SCOPED_TRACE(std::to_string(c.rival) + " against " + std::to_string(c.player));
+        e->scoreLevel = c.rival;
+        pc->scoreLevel = c.player;
+        h.run(PlayerCues::kRingsEvery * 2);
+        EXPECT_EQ(ring->activeSelf(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(ring->getComponent<MeshRenderer>()->color, c.colour);
+        }
+    }
+}
+
+TEST_F(Cues, ALevelUpAndAHitEachPlayTheirSound) {
+    EXPECT_FALSE(cues->levelUpSound->isPlaying());
+    pc->scoreLevel += 1;
+    h.frames(1);
+    EXPECT_TRUE(cues->levelUpSound->isPlaying());
+    EXPECT_FALSE(cues->hurtSound->isPlaying());
+    pc->TakeDamgePlayer(1);
+    h.frames(1);
+    EXPECT_TRUE(cues->hurtSound->isPlaying());
+    EXPECT_EQ(cues->hitsTaken, 1);
+}
+
+TEST_F(Cues, TheCoinLabelFollowsTheSavedTotal) {
+    h.store().setInt("CoinGame", 41);
+    h.run(PlayerCues::kCoinsEvery * 2);
+    EXPECT_EQ(cues->coinText->text, "41");
+}
+
+TEST_F(Cues, ABombThatEndsTheMatchGoesOffWhereTheSharkIs) {
+    Vec3 at = h.engine.find("Arena/Bombs")->children().front()->position();
+    player->setPosition(at);
+    h.frames(3);
+    EXPECT_TRUE(pc->gameOverDO);
+    int blasts = 0;
+    for (GameObject* r : h.engine.roots())
+        if (r->name() == "EffectExplosionBuilding" && distance(r->position(), at) < 1.0f) ++blasts;
+    EXPECT_EQ(blasts, 1);
+}
+
+TEST_F(Cues, ADeathByGunfireSetsOffNoExplosion) {
+    pc->TakeDamgePlayer(pc->MaxHP);
+    h.frames(2);
+    EXPECT_TRUE(pc->gameOverDO);
+    for (GameObject* r : h.engine.roots()) EXPECT_NE(r->name(), "EffectExplosionBuilding");
+}
+
+}  // namespace
+}  // namespace chomp
