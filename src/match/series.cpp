@@ -141,9 +141,13 @@ bool MatchSeries::press(const std::string& action, std::optional<int> arg,
     return true;
 }
 
-// A house ad over the game takes every touch: close it once its close button shows.
+// A house ad over the game takes every touch: close it once its close button shows, and
+// press nothing under it until then. True while an ad is up.
 bool MatchSeries::closeAd() {
-    return press("close", std::nullopt, "HouseAdView");
+    bool up = false;
+    for (GameObject* root : e_.roots())
+        if (root->activeInHierarchy() && root->getComponent("HouseAdView")) up = true;
+    return press("close", std::nullopt, "HouseAdView") || up;
 }
 
 void MatchSeries::beforeFrame(float dt) {
