@@ -80,7 +80,9 @@ TEST_F(Series, MatchesFollowEachOtherThroughTheButtonsAndClimbTheStages) {
         EXPECT_EQ(m["scoreOverTime"].back()[1], m["score"]);
     }
     json s = store();
-    EXPECT_EQ(s.contains("CurrentLevel") ? int(s["CurrentLevel"]["int"]) : 0, stage);
+    // The series ends on the last results screen: its Next is not pressed.
+    EXPECT_EQ(s.contains("CurrentLevel") ? int(s["CurrentLevel"]["int"]) : 0,
+              int(lines.back()["stage"]));
     // A coin the last bite drops may land once the match is over: no match counts it.
     int saved = s.contains("CoinGame") ? int(s["CoinGame"]["int"]) : 0;
     EXPECT_GE(saved, coins);
