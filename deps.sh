@@ -11,7 +11,9 @@ PKGS=(build-essential cmake pkg-config git
       clang libclang-rt-14-dev  # fuzz/run: libFuzzer (its seeds need python3)
       # the browser build: Debian's emscripten, chromium for its test, and what turns
       # Debian's source packages into the browser's libraries
-      emscripten node-acorn chromium dpkg-dev tcl gzip python3 curl)
+      emscripten node-acorn chromium dpkg-dev tcl gzip curl
+      # tools/balance_report.py and tools/kill_campaign.py
+      python3 python3-matplotlib)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 missing=()

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
 
 #include "app/harness.hpp"
+#include "match/series.hpp"
 #include "platform/app/main_loop.hpp"
 #include "platform/app/script_feed.hpp"
 #include "platform/app/web_page.hpp"
@@ -21,6 +23,7 @@
 #include "platform/services/services.hpp"
 #include "platform/store/prefs_cli.hpp"
 #include "platform/store/settings.hpp"
+#include "platform/store/write_journal.hpp"
 
 namespace chomp {
 
@@ -49,6 +52,10 @@ static const char* kUsage =
     "  --stats             print frame-time percentiles at exit (F3 shows them in a window)\n"
     "  --msaa LEVEL        smooth edges: off, 2x or 4x (kept for the next runs)\n"
     "  --input FILE        play the timed taps, touches, keys and text of a JSON script\n"
+    "  --matches N         play N matches in a row through the game's buttons, then stop\n"
+    "  --report FILE       with --matches: one JSON line per match\n"
+    "  --shopper           with --matches: buy a locked character whenever coins allow\n"
+    "  --store-journal F   append a line to F before and after every store write\n"
     "  --help              this text\n";
 
 struct UsageError : std::runtime_error {
@@ -130,6 +137,14 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             if (*o.msaa < 0) throw UsageError("--msaa takes off, 2x or 4x");
         } else if (a == "--input")
             o.inputFile = name();
+        else if (a == "--matches")
+            o.matches = parseInteger(a, value(), 1, 1000000000LL);
+        else if (a == "--report")
+            o.reportFile = name();
+        else if (a == "--shopper")
+            o.shopper = true;
+        else if (a == "--store-journal")
+            o.storeJournal = name();
         else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
@@ -144,6 +159,8 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
     if (o.scene && (o.scene->empty() || o.scene->find('/') != std::string::npos ||
                     o.scene->find("..") != std::string::npos))
         throw UsageError("--scene takes a scene name, not \"" + *o.scene + "\"");
+    if (!o.matches && (o.shopper || !o.reportFile.empty()))
+        throw UsageError(std::string(o.shopper ? "--shopper" : "--report") + " needs --matches");
     return o;
 }
 
@@ -259,6 +276,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         uint64_t frame = 0;
         std::chrono::steady_clock::time_point last;
         FrameTimes frameTimes;
+        std::ofstream report;  // --report, one line per match of the series
+        std::unique_ptr<MatchSeries> series;
     };
     auto run = std::make_shared<Run>(assets);
     Log& log = run->log;
@@ -268,6 +287,14 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
         log.setMinLevel(LogLevel::Debug);
     run->store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
+    if (!o.storeJournal.empty()) {
+        std::string error;
+        run->store = journalStoreWrites(std::move(run->store), o.storeJournal, error);
+        if (!run->store) {
+            std::cerr << "chomp: " << error << "\n";
+            return 2;
+        }
+    }
     engine.setLog(&log);
     engine.setStore(run->store.get());
     // Headless runs and window captures (--frames, --screenshot) step a fixed frame time and
@@ -320,10 +347,28 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         return j.dump();
     });
 
+    if (o.matches) {
+        std::ofstream& report = run->report;
+        if (!o.reportFile.empty()) {
+            report.open(o.reportFile, std::ios::binary | std::ios::trunc);
+            if (!report) {
+                std::cerr << "chomp: cannot write the report \"" << o.reportFile << "\"\n";
+                return 2;
+            }
+        }
+        SeriesOptions so;
+        so.matches = *o.matches;
+        so.shopper = o.shopper;
+        so.seed = o.seed;
+        so.report = report.is_open() ? &report : nullptr;
+        run->series = std::make_unique<MatchSeries>(
+            engine, so, [&engine](InputScript& s, float dt) { feedScript(engine, s, dt); });
+    }
+
     // Headless runs without a limit stop after ten seconds of game time.
-    // With a script, until a second after its last step.
+    // With a script, until a second after its last step; a series, after its last match.
     std::optional<double> seconds = o.seconds;
-    if (o.headless && !o.frames && !seconds && !run->script) seconds = 10.0;
+    if (o.headless && !o.frames && !seconds && !run->script && !run->series) seconds = 10.0;
     std::optional<double> untilUnscaled;
     if (o.headless && !o.frames && !o.seconds && run->script)
         untilUnscaled = run->script->lastTime() + 1;
@@ -349,6 +394,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             r.drivenClock.advance(dt);
         }
         if (r.script) feedScript(engine, *r.script, dt);
+        if (r.series) r.series->beforeFrame(dt);
         auto start = std::chrono::steady_clock::now();
         engine.frame(dt);
         if (r.window) r.window->present(engine);
@@ -356,11 +402,19 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             r.frameTimes.add(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ++r.frame;
+        if (r.series) {
+            r.series->afterFrame();
+            if (r.series->finished() || !r.series->problem().empty()) return false;
+        }
         return true;
     };
     auto done = [run, o]() -> int {
         Run& r = *run;
         int status = 0;
+        if (r.series && !r.series->problem().empty()) {
+            std::cerr << "chomp: " << r.series->problem() << "\n";
+            status = 1;
+        }
         if (r.script && r.script->failures() > 0) {
             std::cerr << "chomp: " << r.script->failures()
                       << " input step(s) failed (see the log)\n";

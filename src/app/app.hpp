@@ -25,6 +25,10 @@ struct AppOptions {
     std::string dumpFile;
     std::string screenshot;
     std::string inputFile;
+    std::optional<long long> matches;  // matches in series (see match/series.hpp)
+    std::string reportFile;
+    bool shopper = false;
+    std::string storeJournal;
     int width = 540;
     int height = 960;
     bool stats = false;       // print frame-time percentiles at exit

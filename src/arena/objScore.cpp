@@ -1,6 +1,7 @@
 #include "arena/objScore.hpp"
 
 #include "game/eater.hpp"
+#include "game/tally.hpp"
 #include "platform/data/fields.hpp"
 
 namespace chomp {
@@ -67,6 +68,8 @@ void objScore::onContactBegin(Collider& other) {
     else
         hideOrDestroy();
     if (eater) eater->ateObject(objLevel);
+    if (eater && eater->gameObject().tag() == "Player")
+        noteEaten(engine(), edibleKind(gameObject().name()));
 }
 
 void objScore::leaveSpoils() {

@@ -8,8 +8,6 @@
 namespace chomp {
 
 namespace {
-constexpr int32_t kPrices[8] = {0, 0, 299, 299, 299, 299, 299, 299};
-
 template <class T>
 T* entry(const std::vector<ComponentRef<T>>& list, size_t i) {
     return i < list.size() ? list[i].get() : nullptr;
@@ -114,10 +112,11 @@ void ShopController::PressBuyPlayerByIndex(int index) {
     int32_t price = pricePlayers[size_t(index)];
     if (coin < price) return;
     coin -= price;
-    store().setInt("CoinGame", coin);
+    // One write: a purchase cut short by the app being killed takes no coins for nothing.
+    store().setInts({{"CoinGame", coin},
+                     {"IndexPlayerGame", index},
+                     {"UnlockedPlayer" + std::to_string(index), 1}});
     if (Coin_Txt) Coin_Txt->text = std::to_string(coin);
-    store().setInt("IndexPlayerGame", index);
-    store().setInt("UnlockedPlayer" + std::to_string(index), 1);
     ShowPlayerByIndex(index);
 }
 

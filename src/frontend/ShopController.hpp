@@ -32,6 +32,9 @@ public:
     std::vector<ComponentRef<Image>> listImageFramePlayers;
     ComponentRef<Text> Coin_Txt;
 
+    // What each character costs, in character order.
+    static constexpr int32_t kPrices[8] = {0, 0, 299, 299, 299, 299, 299, 299};
+
     // Kept by the shop itself.
     std::vector<int32_t> pricePlayers = std::vector<int32_t>(8, 0);
     std::vector<int32_t> listUnlockPlayers = std::vector<int32_t>(10, 0);  // 8 and 9 stay 0

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/tally.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 #include "player/name.hpp"
@@ -185,6 +186,7 @@ void playerControl::onContactStay(Collider& other) {
     if (scoreLevel > L) {
         scoreLevelEnemy = L;
         scoreAddEnemy();
+        noteEaten(engine(), "rival");
         engine().destroy(&rivalObj);
         spawnEffect("eat_fx", true);
         if (auto* s = sound()) s->play("kill");

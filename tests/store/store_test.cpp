@@ -164,11 +164,13 @@ TEST_F(StoreFile, AWriteIsKeptWhenTheProcessIsKilledRightAfterIt) {
             s->setInt("CoinGame", 41);
             s->setString("yourName", kGreek);
             s->setInt("CoinGame", 42);
+            s->setInts({{"CoinGame", 43}, {"UnlockedPlayer2", 1}});
             raise(SIGKILL);
         },
         ::testing::KilledBySignal(SIGKILL), "");
     auto s = open();
-    EXPECT_EQ(s->getInt("CoinGame", 0), 42);
+    EXPECT_EQ(s->getInt("CoinGame", 0), 43);
+    EXPECT_EQ(s->getInt("UnlockedPlayer2", 0), 1);
     EXPECT_EQ(s->getString("yourName"), kGreek);
     EXPECT_TRUE(problems().empty());
 }

@@ -362,6 +362,19 @@ public:
         if (rc != SQLITE_DONE) writeFailed(key, rc);
     }
 
+    void setInts(const std::vector<std::pair<std::string, int32_t>>& values) override {
+        int rc = Use(c_->begin).step();
+        for (size_t i = 0; rc == SQLITE_DONE && i < values.size(); ++i)
+            rc = Use(c_->setInt).text(1, values[i].first).integer(2, values[i].second).step();
+        if (rc == SQLITE_DONE) rc = Use(c_->commit).step();
+        if (rc != SQLITE_DONE) {
+            if (!sqlite3_get_autocommit(c_->db)) Use(c_->rollback).step();
+            std::string keys;
+            for (const auto& [key, value] : values) keys += (keys.empty() ? "" : ", ") + key;
+            writeFailed(keys, rc);
+        }
+    }
+
     void deleteKey(const std::string& key) override {
         // Both kinds go in one commit.
         int rc = Use(c_->begin).step();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace chomp {
@@ -20,6 +21,12 @@ public:
     virtual std::string getString(const std::string& key, const std::string& def) const = 0;
     std::string getString(const std::string& key) const { return getString(key, ""); }
     virtual void setString(const std::string& key, const std::string& value) = 0;
+    // Several integers that belong together (a purchase: coins, the character, the choice):
+    // once it returns all are durable, and a crash during it leaves all or none. This
+    // default, for stores without transactions, writes them one by one.
+    virtual void setInts(const std::vector<std::pair<std::string, int32_t>>& values) {
+        for (const auto& [key, value] : values) setInt(key, value);
+    }
 
     // For the command line and the state dump; the game itself never deletes.
     virtual bool hasInt(const std::string& key) const = 0;
