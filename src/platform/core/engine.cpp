@@ -208,26 +208,54 @@ void Engine::setComponentEnabled(Component* c, bool on) {
     }
 }
 
+void Engine::TagList::add(uint64_t seq, GameObject* o) {
+    if (items.empty() || items.back().first < seq) {
+        items.emplace_back(seq, o);
+        return;
+    }
+    auto it = std::lower_bound(items.begin(), items.end(), seq,
+                               [](const auto& e, uint64_t s) { return e.first < s; });
+    if (it != items.end() && it->first == seq) {
+        if (!it->second) --blanks;
+        it->second = o;
+    } else {
+        items.insert(it, {seq, o});
+    }
+}
+
+void Engine::TagList::remove(uint64_t seq) {
+    auto it = std::lower_bound(items.begin(), items.end(), seq,
+                               [](const auto& e, uint64_t s) { return e.first < s; });
+    if (it == items.end() || it->first != seq || !it->second) return;
+    it->second = nullptr;
+    if (++blanks * 2 < items.size() + 16) return;
+    items.erase(std::remove_if(items.begin(), items.end(), [](const auto& e) { return !e.second; }),
+                items.end());
+    blanks = 0;
+}
+
 void Engine::indexTag(GameObject* obj, bool add) {
     if (add)
-        tagIndex_[obj->tag_][obj->seq_] = obj;
+        tagIndex_[obj->tag_].add(obj->seq_, obj);
     else {
         auto it = tagIndex_.find(obj->tag_);
-        if (it != tagIndex_.end()) it->second.erase(obj->seq_);
+        if (it != tagIndex_.end()) it->second.remove(obj->seq_);
     }
 }
 
 void Engine::onTagChanged(GameObject* obj, const std::string& oldTag) {
     if (!obj->activeInHierarchy_) return;
     auto it = tagIndex_.find(oldTag);
-    if (it != tagIndex_.end()) it->second.erase(obj->seq_);
-    tagIndex_[obj->tag_][obj->seq_] = obj;
+    if (it != tagIndex_.end()) it->second.remove(obj->seq_);
+    tagIndex_[obj->tag_].add(obj->seq_, obj);
 }
 
 GameObject* Engine::findWithTag(const std::string& tag) const {
     auto it = tagIndex_.find(tag);
-    if (it == tagIndex_.end() || it->second.empty()) return nullptr;
-    return it->second.begin()->second;
+    if (it == tagIndex_.end()) return nullptr;
+    for (auto& [seq, o] : it->second.items)
+        if (o) return o;
+    return nullptr;
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
@@ -235,7 +263,8 @@ std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
     auto it = tagIndex_.find(tag);
     if (it == tagIndex_.end()) return out;
     out.reserve(it->second.size());
-    for (auto& [seq, o] : it->second) out.push_back(o);
+    for (auto& [seq, o] : it->second.items)
+        if (o) out.push_back(o);
     return out;
 }
 

@@ -245,7 +245,17 @@ private:
     size_t liveCount_ = 0;
     std::vector<GameObject*> roots_;
     GameObject* resourceRoot_ = nullptr;
-    std::unordered_map<std::string, std::map<uint64_t, GameObject*>> tagIndex_;
+    // The active objects of one tag in creation order. A sorted array rather than a tree: a
+    // scene's objects arrive in creation order (appends) and leave in bulk, and leaving only
+    // blanks an entry until blanks are half the array.
+    struct TagList {
+        std::vector<std::pair<uint64_t, GameObject*>> items;
+        size_t blanks = 0;
+        void add(uint64_t seq, GameObject* o);
+        void remove(uint64_t seq);
+        size_t size() const { return items.size() - blanks; }
+    };
+    std::unordered_map<std::string, TagList> tagIndex_;
     std::unordered_map<std::string, TemplateRef> templates_;
     std::vector<std::string> templatesLoading_;
     std::unordered_set<std::string> failedTemplates_;  // by tryLoadTemplate
