@@ -1,9 +1,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "fixture.hpp"
 #include "platform/data/json.hpp"

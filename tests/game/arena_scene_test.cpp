@@ -124,7 +124,8 @@ TEST_F(ArenaScene, BombsCoinsSkinsLightsAndTheSeeThroughCameraAreInPlace) {
     EXPECT_GE(bombs, 3);
     EXPECT_NE(h.engine.loadTemplate("Coin").get()->getComponent<CoinRotate>(), nullptr);
 
-    auto blocks = under("Arena/CrowdPoints/Blocks"), pavements = under("Arena/CrowdPoints/Pavements");
+    auto blocks = under("Arena/CrowdPoints/Blocks"),
+         pavements = under("Arena/CrowdPoints/Pavements");
     EXPECT_GE(blocks.size(), 60u);
     EXPECT_GE(pavements.size(), 15u);
     GameObject* crowd = pavements.front();
