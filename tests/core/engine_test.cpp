@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "fixture.hpp"
+#include "platform/core/engine_access.hpp"
 #include "platform/data/json.hpp"
 
 namespace chomp::test {
@@ -368,6 +369,55 @@ TEST_F(EngineFixture, KeptWorldTransformsFollowEveryMoveOfTheObjectOrItsAncestor
     GameObject* copied = copy->findChild("b/c");
     ASSERT_NE(copied, nullptr);
     EXPECT_TRUE(near(copied->position() - c->position(), {10, 0, 0}));
+}
+
+}  // namespace
+}  // namespace chomp::test
+
+namespace chomp::test {
+namespace {
+
+std::vector<std::string> namesOf(const std::vector<ObjectRef>& refs) {
+    std::vector<std::string> out;
+    for (const ObjectRef& r : refs) out.push_back(r.get() ? r->name() : "(gone)");
+    return out;
+}
+
+// A watcher hears of every watched object whose world transform changed, once per look,
+// however it was moved, and nothing of objects it does not watch.
+TEST_F(EngineFixture, MovedListsNameEachWatchedObjectThatMovedOnce) {
+    using A = EngineAccess;
+    GameObject* a = engine.createObject("a");
+    GameObject* b = engine.createObject("b", a);
+    GameObject* c = engine.createObject("c", b);
+    GameObject* other = engine.createObject("other");
+    A::watchMoves(*b, A::kWatchPhysics, true);
+    A::watchMoves(*c, A::kWatchPhysics, true);
+    A::watchMoves(*c, A::kWatchPlaces, true);
+    EXPECT_TRUE(A::takeMoved(engine, A::kWatchPhysics).empty()) << "nothing moved yet";
+
+    a->setPosition({1, 0, 0});  // both move with their ancestor
+    a->setPosition({2, 0, 0});  // and are still listed once
+    other->setPosition({5, 0, 0});
+    EXPECT_EQ(namesOf(A::takeMoved(engine, A::kWatchPhysics)),
+              (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(namesOf(A::takeMoved(engine, A::kWatchPlaces)), (std::vector<std::string>{"c"}));
+    EXPECT_TRUE(A::takeMoved(engine, A::kWatchPhysics).empty()) << "taken";
+
+    c->setParent(other, true);  // a new parent, the world place kept, is still a move
+    b->setLocalScale({2, 2, 2});
+    EXPECT_EQ(namesOf(A::takeMoved(engine, A::kWatchPhysics)),
+              (std::vector<std::string>{"c", "b"}));
+
+    A::watchMoves(*b, A::kWatchPhysics, false);
+    c->setLocalEulerAngles({0, 90, 0});
+    b->setPosition({9, 9, 9});
+    engine.destroy(c);
+    engine.frame(0.02f);
+    EXPECT_EQ(namesOf(A::takeMoved(engine, A::kWatchPhysics)),
+              (std::vector<std::string>{"(gone)"}));
+    EXPECT_EQ(namesOf(A::takeMoved(engine, A::kWatchPlaces)),
+              (std::vector<std::string>{"(gone)"}));
 }
 
 }  // namespace

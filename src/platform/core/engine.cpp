@@ -234,6 +234,12 @@ void Engine::TagList::remove(uint64_t seq) {
     blanks = 0;
 }
 
+void Engine::queueMoved(GameObject* obj, uint8_t watchers) {
+    for (int i = 0; i < kMoveWatchers; ++i)
+        if (watchers & (1u << i)) moved_[i].push_back(ObjectRef(obj));
+    obj->moveQueued_ |= watchers;
+}
+
 void Engine::indexTag(GameObject* obj, bool add) {
     if (add)
         tagIndex_[obj->tag_].add(obj->seq_, obj);

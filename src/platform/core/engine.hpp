@@ -185,6 +185,7 @@ private:
     void goLive(GameObject* root);  // creation and switch-on for a freshly built hierarchy
     void onActiveChanged(GameObject* obj);
     void onTagChanged(GameObject* obj, const std::string& oldTag);
+    void queueMoved(GameObject* obj, uint8_t watchers);
     Component* attachComponent(GameObject* obj, std::unique_ptr<Component> c);
     void setComponentEnabled(Component* c, bool on);
     // Every component of that type ever attached and not yet destroyed, in creation order;
@@ -256,6 +257,8 @@ private:
         size_t size() const { return items.size() - blanks; }
     };
     std::unordered_map<std::string, TagList> tagIndex_;
+    static constexpr int kMoveWatchers = 2;
+    std::vector<ObjectRef> moved_[kMoveWatchers];  // per watcher, each object once
     std::unordered_map<std::string, TemplateRef> templates_;
     std::vector<std::string> templatesLoading_;
     std::unordered_set<std::string> failedTemplates_;  // by tryLoadTemplate

@@ -38,6 +38,29 @@ public:
             if (p == path) return true;
         return false;
     }
+    // Parts of the platform that keep something worked out from objects' world transforms
+    // (the physics back end's shapes, the engine's index of places) and want to hear only
+    // of the objects that moved, rather than look at every object again.
+    enum MoveWatcher : uint8_t { kWatchPhysics = 1, kWatchPlaces = 2 };
+    // From now on (or no longer), a change of the object's world transform (its own, an
+    // ancestor's, a new parent) puts it on the watcher's list of moved objects.
+    static void watchMoves(GameObject& o, MoveWatcher w, bool on) {
+        if (on)
+            o.moveWatch_ |= w;
+        else
+            o.moveWatch_ &= uint8_t(~w);
+    }
+    static bool watchesMoves(const GameObject& o, MoveWatcher w) { return o.moveWatch_ & w; }
+    // The watched objects that moved since the watcher last took its list, each once, in
+    // the order they first moved; destroyed ones resolve to nullptr.
+    static std::vector<ObjectRef> takeMoved(Engine& e, MoveWatcher w) {
+        int i = w == kWatchPhysics ? 0 : 1;
+        std::vector<ObjectRef> out;
+        out.swap(e.moved_[i]);
+        for (const ObjectRef& r : out)
+            if (GameObject* o = r.get()) o->moveQueued_ &= uint8_t(~w);
+        return out;
+    }
     // Runs f for every component of the object (contact handlers).
     static void forEachComponent(Engine& e, GameObject* obj,
                                  const std::function<void(Component&)>& f) {

@@ -37,6 +37,7 @@ void GameObject::moved() {
 
 void GameObject::stampAs(uint64_t stamp) {
     stamp_ = stamp;
+    if (uint8_t fresh = moveWatch_ & ~moveQueued_) engine_->queueMoved(this, fresh);
     for (GameObject* c : children_) c->stampAs(stamp);
 }
 

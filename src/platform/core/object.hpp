@@ -175,6 +175,7 @@ private:
     friend class Engine;
     friend class ObjectRef;
     friend class SceneLoader;
+    friend class EngineAccess;
     GameObject(Engine* e, uint32_t index, uint32_t gen, uint64_t seq)
         : engine_(e), index_(index), gen_(gen), seq_(seq) {}
     Component* attach(std::unique_ptr<Component> c);
@@ -193,6 +194,10 @@ private:
     bool surviveLoads_ = false;
     bool destroyPending_ = false;
     bool live_ = false;  // set once the object has been handed to the scene
+    // Parts of the platform told when this object's world transform changes (bits of
+    // EngineAccess::MoveWatcher), and those already told since they last looked.
+    uint8_t moveWatch_ = 0;
+    uint8_t moveQueued_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Vec3 localPos_{0};
