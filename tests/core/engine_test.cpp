@@ -416,8 +416,7 @@ TEST_F(EngineFixture, MovedListsNameEachWatchedObjectThatMovedOnce) {
     engine.frame(0.02f);
     EXPECT_EQ(namesOf(A::takeMoved(engine, A::kWatchPhysics)),
               (std::vector<std::string>{"(gone)"}));
-    EXPECT_EQ(namesOf(A::takeMoved(engine, A::kWatchPlaces)),
-              (std::vector<std::string>{"(gone)"}));
+    EXPECT_EQ(namesOf(A::takeMoved(engine, A::kWatchPlaces)), (std::vector<std::string>{"(gone)"}));
 }
 
 }  // namespace
