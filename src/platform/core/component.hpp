@@ -7,6 +7,7 @@
 // are seen by it); onPhysicsStep / onFrame / onLateFrame; contact events; onSwitchOff;
 // onDestroy. Switched-off objects and disabled components get no steps and no contacts, and
 // their routines end.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ class Routine;
 class Component {
 public:
     virtual ~Component();
+    // From the pool objects use (sizes of the most derived type).
+    static void* operator new(size_t size) { return GameObject::poolAllocate(size); }
+    static void operator delete(void* p, size_t size) noexcept { GameObject::poolFree(p, size); }
+    // A type that asks for more alignment than the allocator gives bypasses the pool.
+    static void* operator new(size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, size_t size, std::align_val_t a) noexcept {
+        ::operator delete(p, size, a);
+    }
     virtual const ComponentType& type() const = 0;
 
     GameObject& gameObject() const { return *object_; }

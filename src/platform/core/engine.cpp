@@ -143,10 +143,34 @@ static void collect(GameObject* o, std::vector<GameObject*>& out) {
     for (auto* c : o->children()) collect(c, out);
 }
 
+namespace {
+// A list taken from the engine's spares for one walk and handed back emptied after it.
+template <class T>
+class SpareList {
+public:
+    explicit SpareList(std::vector<std::vector<T>>& spares) : spares_(spares) {
+        if (!spares_.empty()) {
+            list.swap(spares_.back());
+            spares_.pop_back();
+        }
+    }
+    ~SpareList() {
+        list.clear();
+        spares_.push_back(std::move(list));
+    }
+    SpareList(const SpareList&) = delete;
+    SpareList& operator=(const SpareList&) = delete;
+    std::vector<T> list;
+
+private:
+    std::vector<std::vector<T>>& spares_;
+};
+}  // namespace
+
 void Engine::goLive(GameObject* root) {
-    std::vector<GameObject*> all;
-    collect(root, all);
-    for (auto* o : all) o->live_ = true;
+    SpareList<GameObject*> all(spareObjects_);
+    collect(root, all.list);
+    for (auto* o : all.list) o->live_ = true;
     refreshActive(root, root->parent_ ? root->parent_->activeInHierarchy_ : true);
 }
 
@@ -158,10 +182,11 @@ void Engine::onActiveChanged(GameObject* obj) {
 // Brings the cached activeInHierarchy flags of a subtree up to date and runs creation,
 // switch-on and switch-off handlers for every object whose state changed.
 void Engine::refreshActive(GameObject* top, bool parentActive) {
-    std::vector<GameObject*> all;
-    collect(top, all);
-    std::vector<std::pair<GameObject*, bool>> changed;
-    for (auto* o : all) {
+    SpareList<GameObject*> all(spareObjects_);
+    collect(top, all.list);
+    SpareList<std::pair<GameObject*, bool>> changes(spareChanges_);
+    auto& changed = changes.list;
+    for (auto* o : all.list) {
         bool pa = (o == top) ? parentActive : o->parent_->activeInHierarchy_;
         bool now = pa && o->activeSelf_ && o != resourceRoot_ && o->live_;
         if (now != o->activeInHierarchy_) {
@@ -310,8 +335,8 @@ void Engine::forEachComponent(GameObject* obj, const std::function<void(Componen
 
 GameObject* Engine::copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map) {
     // The copy may land inside its own source (a copy under the source itself): walk the
-    // children the source had before.
-    std::vector<GameObject*> kids = src->children_;
+    // children the source had before (children are only ever appended while copying).
+    size_t kids = src->children_.size();
     GameObject* o = newObject(src->name_, parent);
     o->tag_ = src->tag_;
     o->activeSelf_ = src->activeSelf_;
@@ -319,7 +344,9 @@ GameObject* Engine::copyHierarchy(GameObject* src, GameObject* parent, RemapTabl
     o->localRot_ = src->localRot_;
     o->localScale_ = src->localScale_;
     o->moved();
-    map.map[src] = o;
+    map.add(src, o);
+    o->children_.reserve(kids);
+    o->components_.reserve(src->components_.size());
     for (auto& c : src->components_) {
         auto copy = c->type().create();
         copy->enabled_ = c->enabled_;
@@ -328,12 +355,13 @@ GameObject* Engine::copyHierarchy(GameObject* src, GameObject* parent, RemapTabl
         enlist(raw);
         o->components_.push_back(std::move(copy));
     }
-    for (auto* ch : kids) copyHierarchy(ch, o, map);
+    for (size_t i = 0; i < kids; ++i) copyHierarchy(src->children_[i], o, map);
     return o;
 }
 
-void Engine::finishCopy(GameObject* root, const RemapTable& map) {
-    for (auto& [src, dst] : map.map)
+void Engine::finishCopy(GameObject* root, RemapTable& map) {
+    map.seal();
+    for (auto& [src, dst] : map.pairs)
         for (size_t i = 0; i < src->components_.size(); ++i) {
             auto& s = *src->components_[i];
             auto& d = *dst->components_[i];
@@ -384,7 +412,8 @@ void Engine::destroy(GameObject* obj, float delay) {
 }
 
 void Engine::destroyNow(GameObject* obj) {
-    std::vector<GameObject*> all;
+    SpareList<GameObject*> spare(spareObjects_);
+    auto& all = spare.list;
     collect(obj, all);
     // Everything below goes too: systems tearing down need not re-arrange what is left.
     for (auto* o : all) o->destroyPending_ = true;

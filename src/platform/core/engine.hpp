@@ -214,7 +214,7 @@ private:
     void refreshActive(GameObject* obj, bool parentActive);
     void indexTag(GameObject* obj, bool add);
     GameObject* copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map);
-    void finishCopy(GameObject* root, const RemapTable& map);
+    void finishCopy(GameObject* root, RemapTable& map);
     struct CompList {
         std::vector<Component*> items;
         size_t nulls = 0;
@@ -266,6 +266,10 @@ private:
     CompList lists_[4];  // all, frame, physics, late: creation order, nulls when gone
     std::unordered_map<const ComponentType*, CompList> byType_;
     std::vector<std::pair<ObjectRef, Component*>> needSetUp_;
+    // Emptied lists kept for the next walk over a hierarchy (a handler may start another
+    // walk while one runs, so each walk takes a list of its own).
+    std::vector<std::vector<GameObject*>> spareObjects_;
+    std::vector<std::vector<std::pair<GameObject*, bool>>> spareChanges_;
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<PendingDestroy> delayedDestroys_;
     std::vector<RoutineEntry> routines_;

@@ -1,9 +1,16 @@
 #include "platform/core/object.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "platform/core/engine.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace chomp {
 
@@ -25,6 +32,79 @@ GameObject* ObjectRef::operator->() const {
 }
 
 GameObject::~GameObject() = default;
+
+namespace {
+
+// Freed blocks by size class, per thread (the engine and its objects belong to the thread that
+// runs it; a block freed on another thread simply joins that thread's lists). Blocks are handed
+// out last freed first, so a scene built right after one was torn down reuses warm memory.
+// Under AddressSanitizer the pooled blocks are poisoned, so a use after free is still caught.
+class BlockPool {
+public:
+    static constexpr size_t kGrain = 16, kClasses = 128;  // blocks of up to 2 KiB
+    static size_t classOf(size_t size) { return (size + kGrain - 1) / kGrain; }
+
+    ~BlockPool() {
+        gone = true;
+        for (size_t k = 0; k < free_.size(); ++k)
+            for (void* p : free_[k]) {
+                unpoison(p, k * kGrain);
+                ::operator delete(p);
+            }
+    }
+    void* take(size_t k) {
+        auto& list = free_[k];
+        if (list.empty()) return ::operator new(k* kGrain);
+        void* p = list.back();
+        list.pop_back();
+        unpoison(p, k * kGrain);
+        return p;
+    }
+    void give(void* p, size_t k) {
+        poison(p, k * kGrain);
+        free_[k].push_back(p);
+    }
+    static thread_local bool gone;  // after this thread's pool went: plain new and delete
+
+private:
+#if defined(__SANITIZE_ADDRESS__)
+    static void poison(void* p, size_t n) {
+        __asan_poison_memory_region(p, n);
+    }
+    static void unpoison(void* p, size_t n) {
+        __asan_unpoison_memory_region(p, n);
+    }
+#else
+    static void poison(void*, size_t) {}
+    static void unpoison(void*, size_t) {}
+#endif
+    std::array<std::vector<void*>, kClasses + 1> free_;
+};
+
+thread_local bool BlockPool::gone = false;
+thread_local BlockPool pool;
+
+}  // namespace
+
+void* GameObject::poolAllocate(size_t size) {
+    size_t k = BlockPool::classOf(size);
+    if (k > BlockPool::kClasses || BlockPool::gone) return ::operator new(size);
+    return pool.take(k);
+}
+
+void GameObject::poolFree(void* p, size_t size) noexcept {
+    size_t k = BlockPool::classOf(size);
+    if (!p) return;
+    if (k > BlockPool::kClasses || BlockPool::gone) {
+        ::operator delete(p);
+        return;
+    }
+    try {
+        pool.give(p, k);
+    } catch (...) {
+        ::operator delete(p);  // no room to list it: give it back
+    }
+}
 
 namespace {
 uint64_t lastStamp = 0;

@@ -78,6 +78,12 @@ public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
+    // Objects and components take their memory from lists of freed blocks of their size, kept
+    // across scene loads: a load frees and builds thousands of them at once.
+    static void* operator new(size_t size) { return poolAllocate(size); }
+    static void operator delete(void* p, size_t size) noexcept { poolFree(p, size); }
+    static void* poolAllocate(size_t size);
+    static void poolFree(void* p, size_t size) noexcept;
 
     Engine& engine() const { return *engine_; }
     ObjectRef ref() const { return ObjectRef(this); }

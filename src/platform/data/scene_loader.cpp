@@ -31,8 +31,15 @@ public:
 
     Engine& engine() override { return e_; }
     GameObject* findPath(const std::string& path) override {
-        auto it = paths_.find(path);
-        return it == paths_.end() ? nullptr : it->second;
+        // One step per name: every object of the file is listed by its parent and name.
+        GameObject* at = buildParent_;
+        std::string_view rest = path;
+        while (true) {
+            size_t slash = rest.find('/');
+            at = names_.find(at, rest.substr(0, slash));
+            if (!at || slash == std::string_view::npos) return at;
+            rest.remove_prefix(slash + 1);
+        }
     }
     TemplateRef loadTemplate(const std::string& p) override {
         try {
@@ -47,7 +54,7 @@ public:
     }
     [[noreturn]] void fail(const std::string& what) override {
         std::string msg = file_;
-        if (!objPath_.empty()) msg += ": object \"" + objPath_ + "\"";
+        if (whereSet_) msg += ": object \"" + where() + "\"";
         if (!field_.empty()) msg += ": field \"" + field_ + "\"";
         throw LoadError(msg + ": " + what);
     }
@@ -60,8 +67,9 @@ public:
         auto it = doc.find("objects");
         if (it == doc.end() || !it->is_array()) fail("expected an \"objects\" array");
         std::vector<GameObject*> roots;
+        buildParent_ = parent;
         try {
-            for (auto& objectJson : *it) roots.push_back(buildObject(objectJson, parent, ""));
+            for (auto& objectJson : *it) roots.push_back(buildObject(objectJson, parent));
             for (auto& p : pendingFields_) applyFields(p);
             loadPlayTemplates();
         } catch (...) {
@@ -76,7 +84,44 @@ private:
         GameObject* obj;
         Component* comp;
         const Json* componentJson;  // the component's entry in the file
-        std::string path;
+    };
+
+    // The objects of the file by parent and name, for paths: an open-addressing table of
+    // the objects themselves (their parent and name are the key), so that listing one costs
+    // no string and no node. Names do not change while the file loads.
+    class NameTable {
+    public:
+        // False when the parent already has a child of that name.
+        bool add(GameObject* o) {
+            if ((count_ + 1) * 2 > slots_.size()) grow();
+            size_t i = slotOf(o->parent(), o->name());
+            if (slots_[i]) return false;
+            slots_[i] = o;
+            ++count_;
+            return true;
+        }
+        GameObject* find(const GameObject* parent, std::string_view name) const {
+            return slots_.empty() ? nullptr : slots_[slotOf(parent, name)];
+        }
+
+    private:
+        size_t slotOf(const GameObject* parent, std::string_view name) const {
+            size_t mask = slots_.size() - 1;
+            size_t i = (std::hash<std::string_view>()(name) ^
+                        (std::hash<const void*>()(parent) * 0x9e3779b97f4a7c15ull)) &
+                       mask;
+            while (slots_[i] && (slots_[i]->parent() != parent || slots_[i]->name() != name))
+                i = (i + 1) & mask;
+            return i;
+        }
+        void grow() {
+            std::vector<GameObject*> old(std::max<size_t>(256, slots_.size() * 2), nullptr);
+            old.swap(slots_);
+            for (GameObject* o : old)
+                if (o) slots_[slotOf(o->parent(), o->name())] = o;
+        }
+        std::vector<GameObject*> slots_;
+        size_t count_ = 0;
     };
 
     void discard(GameObject* o) {
@@ -84,18 +129,37 @@ private:
         EngineAccess::destroyNow(e_, o);
     }
 
-    void registerPath(const std::string& path, GameObject* o) {
-        if (!paths_.emplace(path, o).second) {
-            objPath_ = path;
+    void registerPath(GameObject* o) {
+        if (!names_.add(o)) {
+            at(o);
             fail("duplicate object path");
         }
-        for (auto* c : o->children_) registerPath(path + "/" + c->name_, c);
+        for (auto* c : o->children_) registerPath(c);
     }
 
-    GameObject* buildObject(const Json& objectJson, GameObject* parent,
-                            const std::string& parentPath) {
+    // Where an error is: the object being read, or a child of that name under it, or the top
+    // of the file. The path is only spelled out when an error is raised.
+    void at(GameObject* o, std::string_view childName = {}) {
+        whereSet_ = true;
+        whereObject_ = o;
+        whereName_ = childName;
+    }
+    // "Root/Child": the names from the top of the file down to the object.
+    std::string pathOf(const GameObject* o) const {
+        std::string p;
+        for (; o && o != buildParent_; o = o->parent_)
+            p = p.empty() ? o->name_ : o->name_ + "/" + p;
+        return p;
+    }
+    std::string where() const {
+        std::string base = pathOf(whereObject_);
+        if (whereName_.empty()) return base.empty() ? "(top)" : base;
+        return base.empty() ? std::string(whereName_) : base + "/" + std::string(whereName_);
+    }
+
+    GameObject* buildObject(const Json& objectJson, GameObject* parent) {
         field_.clear();
-        objPath_ = parentPath.empty() ? "(top)" : parentPath;
+        at(parent);
         if (!objectJson.is_object()) fail("expected an object description");
         static const std::set<std::string> keys = {
             "name",  "tag",      "active",     "surviveLoads", "position", "rotation",
@@ -103,10 +167,9 @@ private:
         auto name = objectJson.find("name");
         if (name == objectJson.end() || !name->is_string() || name->get<std::string>().empty())
             fail("every object needs a non-empty \"name\"");
-        std::string n = name->get<std::string>();
+        const std::string& n = name->get_ref<const std::string&>();
         if (n.find('/') != std::string::npos) fail("object name \"" + n + "\" contains '/'");
-        std::string path = parentPath.empty() ? n : parentPath + "/" + n;
-        objPath_ = path;
+        at(parent, n);
         for (auto& [k, v] : objectJson.items())
             if (!keys.count(k)) fail("unknown key \"" + k + "\"");
 
@@ -118,20 +181,22 @@ private:
             field_.clear();
             RemapTable map;
             o = EngineAccess::copyHierarchy(e_, tr.get(), parent, map);
-            for (auto& [src, dst] : map.map)
+            map.seal();
+            for (auto& [src, dst] : map.pairs)
                 for (size_t i = 0; i < src->components_.size(); ++i)
                     for (auto& f : src->components_[i]->type().fields)
                         f.copy(*dst->components_[i], *src->components_[i], map);
         } else {
             o = EngineAccess::newObject(e_, n, parent);
         }
-        if (parentPath.empty()) orphans_.push_back(o);
+        if (parent == buildParent_) orphans_.push_back(o);
         o->name_ = n;
         readTransform(objectJson, o);
-        registerPath(path, o);
+        registerPath(o);
 
         if (auto c = objectJson.find("components"); c != objectJson.end()) {
             if (!c->is_array()) fail("\"components\" must be an array");
+            o->components_.reserve(o->components_.size() + c->size());
             for (auto& componentJson : *c) {
                 field_.clear();
                 if (!componentJson.is_object()) fail("expected a component description");
@@ -148,7 +213,7 @@ private:
                     EngineAccess::enlist(e_, comp);
                     o->components_.push_back(std::move(fresh));
                 }
-                pendingFields_.push_back({o, comp, &componentJson, path});
+                pendingFields_.push_back({o, comp, &componentJson});
             }
         }
         if (auto ch = objectJson.find("children"); ch != objectJson.end()) {
@@ -156,7 +221,8 @@ private:
             // Each level costs stack here and in the engine; real files use a handful.
             if (!ch->empty() && ++depth_ >= kMaxDepth)
                 fail("children nested deeper than " + std::to_string(kMaxDepth) + " levels");
-            for (auto& childJson : *ch) buildObject(childJson, o, path);
+            o->children_.reserve(o->children_.size() + ch->size());
+            for (auto& childJson : *ch) buildObject(childJson, o);
             if (!ch->empty()) --depth_;
         }
         return o;
@@ -173,7 +239,7 @@ private:
                 if (!done.insert(path).second || EngineAccess::isLoadingTemplate(e_, path) ||
                     e_.resourceFile(path, {".json"}).empty())
                     continue;
-                objPath_ = p.path;
+                at(p.obj);
                 field_.clear();
                 loadTemplate(path);
             }
@@ -220,7 +286,7 @@ private:
     }
 
     void applyFields(const PendingFields& p) {
-        objPath_ = p.path;
+        at(p.obj);
         const ComponentType& ct = p.comp->type();
         for (auto& [k, v] : p.componentJson->items()) {
             field_ = k;
@@ -241,9 +307,12 @@ private:
     Engine& e_;
     int depth_ = 0;  // of the object being built, below the top of the file
     std::string file_;
-    std::string objPath_;
+    GameObject* buildParent_ = nullptr;  // the parent of the file's top objects
+    bool whereSet_ = false;
+    GameObject* whereObject_ = nullptr;
+    std::string_view whereName_;
     std::string field_;
-    std::unordered_map<std::string, GameObject*> paths_;
+    NameTable names_;
     std::vector<PendingFields> pendingFields_;
     std::vector<GameObject*> orphans_;
 };
