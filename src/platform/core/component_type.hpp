@@ -90,6 +90,7 @@ struct FieldDesc {
 class ComponentType {
 public:
     std::string name;
+    int id = -1;  // registration order: small numbers that index tables per type
     // Which steps the type overrides: only those components are visited in each phase.
     bool hasFrame = true, hasPhysicsStep = true, hasLateFrame = true;
     std::function<std::unique_ptr<Component>()> create;
@@ -133,6 +134,7 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
+    int nextId_ = 0;
 };
 
 // The process-wide registry; filled once at start-up by the program's assembly.

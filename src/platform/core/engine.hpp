@@ -7,6 +7,7 @@
 // then the destroys it asked for; set-up of components created since; the frame step of every
 // active component in creation order; routines whose wait is over; late step; delayed
 // destroys that are due and pending destroys; a pending scene load; rendering.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -305,6 +306,30 @@ struct IsRegisteredType : std::false_type {};
 template <class T>
 struct IsRegisteredType<T, std::void_t<decltype(T::kTypeName)>> : std::true_type {};
 
+// dynamic_cast<T*> of a component, answered from a table by the component's type after the
+// first cast of each type: a class's base sits at the same place in every object of it.
+template <class T>
+T* componentCast(Component* c) {
+    if (!c) return nullptr;
+    int id = c->type().id;
+    if (id < 0) return dynamic_cast<T*>(c);
+    // Per thread: the table is written as new types are met. kUnknown: not cast yet.
+    static constexpr ptrdiff_t kUnknown = PTRDIFF_MIN, kNot = PTRDIFF_MAX;
+    static thread_local std::vector<ptrdiff_t> offsets;
+    if (size_t(id) >= offsets.size()) offsets.resize(size_t(id) + 1, kUnknown);
+    ptrdiff_t& off = offsets[size_t(id)];
+    if (off == kUnknown) {
+        T* t = dynamic_cast<T*>(c);
+        off = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNot;
+        return t;
+    }
+    return off == kNot ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + off);
+}
+template <class T>
+const T* componentCast(const Component* c) {
+    return componentCast<T>(const_cast<Component*>(c));
+}
+
 template <class T>
 T* GameObject::getComponent() const {
     if constexpr (IsRegisteredType<T>::value) {
@@ -315,7 +340,7 @@ T* GameObject::getComponent() const {
         }
     }
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = componentCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -337,7 +362,7 @@ template <class T>
 void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = componentCast<T>(c.get())) out.push_back(t);
     for (auto* ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
 }
 
@@ -345,7 +370,7 @@ template <class T>
 T* Engine::findComponent() const {
     for (auto* c : lists_[kAll].items)
         if (c && c->isActiveAndEnabled())
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = componentCast<T>(c)) return t;
     return nullptr;
 }
 

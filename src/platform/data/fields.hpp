@@ -260,6 +260,7 @@ template <class T>
 void ComponentRegistry::add() {
     auto t = std::make_unique<ComponentType>();
     t->name = T::kTypeName;
+    t->id = nextId_++;
     t->create = [] { return std::unique_ptr<Component>(new T()); };
     // A handler the class does not override keeps Component's member type.
     t->hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;

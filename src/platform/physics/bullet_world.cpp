@@ -76,7 +76,7 @@ float massOf(const Rigidbody& r) {
 Rigidbody::Impl* findBody(GameObject* o) {
     for (; o; o = o->parent())
         for (auto& c : o->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->impl && rb->impl->inWorld)
+            if (auto* rb = componentCast<Rigidbody>(c.get()); rb && rb->impl && rb->impl->inWorld)
                 return rb->impl;
     return nullptr;
 }
@@ -292,10 +292,10 @@ void PhysicsSystem::Impl::enter(Collider& col) {
         c = new Collider::Impl;
         c->sys = this;
         c->owner = &col;
-        if (dynamic_cast<SphereCollider*>(&col)) {
+        if (componentCast<SphereCollider>(&col)) {
             c->kind = ShapeKind::Sphere;
             c->shape = std::make_unique<btSphereShape>(0.5f);
-        } else if (dynamic_cast<CapsuleCollider*>(&col)) {
+        } else if (componentCast<CapsuleCollider>(&col)) {
             c->kind = ShapeKind::Capsule;
             c->shape = std::make_unique<CapsuleShape>();
         } else {

@@ -25,7 +25,7 @@ void describeCollider(TypeBuilder<T>& t) {
 Rigidbody* Collider::attachedRigidbody() const {
     for (GameObject* o = object(); o; o = o->parent())
         for (auto& c : o->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->enabled()) return rb;
+            if (auto* rb = componentCast<Rigidbody>(c.get()); rb && rb->enabled()) return rb;
     return nullptr;
 }
 
@@ -117,9 +117,9 @@ void PhysicsSystem::onPhysicsDispatch(Engine& e) {
 
 void PhysicsSystem::onObjectDestroyed(GameObject& o) {
     for (auto& c : o.components()) {
-        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->impl)
+        if (auto* col = componentCast<Collider>(c.get()); col && col->impl)
             impl->forget(*col);
-        else if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->impl)
+        else if (auto* rb = componentCast<Rigidbody>(c.get()); rb && rb->impl)
             impl->forget(*rb);
     }
 }
