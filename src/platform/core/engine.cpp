@@ -143,6 +143,13 @@ static void collect(GameObject* o, std::vector<GameObject*>& out) {
     for (auto* c : o->children()) collect(c, out);
 }
 
+// Does `f` to the object and everything below it, parents first.
+template <class F>
+static void visit(GameObject* o, const F& f) {
+    f(o);
+    for (auto* c : o->children()) visit(c, f);
+}
+
 namespace {
 // A list taken from the engine's spares for one walk and handed back emptied after it.
 template <class T>
@@ -168,9 +175,7 @@ private:
 }  // namespace
 
 void Engine::goLive(GameObject* root) {
-    SpareList<GameObject*> all(spareObjects_);
-    collect(root, all.list);
-    for (auto* o : all.list) o->live_ = true;
+    visit(root, [](GameObject* o) { o->live_ = true; });
     refreshActive(root, root->parent_ ? root->parent_->activeInHierarchy_ : true);
 }
 
@@ -249,14 +254,26 @@ void Engine::TagList::add(uint64_t seq, GameObject* o) {
 }
 
 void Engine::TagList::remove(uint64_t seq) {
-    auto it = std::lower_bound(items.begin(), items.end(), seq,
-                               [](const auto& e, uint64_t s) { return e.first < s; });
+    auto it = items.begin() + std::ptrdiff_t(std::min(lastRemoved + 1, items.size()));
+    if (it == items.end() || it->first != seq)
+        it = std::lower_bound(items.begin(), items.end(), seq,
+                              [](const auto& e, uint64_t s) { return e.first < s; });
     if (it == items.end() || it->first != seq || !it->second) return;
     it->second = nullptr;
+    lastRemoved = size_t(it - items.begin());
     if (++blanks * 2 < items.size() + 16) return;
     items.erase(std::remove_if(items.begin(), items.end(), [](const auto& e) { return !e.second; }),
                 items.end());
     blanks = 0;
+    lastRemoved = 0;
+}
+
+Engine::TagList& Engine::tagList(const std::string& tag) {
+    if (!lastTagList_ || tag != lastTag_) {
+        lastTagList_ = &tagIndex_[tag];
+        lastTag_ = tag;
+    }
+    return *lastTagList_;
 }
 
 void Engine::queueMoved(GameObject* obj, uint8_t watchers) {
@@ -267,11 +284,9 @@ void Engine::queueMoved(GameObject* obj, uint8_t watchers) {
 
 void Engine::indexTag(GameObject* obj, bool add) {
     if (add)
-        tagIndex_[obj->tag_].add(obj->seq_, obj);
-    else {
-        auto it = tagIndex_.find(obj->tag_);
-        if (it != tagIndex_.end()) it->second.remove(obj->seq_);
-    }
+        tagList(obj->tag_).add(obj->seq_, obj);
+    else
+        tagList(obj->tag_).remove(obj->seq_);
 }
 
 void Engine::onTagChanged(GameObject* obj, const std::string& oldTag) {
@@ -414,9 +429,11 @@ void Engine::destroy(GameObject* obj, float delay) {
 void Engine::destroyNow(GameObject* obj) {
     SpareList<GameObject*> spare(spareObjects_);
     auto& all = spare.list;
-    collect(obj, all);
     // Everything below goes too: systems tearing down need not re-arrange what is left.
-    for (auto* o : all) o->destroyPending_ = true;
+    visit(obj, [&](GameObject* o) {
+        o->destroyPending_ = true;
+        all.push_back(o);
+    });
     // Switch-off, then destruction handlers, parents before children.
     for (auto* o : all) {
         if (o->activeInHierarchy_) {

@@ -253,11 +253,16 @@ private:
     struct TagList {
         std::vector<std::pair<uint64_t, GameObject*>> items;
         size_t blanks = 0;
+        size_t lastRemoved = 0;  // objects leave in creation order: the next is often after it
         void add(uint64_t seq, GameObject* o);
         void remove(uint64_t seq);
         size_t size() const { return items.size() - blanks; }
     };
     std::unordered_map<std::string, TagList> tagIndex_;
+    // The list of the tag last indexed (objects in a row mostly share one; entries stay put).
+    std::string lastTag_;
+    TagList* lastTagList_ = nullptr;
+    TagList& tagList(const std::string& tag);
     static constexpr int kMoveWatchers = 2;
     std::vector<ObjectRef> moved_[kMoveWatchers];  // per watcher, each object once
     std::unordered_map<std::string, TemplateRef> templates_;

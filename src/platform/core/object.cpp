@@ -31,7 +31,9 @@ GameObject* ObjectRef::operator->() const {
     return o;
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    components_.clear();  // components go first: their destructors may still read the object
+}
 
 namespace {
 

@@ -193,8 +193,6 @@ private:
     uint32_t index_;
     uint32_t gen_;
     uint64_t seq_;
-    std::string name_ = "GameObject";
-    std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool surviveLoads_ = false;
@@ -206,6 +204,10 @@ private:
     uint8_t moveQueued_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    // What the walks over a hierarchy read sits together, ahead of the rest.
+    std::vector<std::unique_ptr<Component>> components_;
+    std::string name_ = "GameObject";
+    std::string tag_ = "Untagged";
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
@@ -214,7 +216,6 @@ private:
     mutable uint64_t matrixAt_ = ~uint64_t(0), rotationAt_ = ~uint64_t(0);
     mutable Mat4 world_{1};
     mutable Quat worldRot_{1, 0, 0, 0};
-    std::vector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace chomp

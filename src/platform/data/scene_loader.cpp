@@ -94,33 +94,47 @@ private:
         // False when the parent already has a child of that name.
         bool add(GameObject* o) {
             if ((count_ + 1) * 2 > slots_.size()) grow();
-            size_t i = slotOf(o->parent(), o->name());
-            if (slots_[i]) return false;
-            slots_[i] = o;
+            size_t h = hashOf(o->parent(), o->name());
+            Slot& s = slots_[slotOf(h, o->parent(), o->name())];
+            if (s.obj) return false;
+            s = {h, o};
             ++count_;
             return true;
         }
         GameObject* find(const GameObject* parent, std::string_view name) const {
-            return slots_.empty() ? nullptr : slots_[slotOf(parent, name)];
+            if (slots_.empty()) return nullptr;
+            return slots_[slotOf(hashOf(parent, name), parent, name)].obj;
         }
 
     private:
-        size_t slotOf(const GameObject* parent, std::string_view name) const {
+        struct Slot {
+            size_t hash = 0;  // compared first, so that a probe rarely reads another object
+            GameObject* obj = nullptr;
+        };
+        static size_t hashOf(const GameObject* parent, std::string_view name) {
+            return std::hash<std::string_view>()(name) ^
+                   (std::hash<const void*>()(parent) * 0x9e3779b97f4a7c15ull);
+        }
+        size_t slotOf(size_t h, const GameObject* parent, std::string_view name) const {
             size_t mask = slots_.size() - 1;
-            size_t i = (std::hash<std::string_view>()(name) ^
-                        (std::hash<const void*>()(parent) * 0x9e3779b97f4a7c15ull)) &
-                       mask;
-            while (slots_[i] && (slots_[i]->parent() != parent || slots_[i]->name() != name))
+            size_t i = h & mask;
+            while (slots_[i].obj && (slots_[i].hash != h || slots_[i].obj->parent() != parent ||
+                                     slots_[i].obj->name() != name))
                 i = (i + 1) & mask;
             return i;
         }
         void grow() {
-            std::vector<GameObject*> old(std::max<size_t>(256, slots_.size() * 2), nullptr);
+            std::vector<Slot> old(std::max<size_t>(256, slots_.size() * 2));
             old.swap(slots_);
-            for (GameObject* o : old)
-                if (o) slots_[slotOf(o->parent(), o->name())] = o;
+            size_t mask = slots_.size() - 1;
+            for (const Slot& s : old)
+                if (s.obj) {
+                    size_t i = s.hash & mask;
+                    while (slots_[i].obj) i = (i + 1) & mask;
+                    slots_[i] = s;
+                }
         }
-        std::vector<GameObject*> slots_;
+        std::vector<Slot> slots_;
         size_t count_ = 0;
     };
 
@@ -157,24 +171,57 @@ private:
         return base.empty() ? std::string(whereName_) : base + "/" + std::string(whereName_);
     }
 
+    // An object description's values by key, read in one pass over its keys.
+    struct ObjectKeys {
+        const Json *name = nullptr, *tag = nullptr, *active = nullptr, *surviveLoads = nullptr,
+                   *position = nullptr, *rotation = nullptr, *scale = nullptr,
+                   *templ = nullptr, *components = nullptr, *children = nullptr;
+        const std::string* unknown = nullptr;  // the first key that is none of these
+
+        explicit ObjectKeys(const Json& objectJson) {
+            for (auto it = objectJson.begin(); it != objectJson.end(); ++it) {
+                const std::string& k = it.key();
+                if (const Json** slot = slotFor(k))
+                    *slot = &*it;
+                else if (k != "comment" && !unknown)
+                    unknown = &k;
+            }
+        }
+
+    private:
+        const Json** slotFor(const std::string& k) {
+            static constexpr std::pair<std::string_view, const Json* ObjectKeys::*> kKeys[] = {
+                {"name", &ObjectKeys::name},
+                {"tag", &ObjectKeys::tag},
+                {"active", &ObjectKeys::active},
+                {"surviveLoads", &ObjectKeys::surviveLoads},
+                {"position", &ObjectKeys::position},
+                {"rotation", &ObjectKeys::rotation},
+                {"scale", &ObjectKeys::scale},
+                {"template", &ObjectKeys::templ},
+                {"components", &ObjectKeys::components},
+                {"children", &ObjectKeys::children}};
+            for (auto& [key, member] : kKeys)
+                if (k.size() == key.size() && k == key) return &(this->*member);
+            return nullptr;
+        }
+    };
+
     GameObject* buildObject(const Json& objectJson, GameObject* parent) {
         field_.clear();
         at(parent);
         if (!objectJson.is_object()) fail("expected an object description");
-        static const std::set<std::string> keys = {
-            "name",  "tag",      "active",     "surviveLoads", "position", "rotation",
-            "scale", "template", "components", "children",     "comment"};
-        auto name = objectJson.find("name");
-        if (name == objectJson.end() || !name->is_string() || name->get<std::string>().empty())
+        ObjectKeys keys(objectJson);
+        const Json* name = keys.name;
+        if (!name || !name->is_string() || name->get_ref<const std::string&>().empty())
             fail("every object needs a non-empty \"name\"");
         const std::string& n = name->get_ref<const std::string&>();
         if (n.find('/') != std::string::npos) fail("object name \"" + n + "\" contains '/'");
         at(parent, n);
-        for (auto& [k, v] : objectJson.items())
-            if (!keys.count(k)) fail("unknown key \"" + k + "\"");
+        if (keys.unknown) fail("unknown key \"" + *keys.unknown + "\"");
 
         GameObject* o;
-        if (auto t = objectJson.find("template"); t != objectJson.end()) {
+        if (const Json* t = keys.templ) {
             field_ = "template";
             if (!t->is_string()) fail("expected a template path");
             TemplateRef tr = loadTemplate(t->get<std::string>());
@@ -191,10 +238,10 @@ private:
         }
         if (parent == buildParent_) orphans_.push_back(o);
         o->name_ = n;
-        readTransform(objectJson, o);
+        readTransform(keys, o);
         registerPath(o);
 
-        if (auto c = objectJson.find("components"); c != objectJson.end()) {
+        if (const Json* c = keys.components) {
             if (!c->is_array()) fail("\"components\" must be an array");
             o->components_.reserve(o->components_.size() + c->size());
             for (auto& componentJson : *c) {
@@ -205,8 +252,9 @@ private:
                     fail("component without a \"type\"");
                 const ComponentType* ct = registry().find(type->get<std::string>());
                 if (!ct) fail("unknown component \"" + type->get<std::string>() + "\"");
-                Component* comp = o->getComponent(ct->name);
-                if (!comp || !objectJson.contains("template")) {
+                // A template's copy takes the file's values into its own component.
+                Component* comp = keys.templ ? o->getComponent(ct->name) : nullptr;
+                if (!comp) {
                     auto fresh = ct->create();
                     comp = fresh.get();
                     comp->object_ = o;
@@ -216,7 +264,7 @@ private:
                 pendingFields_.push_back({o, comp, &componentJson});
             }
         }
-        if (auto ch = objectJson.find("children"); ch != objectJson.end()) {
+        if (const Json* ch = keys.children) {
             if (!ch->is_array()) fail("\"children\" must be an array");
             // Each level costs stack here and in the engine; real files use a handful.
             if (!ch->empty() && ++depth_ >= kMaxDepth)
@@ -246,11 +294,10 @@ private:
         }
     }
 
-    void readTransform(const Json& objectJson, GameObject* o) {
+    void readTransform(const ObjectKeys& keys, GameObject* o) {
         // limit: how far from 0 each axis may be (what the engine keeps at run time too).
-        auto vec = [&](const char* key, Vec3& out, float limit) {
-            auto it = objectJson.find(key);
-            if (it == objectJson.end()) return false;
+        auto vec = [&](const char* key, const Json* it, Vec3& out, float limit) {
+            if (!it) return false;
             field_ = key;
             if (it->is_array())
                 for (auto& x : *it)
@@ -264,24 +311,23 @@ private:
             field_.clear();
             return true;
         };
-        auto flag = [&](const char* key, bool& out) {
-            auto it = objectJson.find(key);
-            if (it == objectJson.end()) return;
+        auto flag = [&](const char* key, const Json* it, bool& out) {
+            if (!it) return;
             field_ = key;
             FieldCodec<bool>::load(out, *it, *this);
             field_.clear();
         };
-        if (auto it = objectJson.find("tag"); it != objectJson.end()) {
+        if (keys.tag) {
             field_ = "tag";
-            FieldCodec<std::string>::load(o->tag_, *it, *this);
+            FieldCodec<std::string>::load(o->tag_, *keys.tag, *this);
             field_.clear();
         }
-        flag("active", o->activeSelf_);
-        flag("surviveLoads", o->surviveLoads_);
-        vec("position", o->localPos_, GameObject::kMaxCoordinate);
+        flag("active", keys.active, o->activeSelf_);
+        flag("surviveLoads", keys.surviveLoads, o->surviveLoads_);
+        vec("position", keys.position, o->localPos_, GameObject::kMaxCoordinate);
         Vec3 euler(0);
-        if (vec("rotation", euler, 1e6f)) o->localRot_ = eulerToQuat(euler);
-        vec("scale", o->localScale_, GameObject::kMaxScale);
+        if (vec("rotation", keys.rotation, euler, 1e6f)) o->localRot_ = eulerToQuat(euler);
+        vec("scale", keys.scale, o->localScale_, GameObject::kMaxScale);
         o->moved();
     }
 
