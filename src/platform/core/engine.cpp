@@ -426,6 +426,23 @@ void Engine::destroy(GameObject* obj, float delay) {
     pendingDestroys_.push_back({obj, 0});
 }
 
+// Asks for the memory a pass over a torn-down hierarchy reaches next: the object 12 places
+// on, the list of components 8 on, the components 4 on. The objects of a scene lie scattered
+// in memory, and without this each pass waits for every one of them in turn.
+static void warmAhead(const std::vector<GameObject*>& all, size_t i, bool backwards) {
+    auto at = [&](size_t k) -> const GameObject* {
+        if (backwards) return i >= k ? all[i - k] : nullptr;
+        return i + k < all.size() ? all[i + k] : nullptr;
+    };
+    if (const GameObject* o = at(12)) {
+        __builtin_prefetch(o);
+        __builtin_prefetch(reinterpret_cast<const char*>(o) + 64);
+    }
+    if (const GameObject* o = at(8)) __builtin_prefetch(o->components().data());
+    if (const GameObject* o = at(4))
+        for (auto& c : o->components()) __builtin_prefetch(c.get());
+}
+
 void Engine::destroyNow(GameObject* obj) {
     SpareList<GameObject*> spare(spareObjects_);
     auto& all = spare.list;
@@ -435,7 +452,9 @@ void Engine::destroyNow(GameObject* obj) {
         all.push_back(o);
     });
     // Switch-off, then destruction handlers, parents before children.
-    for (auto* o : all) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        warmAhead(all, i, false);
+        GameObject* o = all[i];
         if (o->activeInHierarchy_) {
             o->activeInHierarchy_ = false;
             indexTag(o, false);
@@ -447,7 +466,9 @@ void Engine::destroyNow(GameObject* obj) {
                 }
         }
     }
-    for (auto* o : all) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        warmAhead(all, i, false);
+        GameObject* o = all[i];
         for (auto& c : o->components_) {
             stopRoutines(c.get());
             if (c->created_) guarded("destroy", [&] { c->onDestroy(); });
@@ -456,8 +477,9 @@ void Engine::destroyNow(GameObject* obj) {
     }
     auto& siblings = obj->parent_ ? obj->parent_->children_ : roots_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), obj), siblings.end());
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        GameObject* o = *it;
+    for (size_t i = all.size(); i-- > 0;) {
+        warmAhead(all, i, true);
+        GameObject* o = all[i];
         for (auto& c : o->components_) delist(c.get());
         Slot& s = slots_[o->index_];
         ++s.gen;

@@ -60,6 +60,10 @@ public:
         void* p = list.back();
         list.pop_back();
         unpoison(p, k * kGrain);
+        // The block handed out next is written soon after: ask for its first lines now.
+        if (!list.empty())
+            for (size_t at = 0; at < std::min<size_t>(k * kGrain, 256); at += 64)
+                __builtin_prefetch(static_cast<const char*>(list.back()) + at, 1);
         return p;
     }
     void give(void* p, size_t k) {
