@@ -79,6 +79,36 @@ TEST_F(Lifecycle, HandlesOfReusedSlotsStayDead) {
     EXPECT_EQ(fresh->name(), "fresh");
 }
 
+// Freed objects' and components' memory is handed to the next ones of their size: handles to
+// the old ones must still resolve to nothing, even where the very same memory holds a new one.
+TEST_F(Lifecycle, HandlesToPooledMemoryStayDeadWhenItIsReused) {
+    auto* o = engine.createObject("old");
+    engine.createObject("oldKid", o);
+    Probe* p = add(o);
+    frames(1);
+    const void* oldObject = o;
+    const void* oldProbe = p;
+    ObjectRef ro = o;
+    ComponentRef<Probe> rp = p;
+    engine.destroy(o);
+    frames(1);
+    auto* fresh = engine.createObject("fresh");
+    Probe* q = add(fresh);
+    ASSERT_EQ(static_cast<const void*>(fresh), oldObject) << "the freed block is reused";
+    ASSERT_EQ(static_cast<const void*>(q), oldProbe);
+    EXPECT_FALSE(ro);
+    EXPECT_EQ(ro.get(), nullptr);
+    EXPECT_FALSE(rp);
+    EXPECT_EQ(rp.get(), nullptr);
+    EXPECT_THROW(rp->value, MissingObjectError);
+    EXPECT_EQ(ComponentRef<Probe>(q).get(), q);
+    q->value = 3;
+    frames(1);
+    EXPECT_EQ(q->frames, 1);
+    EXPECT_EQ(fresh->childCount(), 0u);
+    EXPECT_EQ(fresh->name(), "fresh");
+}
+
 TEST_F(Lifecycle, DelayedDestroyCountsScaledTime) {
     ObjectRef o = engine.createObject("a");
     engine.destroy(o, 0.5f);
@@ -284,6 +314,61 @@ TEST_F(EngineFixture, BadDataFilesAreRefusedWithOneClearMessage) {
                 << "message: " << e.what() << "\nexpected: " << c.expect;
         }
         EXPECT_EQ(engine.objectCount(), before) << "nothing of a refused file stays: " << c.json;
+    }
+}
+
+// References name objects by path from the top of the file: objects of the file, objects a
+// template brought, children the file adds under a template's copy, roots after others.
+TEST_F(EngineFixture, ReferencePathsFindEveryObjectOfTheFile) {
+    load(R"({"objects": [
+        {"name": "a", "components": [{"type": "Probe", "target": "z/inner"}],
+         "children": [{"name": "b", "children": [{"name": "c"}]}]},
+        {"name": "p", "template": "pair", "children": [{"name": "extra"}],
+         "components": [{"type": "Probe", "target": "p/extra"}]},
+        {"name": "refs", "components": [{"type": "Probe", "target": "a/b/c"},
+                                        {"type": "Probe", "target": "p/inner"},
+                                        {"type": "Probe", "target": "a"}]},
+        {"name": "z", "template": "pair"}]})");
+    GameObject* a = engine.find("a");
+    GameObject* p = engine.find("p");
+    GameObject* refs = engine.find("refs");
+    ASSERT_TRUE(a && p && refs);
+    EXPECT_EQ(a->getComponent<Probe>()->target.get(), engine.find("z/inner"));
+    EXPECT_EQ(p->getComponent<Probe>()->target.get(), p->findChild("extra"));
+    EXPECT_EQ(p->findChild("inner")->getComponent<Probe>()->target.get(), p->findChild("inner"))
+        << "the template's own reference points into this copy";
+    const auto& c = refs->components();
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(static_cast<Probe&>(*c[0]).target.get(), engine.find("a/b/c"));
+    EXPECT_EQ(static_cast<Probe&>(*c[1]).target.get(), p->findChild("inner"));
+    EXPECT_EQ(static_cast<Probe&>(*c[2]).target.get(), a);
+
+    const BadFile cases[] = {
+        {R"({"objects": [{"name": "p", "template": "pair", "children": [{"name": "inner"}]}]})",
+         "object \"p/inner\": duplicate object path"},
+        {R"({"objects": [{"name": "a", "children": [{"name": "b"}, {"name": "b"}]}]})",
+         "object \"a/b\": duplicate object path"},
+        {R"({"objects": [{"name": "a", "children": [{"name": "b"}]},
+                         {"name": "r", "components": [{"type": "Probe", "target": "a//b"}]}]})",
+         "object \"r\": field \"target\": no object at path \"a//b\""},
+        {R"({"objects": [{"name": "a", "children": [{"name": "b"}]},
+                         {"name": "r", "components": [{"type": "Probe", "target": "b"}]}]})",
+         "no object at path \"b\""},
+        {R"({"objects": [{"name": "a", "children": [{"name": "b", "bad": 1}]}]})",
+         "object \"a/b\": unknown key \"bad\""},
+        {R"({"objects": [{"name": "a", "children": [{"name": "b/c"}]}]})",
+         "object \"a\": object name \"b/c\" contains '/'"},
+    };
+    for (auto& bad : cases) {
+        size_t before = engine.objectCount();
+        try {
+            load(bad.json);
+            ADD_FAILURE() << "accepted: " << bad.json;
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(bad.expect), std::string::npos)
+                << "message: " << e.what() << "\nexpected: " << bad.expect;
+        }
+        EXPECT_EQ(engine.objectCount(), before);
     }
 }
 

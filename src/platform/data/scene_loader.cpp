@@ -174,8 +174,8 @@ private:
     // An object description's values by key, read in one pass over its keys.
     struct ObjectKeys {
         const Json *name = nullptr, *tag = nullptr, *active = nullptr, *surviveLoads = nullptr,
-                   *position = nullptr, *rotation = nullptr, *scale = nullptr,
-                   *templ = nullptr, *components = nullptr, *children = nullptr;
+                   *position = nullptr, *rotation = nullptr, *scale = nullptr, *templ = nullptr,
+                   *components = nullptr, *children = nullptr;
         const std::string* unknown = nullptr;  // the first key that is none of these
 
         explicit ObjectKeys(const Json& objectJson) {
@@ -190,7 +190,7 @@ private:
 
     private:
         const Json** slotFor(const std::string& k) {
-            static constexpr std::pair<std::string_view, const Json* ObjectKeys::*> kKeys[] = {
+            static constexpr std::pair<std::string_view, const Json * ObjectKeys::*> kKeys[] = {
                 {"name", &ObjectKeys::name},
                 {"tag", &ObjectKeys::tag},
                 {"active", &ObjectKeys::active},
