@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/core/engine_access.hpp"
+
 namespace chomp {
 
 namespace fs = std::filesystem;
@@ -49,6 +51,15 @@ void Component::startRoutine(Routine r) {
 
 void Component::stopAllRoutines() {
     engine().stopRoutines(this);
+}
+
+void Component::stopFrameSteps() {
+    uint32_t& i = listIndex_[Engine::kFrame];
+    if (i == ~0u) return;
+    auto& l = engine().lists_[Engine::kFrame];
+    l.items[i] = nullptr;  // squeezed out with the destroyed ones' entries
+    ++l.nulls;
+    i = ~0u;
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -241,19 +252,51 @@ void Engine::queueMoved(GameObject* obj, uint8_t watchers) {
 }
 
 void Engine::indexTag(GameObject* obj, bool add) {
-    if (add)
-        tagIndex_[obj->tag_].add(obj->seq_, obj);
-    else {
+    if (add) {
+        TagList& l = tagIndex_[obj->tag_];
+        l.add(obj->seq_, obj);
+        if (l.places) places_.add(*l.places, obj);
+    } else {
         auto it = tagIndex_.find(obj->tag_);
-        if (it != tagIndex_.end()) it->second.remove(obj->seq_);
+        if (it == tagIndex_.end()) return;
+        it->second.remove(obj->seq_);
+        if (it->second.places) places_.remove(obj);
     }
 }
 
 void Engine::onTagChanged(GameObject* obj, const std::string& oldTag) {
     if (!obj->activeInHierarchy_) return;
     auto it = tagIndex_.find(oldTag);
-    if (it != tagIndex_.end()) it->second.remove(obj->seq_);
-    tagIndex_[obj->tag_].add(obj->seq_, obj);
+    if (it != tagIndex_.end()) {
+        it->second.remove(obj->seq_);
+        if (it->second.places) places_.remove(obj);
+    }
+    TagList& l = tagIndex_[obj->tag_];
+    l.add(obj->seq_, obj);
+    if (l.places) places_.add(*l.places, obj);
+}
+
+Places::Grid* Engine::placesOf(const std::string& tag) {
+    TagList& l = tagIndex_[tag];
+    if (!l.places) {
+        l.places = places_.newGrid();
+        for (auto& [seq, o] : l.items)
+            if (o) places_.add(*l.places, o);
+    }
+    places_.refresh(EngineAccess::takeMoved(*this, EngineAccess::kWatchPlaces));
+    return l.places;
+}
+
+std::vector<GameObject*> Engine::findWithTagNear(const std::string& tag, Vec3 centre,
+                                                 float radius) {
+    std::vector<GameObject*> out;
+    places_.near(*placesOf(tag), centre, radius, out);
+    return out;
+}
+
+GameObject* Engine::findNearestWithTag(const std::string& tag, Vec3 from,
+                                       const std::function<bool(GameObject&)>& accept) {
+    return places_.nearest(*placesOf(tag), from, accept);
 }
 
 GameObject* Engine::findWithTag(const std::string& tag) const {
