@@ -227,5 +227,32 @@ TEST(Places, TheFirstCreatedOfEquallyNearOnesWinsAcrossCells) {
     }
 }
 
+// Thousands of objects that come, move and go with no search in between are worked off on
+// the way, and the next search still finds the right one.
+TEST(Places, ObjectsThatComeAndGoWithNoSearchInBetween) {
+    Engine engine(EngineOptions{CHOMP_TEST_DATA});
+    auto any = [](GameObject&) { return true; };
+    EXPECT_EQ(engine.findNearestWithTag("a", Vec3(0), any), nullptr);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<GameObject*> made;
+        for (int i = 0; i < 3000; ++i) {
+            made.push_back(engine.createObject("o"));
+            made.back()->setTag("a");
+            made.back()->setPosition({float(i % 60) * 5, 0, float(i / 60) * 5});
+        }
+        for (GameObject* o : made) o->setPosition(o->position() + Vec3(1, 0, 0));
+        for (GameObject* o : made) engine.destroy(o);
+        engine.frame(0.02f);
+    }
+    GameObject* far = engine.createObject("far");
+    GameObject* near = engine.createObject("near");
+    far->setTag("a");
+    near->setTag("a");
+    far->setPosition({-300, 0, 0});
+    near->setPosition({40, 0, 40});
+    EXPECT_EQ(engine.findNearestWithTag("a", Vec3(0), any), near);
+    EXPECT_EQ(engine.findWithTagNear("a", Vec3(0), 60), (std::vector<GameObject*>{near}));
+}
+
 }  // namespace
 }  // namespace chomp::test

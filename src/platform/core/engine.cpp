@@ -255,7 +255,7 @@ void Engine::indexTag(GameObject* obj, bool add) {
     if (add) {
         TagList& l = tagIndex_[obj->tag_];
         l.add(obj->seq_, obj);
-        if (l.places) places_.add(*l.places, obj);
+        if (l.places) joinPlaces(*l.places, obj);
     } else {
         auto it = tagIndex_.find(obj->tag_);
         if (it == tagIndex_.end()) return;
@@ -273,7 +273,14 @@ void Engine::onTagChanged(GameObject* obj, const std::string& oldTag) {
     }
     TagList& l = tagIndex_[obj->tag_];
     l.add(obj->seq_, obj);
-    if (l.places) places_.add(*l.places, obj);
+    if (l.places) joinPlaces(*l.places, obj);
+}
+
+void Engine::joinPlaces(Places::Grid& g, GameObject* obj) {
+    places_.add(g, obj);
+    // Scenes that load again and again with no search in between: keep the notes few.
+    if (places_.backlogged(moved_[1].size()))
+        places_.refresh(EngineAccess::takeMoved(*this, EngineAccess::kWatchPlaces));
 }
 
 Places::Grid* Engine::placesOf(const std::string& tag) {

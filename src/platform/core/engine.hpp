@@ -227,6 +227,7 @@ private:
     void refreshActive(GameObject* obj, bool parentActive);
     void indexTag(GameObject* obj, bool add);
     Places::Grid* placesOf(const std::string& tag);
+    void joinPlaces(Places::Grid& g, GameObject* obj);
     GameObject* copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map);
     void finishCopy(GameObject* root, const RemapTable& map);
     struct CompList {

@@ -61,6 +61,8 @@ public:
             if (GameObject* o = r.get()) o->moveQueued_ &= uint8_t(~w);
         return out;
     }
+    // The object's slot: unique among live objects and small, for tables kept beside them.
+    static uint32_t slotOf(const GameObject& o) { return o.index_; }
     // Runs f for every component of the object (contact handlers).
     static void forEachComponent(Engine& e, GameObject* obj,
                                  const std::function<void(Component&)>& f) {

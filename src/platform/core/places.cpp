@@ -10,10 +10,11 @@
 namespace chomp {
 
 struct Places::Entry {
-    GameObject* obj;
-    Grid* grid;
+    GameObject* obj = nullptr;  // none: the slot's object is in no grid
+    uint64_t seq = 0;
+    Grid* grid = nullptr;
     int64_t cell = kUnplaced;
-    uint32_t slot = 0;  // in its cell's list
+    uint32_t at = 0;  // in its cell's list
 };
 
 struct Places::Grid {
@@ -52,27 +53,36 @@ Places::Grid* Places::newGrid() {
     return grids_.back().get();
 }
 
+Places::Entry* Places::entryOf(GameObject* o) {
+    uint32_t slot = EngineAccess::slotOf(*o);
+    if (slot >= entries_.size()) return nullptr;
+    Entry& e = entries_[slot];
+    return e.obj == o && e.seq == o->creationSeq() ? &e : nullptr;
+}
+
 void Places::add(Grid& g, GameObject* o) {
-    auto [it, fresh] = entries_.try_emplace(o->creationSeq(), Entry{o, &g});
-    if (!fresh) return;
+    if (entryOf(o)) return;
+    uint32_t slot = EngineAccess::slotOf(*o);
+    if (slot >= entries_.size()) entries_.resize(std::max<size_t>(slot + 1, entries_.size() * 2));
+    entries_[slot] = Entry{o, o->creationSeq(), &g};
+    ++members_;
     joined_.push_back(ObjectRef(o));
     EngineAccess::watchMoves(*o, EngineAccess::kWatchPlaces, true);
 }
 
 void Places::remove(GameObject* o) {
-    auto it = entries_.find(o->creationSeq());
-    if (it == entries_.end()) return;
-    if (it->second.cell != kUnplaced) takeOut(it->second);
-    entries_.erase(it);
+    Entry* e = entryOf(o);
+    if (!e) return;
+    if (e->cell != kUnplaced) takeOut(*e);
+    *e = Entry{};
+    --members_;
     EngineAccess::watchMoves(*o, EngineAccess::kWatchPlaces, false);
 }
 
 void Places::refresh(const std::vector<ObjectRef>& moved) {
     auto update = [&](const ObjectRef& r) {
-        GameObject* o = r.get();
-        if (!o) return;
-        auto it = entries_.find(o->creationSeq());
-        if (it != entries_.end()) place(it->second);
+        if (GameObject* o = r.get())
+            if (Entry* e = entryOf(o)) place(*e);
     };
     for (const ObjectRef& r : joined_) update(r);
     joined_.clear();
@@ -112,15 +122,15 @@ void Places::putIn(Entry& e, int64_t cell) {
         g.maxZ = std::max(g.maxZ, z);
     }
     e.cell = cell;
-    e.slot = uint32_t(l.size());
-    l.push_back({e.obj->creationSeq(), e.obj, &e});
+    e.at = uint32_t(l.size());
+    l.push_back({e.seq, e.obj, EngineAccess::slotOf(*e.obj)});
 }
 
 void Places::takeOut(Entry& e) {
     Grid& g = *e.grid;
     List& l = *listOf(g, e.cell);
-    l[e.slot] = l.back();
-    l[e.slot].entry->slot = e.slot;
+    l[e.at] = l.back();
+    entries_[l[e.at].slot].at = e.at;
     l.pop_back();
     if (l.empty() && e.cell != kFar) {
         g.cells.erase(e.cell);

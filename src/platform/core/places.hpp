@@ -43,6 +43,9 @@ public:
     // Places anew the objects that joined or moved (`moved`: the engine's list of watched
     // objects whose world transform changed) since the last search.
     void refresh(const std::vector<ObjectRef>& moved);
+    // Whether the notes waiting for the next search (with `moved` more on the engine's list)
+    // are so many against the objects kept that they should be worked off without one.
+    bool backlogged(size_t moved) const { return joined_.size() + moved > 2 * members_ + 4096; }
 
     // Appends to `out`, in creation order, every object of the grid whose ground distance from
     // `centre` (x and z only) is below |radius|, and perhaps some a little further: callers
@@ -60,7 +63,7 @@ private:
     struct Item {
         uint64_t seq;
         GameObject* obj;
-        Entry* entry;
+        uint32_t slot;  // the object's, where its entry is
     };
     using List = std::vector<Item>;
     static constexpr int64_t kUnplaced = INT64_MIN, kFar = INT64_MIN + 1;
@@ -74,8 +77,10 @@ private:
     void forEachItem(const Grid& g, F&& f) const;
 
     std::vector<std::unique_ptr<Grid>> grids_;
-    std::unordered_map<uint64_t, Entry> entries_;  // by creation sequence
-    std::vector<ObjectRef> joined_;                // not placed yet
+    Entry* entryOf(GameObject* o);
+    std::vector<Entry> entries_;     // by the objects' slots
+    std::vector<ObjectRef> joined_;  // not placed yet
+    size_t members_ = 0;
 };
 
 }  // namespace chomp
