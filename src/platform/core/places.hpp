@@ -23,8 +23,9 @@ namespace chomp {
 
 class Places {
 public:
-    // A city's streets are some 400 units across and its props a few units apart: a cell
-    // holds a few dozen of them, and a search round a creature looks at a few cells.
+    // A city's edible objects stand within some 200 units, about eleven to a used cell of
+    // this size, and a search round a creature looks at a few cells. A power of two, so that
+    // which cell a float position falls in is worked out exactly.
     static constexpr double kCell = 32.0;
     static constexpr double kFarLimit = 1e6;
 
