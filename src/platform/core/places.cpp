@@ -244,4 +244,36 @@ GameObject* Places::nearest(const Grid& g, Vec3 from,
     return best;
 }
 
+// ---- The engine's part: which tags have places, and when they are brought up to date ----
+
+void Engine::joinPlaces(Places::Grid& g, GameObject* obj) {
+    places_.add(g, obj);
+    // Scenes that load again and again with no search in between: keep the notes few.
+    if (places_.backlogged(moved_[1].size()))
+        places_.refresh(EngineAccess::takeMoved(*this, EngineAccess::kWatchPlaces));
+}
+
+Places::Grid* Engine::placesOf(const std::string& tag) {
+    TagList& l = tagIndex_[tag];
+    if (!l.places) {
+        l.places = places_.newGrid();
+        for (auto& [seq, o] : l.items)
+            if (o) places_.add(*l.places, o);
+    }
+    places_.refresh(EngineAccess::takeMoved(*this, EngineAccess::kWatchPlaces));
+    return l.places;
+}
+
+std::vector<GameObject*> Engine::findWithTagNear(const std::string& tag, Vec3 centre,
+                                                 float radius) {
+    std::vector<GameObject*> out;
+    places_.near(*placesOf(tag), centre, radius, out);
+    return out;
+}
+
+GameObject* Engine::findNearestWithTag(const std::string& tag, Vec3 from,
+                                       const std::function<bool(GameObject&)>& accept) {
+    return places_.nearest(*placesOf(tag), from, accept);
+}
+
 }  // namespace chomp
