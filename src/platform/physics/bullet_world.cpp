@@ -95,12 +95,25 @@ void swapRemove(std::vector<T*>& v, T* item, size_t T::*index) {
     v.pop_back();
 }
 
-// Sorts woken items into the order of the system's lists, which is the order a pass over
-// every shape or body took: Bullet's results depend on the order objects are updated in.
+// Sorts into the order of the system's lists, which is the order a pass over every shape
+// or body took: Bullet's results depend on the order objects are updated in.
 template <class T>
 void sortByWorldIndex(std::vector<T*>& v) {
     auto before = [](const T* x, const T* y) { return x->worldIndex < y->worldIndex; };
     if (!std::is_sorted(v.begin(), v.end(), before)) std::sort(v.begin(), v.end(), before);
+}
+
+// Takes the woken items still in the simulation, in that order (by their list index, so
+// that sorting reads no item).
+template <class T>
+void takeWoken(std::vector<T*>& woken, std::vector<std::pair<size_t, T*>>& out) {
+    out.clear();
+    for (T* x : woken) {
+        x->woken = false;
+        if (x->inWorld) out.emplace_back(x->worldIndex, x);
+    }
+    woken.clear();
+    std::sort(out.begin(), out.end());
 }
 
 // Ray against an axis-aligned box: the stretch [t0, t1] of the ray inside it.
@@ -553,12 +566,8 @@ void PhysicsSystem::Impl::syncWoken(Engine& e) {
             for (auto& comp : o->components())
                 if (isCollider(*comp))
                     if (auto* c = static_cast<Collider&>(*comp).impl) wake(*c);
-    shapesToSync.clear();
-    shapesToSync.swap(wokenShapes);
-    for (auto* c : shapesToSync) c->woken = false;
-    std::erase_if(shapesToSync, [](const Collider::Impl* c) { return !c->inWorld; });
-    sortByWorldIndex(shapesToSync);
-    for (auto* c : shapesToSync) {
+    takeWoken(wokenShapes, shapesToSync);
+    for (auto [index, c] : shapesToSync) {
         sync(*c);
         // A pose or size that is not a number never equals itself: such a shape is synced
         // again every step, as it would be if nothing slept.
@@ -696,12 +705,8 @@ void PhysicsSystem::Impl::simulate(Engine& e, float dt) {
 
     // Bodies whose fields changed: simulated or not. A body's shapes change their group with
     // it.
-    bodiesToCheck.clear();
-    bodiesToCheck.swap(wokenBodies);
-    for (auto* b : bodiesToCheck) b->woken = false;
-    std::erase_if(bodiesToCheck, [](const Rigidbody::Impl* b) { return !b->inWorld; });
-    sortByWorldIndex(bodiesToCheck);
-    for (auto* b : bodiesToCheck) {
+    takeWoken(wokenBodies, bodiesToCheck);
+    for (auto [index, b] : bodiesToCheck) {
         bool was = b->simulated;
         b->simulated = simulatedBody(*b->owner);
         if (!b->simulated) {

@@ -200,8 +200,10 @@ struct PhysicsSystem::Impl {
     std::vector<Collider::Impl*> allColliders;
     std::vector<Rigidbody::Impl*> bodies;  // in the simulation
     std::vector<Rigidbody::Impl*> allBodies;
-    std::vector<Collider::Impl*> wokenShapes, shapesToSync;
-    std::vector<Rigidbody::Impl*> wokenBodies, bodiesToCheck;
+    std::vector<Collider::Impl*> wokenShapes;
+    std::vector<Rigidbody::Impl*> wokenBodies;
+    std::vector<std::pair<size_t, Collider::Impl*>> shapesToSync;  // scratch of each step
+    std::vector<std::pair<size_t, Rigidbody::Impl*>> bodiesToCheck;
     std::vector<Rigidbody::Impl*> simulatedList;  // in `bodies` order once a step has sorted it
     std::vector<ObjectRef> movedObjects;
     Vec3 gravity{0, -9.81f, 0};
