@@ -76,7 +76,8 @@ bool simulatedBody(const Rigidbody& r) {
 }
 
 float massOf(const Rigidbody& r) {
-    return (r.mass > 0 && std::isfinite(r.mass)) ? r.mass : kMinMass;
+    float m = r.mass;
+    return (m > 0 && std::isfinite(m)) ? m : kMinMass;
 }
 
 Rigidbody::Impl* findBody(GameObject* o) {
