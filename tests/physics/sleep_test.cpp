@@ -183,22 +183,26 @@ TEST_F(Sleep, RaysSeeTheFieldsOfASleepingShapeFromTheNextStep) {
     EXPECT_FLOAT_EQ(distanceFromTheRight(*physics), -1) << "rays skip triggers";
 }
 
-TEST_F(Sleep, AShapeEditedAndDestroyedByAContactHandlerLeavesNothingBehind) {
+TEST_F(Sleep, ShapesEditedAndSomeDestroyedByAContactHandler) {
+    GameObject* wall = object("Wall", Vec3(10, 0, 2.5f));
+    box(wall, Vec3(40, 1, 1), false);  // its face at z = 2, two away from the balls' edges
+    std::vector<GameObject*> balls;
+    for (const char* name : {"A", "B", "C", "D"})
+        balls.push_back(triggerBall(name, Vec3(5.0f * float(balls.size() + 1), 0, 0)));
     build(true);
-    ball->getComponent<Recorder>()->react = [&](Recorder& r, Collider&, const std::string&) {
-        r.gameObject().getComponent<SphereCollider>()->radius = 5;
-        engine.destroy(&r.gameObject());
+    ball->getComponent<Recorder>()->react = [&](Recorder&, Collider&, const std::string& kind) {
+        if (kind != "begin") return;
+        for (GameObject* o : balls) o->getComponent<SphereCollider>()->radius = 3;
+        engine.destroy(balls[0]);
+        engine.destroy(balls[2]);
+        engine.destroy(ball);
     };
     step();
     EXPECT_EQ(changes(), kBegin);
-    step(3);
-    EXPECT_EQ(changes(), Lines{}) << "it left silently";
-    EXPECT_EQ(physics->shapeCount(), 1u);
-    crate->setPosition(Vec3(0, 0, 0));
+    EXPECT_EQ(physics->shapeCount(), 4u) << "the wall, the crate, B and D";
     step();
-    auto hit = physics->raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), true);
-    ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->object, crate);
+    EXPECT_EQ(changes(), (Lines{"B:begin:Wall", "D:begin:Wall"}))
+        << "the edits of those left are seen; the destroyed ones left silently";
 }
 
 TEST_F(Sleep, AShapeLeftByItsSimulatedBodyIsAnObstacleAgain) {
