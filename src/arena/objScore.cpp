@@ -52,7 +52,12 @@ void objScore::pickWanderTarget() {
 
 void objScore::onFrame() {
     GameObject& self = gameObject();
-    if (!isWanderer(self.name())) return;
+    if (!isWanderer(self.name())) {
+        // A name is settled before the object's first frame step (a spawner only adds a
+        // number to a copy's name, which makes no wanderer of a prop): a prop never wanders.
+        stopFrameSteps();
+        return;
+    }
     self.setPosition(moveTowards(self.position(), endStart, kWanderStep));
     if (distance(self.position(), endStart) < kWanderStep) pickWanderTarget();
 }

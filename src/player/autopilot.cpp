@@ -74,7 +74,8 @@ void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl&
 
     // Gunmen it cannot eat yet: targets in their range are worth less, and the creature
     // keeps out of it on the way.
-    std::vector<GameObject*> objs = e.findAllWithTag("obj");
+    // Only what may be in sight, still in creation order: the tests below pick from it.
+    std::vector<GameObject*> objs = e.findWithTagNear("obj", me, seen);
     guns_.clear();
     for (GameObject* o : objs) {
         auto* edible = o->getComponent<objScore>();

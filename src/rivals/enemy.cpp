@@ -1,7 +1,6 @@
 #include "rivals/enemy.hpp"
 
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "arena/objScore.hpp"
@@ -195,18 +194,15 @@ void enemy::chase() {
 
 GameObject* enemy::FindClosestEnemy() {
     if (GameObject* t = objToGet.get(); t && t->activeInHierarchy()) return t;
-    Vec3 me = gameObject().position();
-    float best = std::numeric_limits<float>::infinity();
-    for (GameObject* o : engine().findAllWithTag("obj")) {
-        float d2 = sqrLength(o->position() - me);
-        if (!(d2 < best)) continue;
-        auto* edible = o->getComponent<objScore>();
-        if (!edible) continue;  // tagged by hand, without a level: not food
-        if (edible->objLevel > scoreLevel) continue;
-        if (contains(o->name(), "LoCot")) continue;  // bunkers and the gunmen inside them
-        best = d2;
-        closest = o;
-    }
+    // The least squared distance wins; of equally near objects, the first created.
+    GameObject* found =
+        engine().findNearestWithTag("obj", gameObject().position(), [&](GameObject& o) {
+            auto* edible = o.getComponent<objScore>();
+            return edible != nullptr  // tagged by hand, without a level: not food
+                   && edible->objLevel <= scoreLevel &&
+                   !contains(o.name(), "LoCot");  // bunkers and the gunmen inside them
+        });
+    if (found) closest = found;
     return closest.get();
 }
 

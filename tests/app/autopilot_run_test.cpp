@@ -9,9 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "store/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
+using chomp::test::TempDir;
 using nlohmann::json;
 
 struct Dump {
@@ -68,8 +71,8 @@ struct Dump {
 
 // A match at the saved stage `stage` (none saved when negative).
 Dump play(const std::string& args, int stage = -1, int seed = 7) {
-    char tmpl[] = "/tmp/chomp-run-XXXXXX";
-    fs::path dir = mkdtemp(tmpl);
+    TempDir temp("chomp-run");
+    const fs::path dir = temp.path;
     fs::path file = dir / "state.json";
     if (stage >= 0) {
         std::string set = std::string(CHOMP_BINARY) + " prefs set-int CurrentLevel " +
@@ -85,7 +88,6 @@ Dump play(const std::string& args, int stage = -1, int seed = 7) {
     Dump d;
     std::ifstream in(file);
     if (in) d.doc = json::parse(in);
-    fs::remove_all(dir);
     return d;
 }
 

@@ -10,9 +10,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "store/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
+using chomp::test::TempDir;
 
 struct Outcome {
     int status;
@@ -35,12 +38,8 @@ Outcome chomp(const std::string& args) {
 }
 
 struct Cli : ::testing::Test {
-    fs::path dir;
-    Cli() {
-        char tmpl[] = "/tmp/chomp-cli-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    ~Cli() override { fs::remove_all(dir); }
+    TempDir temp{"chomp-cli"};
+    fs::path dir = temp.path;
     std::string data() const { return " --data-dir " + dir.string(); }
 };
 

@@ -11,18 +11,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "store/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
+using chomp::test::TempDir;
 using nlohmann::json;
 
 struct Flow : ::testing::Test {
-    fs::path dir;
-    Flow() {
-        char tmpl[] = "/tmp/chomp-flow-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    ~Flow() override { fs::remove_all(dir); }
+    TempDir temp{"chomp-flow"};
+    fs::path dir = temp.path;
     int runs = 0;
     void prefs(const std::string& args, const std::string& data) {
         std::string cmd = std::string(CHOMP_BINARY) + " prefs " + args + " --data-dir " +

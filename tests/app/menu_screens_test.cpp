@@ -9,10 +9,12 @@
 #include <string>
 
 #include "platform/render/picture_io.hpp"
+#include "store/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using chomp::test::TempDir;
 
 struct Rgb {
     int r, g, b;
@@ -31,15 +33,13 @@ double share(const chomp::Picture& p, int x0, int y0, int x1, int y1, F f) {
 }
 
 struct MenuScreens : ::testing::Test {
-    fs::path dir, keep;
+    TempDir temp{"chomp-menushot"};
+    fs::path dir = temp.path, keep;
     MenuScreens() {
-        char tmpl[] = "/tmp/chomp-menushot-XXXXXX";
-        dir = mkdtemp(tmpl);
         const char* k = std::getenv("CHOMP_SHOTS");
         keep = k ? fs::path(k) : dir;
         fs::create_directories(keep);
     }
-    ~MenuScreens() override { fs::remove_all(dir); }
 
     std::shared_ptr<chomp::Picture> shot(const std::string& name, const std::string& args) {
         fs::path png = keep / (name + ".png");

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "platform/render/picture_io.hpp"
+#include "store/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using chomp::test::TempDir;
 
 struct Rgb {
     int r, g, b;
@@ -32,8 +34,8 @@ double share(const chomp::Picture& p, int x0, int y0, int x1, int y1, F f) {
 }
 
 TEST(Screenshot, DemoSceneShowsSkyGroundWidgetsAndText) {
-    char tmpl[] = "/tmp/chomp-shot-XXXXXX";
-    fs::path dir = mkdtemp(tmpl);
+    TempDir temp("chomp-shot");
+    const fs::path dir = temp.path;
     fs::path png = dir / "demo.png";
     std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
                       std::string(CHOMP_BINARY) +
@@ -63,7 +65,6 @@ TEST(Screenshot, DemoSceneShowsSkyGroundWidgetsAndText) {
             colours.insert((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
         }
     EXPECT_GT(colours.size(), 200u);
-    fs::remove_all(dir);
 }
 
 }  // namespace

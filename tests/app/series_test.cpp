@@ -11,18 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "store/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
+using chomp::test::TempDir;
 using nlohmann::json;
 
 struct Series : ::testing::Test {
-    fs::path dir;
-    Series() {
-        char tmpl[] = "/tmp/chomp-series-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    ~Series() override { fs::remove_all(dir); }
+    TempDir temp{"chomp-series"};
+    fs::path dir = temp.path;
 
     int run(const std::string& args, std::string& out) {
         std::string cmd = std::string(CHOMP_BINARY) + " --headless --data-dir " +

@@ -12,6 +12,8 @@
 #include <functional>
 #include <iterator>
 
+#include "store/temp_dir.hpp"
+
 namespace chomp::test {
 namespace {
 
@@ -53,8 +55,8 @@ TEST(WholeFiles, AFailedWriteLeavesNoPartialFile) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        char tmpl[] = "/tmp/chomp-files-XXXXXX";
-        const fs::path dir = mkdtemp(tmpl);
+        TempDir temp("chomp-files");
+        const fs::path dir = temp.path;
         const fs::path target = c.prepare(dir);
         const bool hadFile = fs::is_regular_file(target);
         const std::string before = hadFile ? contentsOf(target) : "";
@@ -83,7 +85,6 @@ TEST(WholeFiles, AFailedWriteLeavesNoPartialFile) {
             EXPECT_FALSE(fs::is_regular_file(target));
         for (auto& e : fs::recursive_directory_iterator(dir))
             EXPECT_EQ(e.path().filename().string().find(".partial"), std::string::npos) << e.path();
-        fs::remove_all(dir);
     }
 }
 

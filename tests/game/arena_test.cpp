@@ -96,8 +96,9 @@ TEST_F(Arena, CreationTagsEveryKindAndLocksOnlyWhatStands) {
         ASSERT_EQ(body != nullptr, r.hasBody);
         if (body) {
             EXPECT_FLOAT_EQ(body->mass, r.mass);
-            for (bool f : {body->freezePositionX, body->freezePositionY, body->freezePositionZ,
-                           body->freezeRotationX, body->freezeRotationY, body->freezeRotationZ})
+            for (bool f : std::initializer_list<bool>{body->freezePositionX, body->freezePositionY,
+                                                      body->freezePositionZ, body->freezeRotationX,
+                                                      body->freezeRotationY, body->freezeRotationZ})
                 EXPECT_EQ(f, r.frozen);
         }
         EXPECT_EQ(objScore::isWanderer(o->name()), r.wanders);

@@ -7,18 +7,19 @@
 #include <fstream>
 
 #include "app/harness.hpp"
+#include "store/temp_dir.hpp"
 
 namespace chomp {
 namespace {
 
 namespace fs = std::filesystem;
+using chomp::test::TempDir;
 
 // The real assets, linked into a temporary folder, with one template replaced.
 struct AssetsWithOneBroken {
-    fs::path root;
+    TempDir temp{"chomp-play-templates"};
+    fs::path root = temp.path;
     AssetsWithOneBroken(const std::string& templatePath, const std::string& text) {
-        char tmpl[] = "/tmp/chomp-play-templates-XXXXXX";
-        root = mkdtemp(tmpl);
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "resources");
         const fs::path real = fs::path(CHOMP_SOURCE_ASSETS) / "resources";
@@ -27,7 +28,6 @@ struct AssetsWithOneBroken {
                 fs::create_symlink(e.path(), root / "resources" / e.path().filename());
         std::ofstream(root / "resources" / (templatePath + ".json")) << text;
     }
-    ~AssetsWithOneBroken() { fs::remove_all(root); }
 };
 
 HarnessOptions at(const fs::path& root) {

@@ -17,11 +17,13 @@
 #include "services/GoogleAdsController.hpp"
 #include "services/NotificationManager.hpp"
 #include "state_of.hpp"
+#include "store/temp_dir.hpp"
 
 namespace chomp {
 namespace {
 
 namespace fs = std::filesystem;
+using chomp::test::TempDir;
 
 const std::string kMatchAssets = std::string(CHOMP_TEST_DATA) + "/game/match_assets";
 const std::string kNotReady = "Google Ads: Interstitial is not ready yet.";
@@ -389,9 +391,11 @@ TEST_F(Cloud, ASuccessfulFetchLogsItsThreeLinesInOrderWithTheFetchTime) {
     writeFile(data() / "remote_config.json",
               R"({"config_test_string": "from afar", "config_test_int": 42,
                   "config_test_float": 2.5, "config_test_bool": true})");
+    // The fetch time is logged to the second: start on a whole one, so that the few frames
+    // until the fetch is done never cross into the next.
+    h.clock.set(std::chrono::floor<std::chrono::seconds>(h.clock.now()));
     loadFirebase();
     settle(3);
-    // The fetch completed in the frame after the one that started it.
     const std::string when = formatDateTime(h.clock.now());
     EXPECT_EQ(fetchLines(), (std::vector<std::string>{
                                 "RemoteConfig configured and ready!", "Fetching data...",
@@ -580,8 +584,8 @@ TEST_F(Reminder, EachLoadSchedulesOneReminderFourHoursLaterOnTheHighChannel) {
 }
 
 TEST(ReminderStartUp, OnePastItsTimeAtStartUpIsDroppedWithOneLine) {
-    char tmpl[] = "/tmp/chomp-reminder-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    TempDir temp("chomp-reminder");
+    const std::string dir = temp.str();
     {
         Harness h(Services::options({}, dir));
         auto& n = servicesOf(h.engine)->notifications();
@@ -604,8 +608,6 @@ TEST(ReminderStartUp, OnePastItsTimeAtStartUpIsDroppedWithOneLine) {
         h.frames(1);
         EXPECT_FALSE(h.log.contains("Notifications: \"ZZZZZZ!\" Your shark is very hungry !!!"));
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

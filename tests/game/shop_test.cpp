@@ -14,18 +14,20 @@
 #include "frontend/TouchController.hpp"
 #include "match/gameManage.hpp"
 #include "platform/ui/ui.hpp"
+#include "store/temp_dir.hpp"
 
 namespace chomp {
 namespace {
 
 namespace fs = std::filesystem;
+using chomp::test::TempDir;
 
 // The real shop scene and resources beside a bare "main", so the way back can be followed
-// whatever the menu holds.
+// whatever the menu holds. Made once a run and removed at its end.
 std::string shopAssets() {
+    static TempDir temp("chomp-shop-assets");
     static std::string dir = [] {
-        fs::path d =
-            fs::temp_directory_path() / ("chomp-shop-assets-" + std::to_string(::getpid()));
+        const fs::path& d = temp.path;
         fs::create_directories(d / "scenes");
         fs::path real = CHOMP_SOURCE_ASSETS;
         std::error_code ec;

@@ -13,23 +13,13 @@
 #include "platform/services/services.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/ui.hpp"
+#include "store/temp_dir.hpp"
 
 namespace chomp {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    TempDir() {
-        char tmpl[] = "/tmp/chomp-services-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
-};
+using chomp::test::TempDir;
 
 // ---- Threads -----------------------------------------------------------------------------
 
@@ -139,16 +129,16 @@ TEST(RemoteValues, ReadAsEachType) {
 }
 
 TEST(Settings, FileThenEnvironmentAndEachBadValueGetsOneLine) {
-    TempDir dir;
+    TempDir dir("chomp-services");
     Log log;
     log.setEcho(false);
-    EXPECT_EQ(readServiceSettings(dir.path, log).adLoadDelay, ServiceSettings{}.adLoadDelay);
+    EXPECT_EQ(readServiceSettings(dir.str(), log).adLoadDelay, ServiceSettings{}.adLoadDelay);
     EXPECT_TRUE(log.lines().empty()) << "no file: the defaults, silently";
 
     std::ofstream(fs::path(dir.path) / "services.json")
         << R"({"adLoadDelay": 0.1, "adLoadFails": "yes", "fetchesPerHour": 2,
                "dependencyStatus": "Unavailable", "colour": 3})";
-    ServiceSettings s = readServiceSettings(dir.path, log);
+    ServiceSettings s = readServiceSettings(dir.str(), log);
     EXPECT_DOUBLE_EQ(s.adLoadDelay, 0.1);
     EXPECT_FALSE(s.adLoadFails);
     EXPECT_EQ(s.fetchesPerHour, 2);
@@ -157,7 +147,7 @@ TEST(Settings, FileThenEnvironmentAndEachBadValueGetsOneLine) {
 
     ::setenv("CHOMP_ADS_FAIL", "1", 1);
     ::setenv("CHOMP_DEPENDENCY_STATUS", "UnavailableUpdating", 1);
-    s = readServiceSettings(dir.path, log);
+    s = readServiceSettings(dir.str(), log);
     ::unsetenv("CHOMP_ADS_FAIL");
     ::unsetenv("CHOMP_DEPENDENCY_STATUS");
     EXPECT_TRUE(s.adLoadFails);
@@ -165,7 +155,7 @@ TEST(Settings, FileThenEnvironmentAndEachBadValueGetsOneLine) {
 
     std::ofstream(fs::path(dir.path) / "services.json") << "{broken";
     log.clear();
-    s = readServiceSettings(dir.path, log);
+    s = readServiceSettings(dir.str(), log);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
 }
@@ -173,10 +163,10 @@ TEST(Settings, FileThenEnvironmentAndEachBadValueGetsOneLine) {
 // ---- Local clients on an engine ----------------------------------------------------------
 
 struct Clients : ::testing::Test {
-    TempDir dir;
+    TempDir dir{"chomp-services"};
     Log log;
     DrivenClock clock;
-    std::unique_ptr<Store> store = openSqliteStore(dir.path + "/prefs.db", log);
+    std::unique_ptr<Store> store = openSqliteStore(dir.file("prefs.db"), log);
     std::unique_ptr<Engine> engine = makeEngine();
     std::unique_ptr<Engine> makeEngine() {
         static bool registered = false;
@@ -193,7 +183,7 @@ struct Clients : ::testing::Test {
         e->addSystem(std::make_unique<InputSystem>());
         e->addSystem(std::make_unique<UiSystem>());
         ServiceSettings s;
-        s.dataDir = dir.path;
+        s.dataDir = dir.str();
         s.adInitDelay = s.adLoadDelay = 0;
         addLocalServices(*e, s);
         return e;

@@ -11,9 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "store/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
+using chomp::test::TempDir;
 
 std::string contents(const fs::path& f) {
     std::ifstream in(f, std::ios::binary);
@@ -23,9 +26,8 @@ std::string contents(const fs::path& f) {
 }
 
 TEST(GeneratedAssets, RegeneratingReproducesTheCommittedFiles) {
-    std::string dir = (fs::temp_directory_path() / "chomp-generated-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(dir.data()));
-    const fs::path out = dir;
+    TempDir temp("chomp-generated");
+    const fs::path out = temp.path;
     for (const char* tool : {"gen_arena", "gen_sounds", "gen_pictures", "gen_menus", "gen_shop"}) {
         std::string cmd = std::string("'") + CHOMP_TOOLS_DIR + "/" + tool + "' '" + out.string() +
                           "' > /dev/null";
@@ -48,7 +50,6 @@ TEST(GeneratedAssets, RegeneratingReproducesTheCommittedFiles) {
         for (auto& e : fs::directory_iterator(committed / f))
             EXPECT_TRUE(written.count(fs::relative(e.path(), committed)))
                 << fs::relative(e.path(), committed) << " is left over: no generator writes it";
-    fs::remove_all(out);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/render/picture_io.hpp"
 #include "platform/ui/nine_slice.hpp"
+#include "store/temp_dir.hpp"
 #include "ui_fixture.hpp"
 
 namespace chomp::test {
@@ -38,10 +39,9 @@ TEST(NineSlice, CornersKeepTheirSizeAtAnySizeAndShrinkOnlyWhenTheyMust) {
 }
 
 struct Sliced : UiFixture {
-    fs::path assets;
+    TempDir temp{"chomp-slice"};
+    fs::path assets = temp.path;
     Sliced() {
-        char tmpl[] = "/tmp/chomp-slice-XXXXXX";
-        assets = mkdtemp(tmpl);
         fs::create_directories(assets / "resources" / "ui");
         std::vector<uint8_t> px(64 * 64 * 4, 255);
         for (const char* name : {"good", "bad", "huge"})
@@ -50,10 +50,6 @@ struct Sliced : UiFixture {
         write("good", R"({"border": [20, 20, 20, 20]})");
         write("bad", R"({"border": [20, 20, 20]})");
         write("huge", R"({"border": [40, 40, 0, 0]})");
-    }
-    ~Sliced() override {
-        std::error_code ec;
-        fs::remove_all(assets, ec);
     }
     void write(const std::string& name, const std::string& json) {
         std::ofstream(assets / "resources" / "ui" / (name + ".slice.json")) << json;

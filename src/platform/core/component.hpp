@@ -54,6 +54,10 @@ public:
     // first wait; they end when this component is destroyed or switched off.
     void startRoutine(Routine r);
     void stopAllRoutines();
+    // For a component that knows it needs no frame step ever again: it leaves the engine's
+    // frame-step list for good (switching it off and on does not bring it back; a copy of it
+    // steps as usual). Its other steps, contacts and routines go on as before.
+    void stopFrameSteps();
 
     // Handlers. The defaults do nothing.
     virtual void onCreate() {}

@@ -51,6 +51,15 @@ void Component::stopAllRoutines() {
     engine().stopRoutines(this);
 }
 
+void Component::stopFrameSteps() {
+    uint32_t& i = listIndex_[Engine::kFrame];
+    if (i == ~0u) return;
+    auto& l = engine().lists_[Engine::kFrame];
+    l.items[i] = nullptr;  // squeezed out with the destroyed ones' entries
+    ++l.nulls;
+    i = ~0u;
+}
+
 void Routine::promise_type::unhandled_exception() {
     try {
         throw;
@@ -283,17 +292,26 @@ void Engine::queueMoved(GameObject* obj, uint8_t watchers) {
 }
 
 void Engine::indexTag(GameObject* obj, bool add) {
-    if (add)
-        tagList(obj->tag_).add(obj->seq_, obj);
-    else
-        tagList(obj->tag_).remove(obj->seq_);
+    TagList& l = tagList(obj->tag_);
+    if (add) {
+        l.add(obj->seq_, obj);
+        if (l.places) joinPlaces(*l.places, obj);
+    } else {
+        l.remove(obj->seq_);
+        if (l.places) places_.remove(obj);
+    }
 }
 
 void Engine::onTagChanged(GameObject* obj, const std::string& oldTag) {
     if (!obj->activeInHierarchy_) return;
     auto it = tagIndex_.find(oldTag);
-    if (it != tagIndex_.end()) it->second.remove(obj->seq_);
-    tagIndex_[obj->tag_].add(obj->seq_, obj);
+    if (it != tagIndex_.end()) {
+        it->second.remove(obj->seq_);
+        if (it->second.places) places_.remove(obj);
+    }
+    TagList& l = tagIndex_[obj->tag_];
+    l.add(obj->seq_, obj);
+    if (l.places) joinPlaces(*l.places, obj);
 }
 
 GameObject* Engine::findWithTag(const std::string& tag) const {

@@ -24,6 +24,7 @@
 #include "platform/core/coroutine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/object.hpp"
+#include "platform/core/places.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/time.hpp"
 
@@ -111,6 +112,18 @@ public:
     GameObject* findWithTag(const std::string& tag) const;
     std::vector<GameObject*> findAllWithTag(const std::string& tag) const;
     size_t countWithTag(const std::string& tag) const;
+    // Searches round a point that cost what is near it rather than what has the tag (the
+    // engine keeps the places of a tag's active objects from the first such search on).
+    // In creation order: every active object with the tag whose ground distance from `centre`
+    // (x and z) is below |radius|, and perhaps some a little further, which callers that need
+    // the exact circle test themselves.
+    std::vector<GameObject*> findWithTagNear(const std::string& tag, Vec3 centre, float radius);
+    // The active object with the tag nearest to `from` (by the float squared distance
+    // sqrLength(o->position() - from)) that `accept` takes: of equally near ones the first
+    // created, as a scan of findAllWithTag keeping only strictly nearer ones would find; one
+    // at a distance that is not a number or is infinite never. `accept` only looks.
+    GameObject* findNearestWithTag(const std::string& tag, Vec3 from,
+                                   const std::function<bool(GameObject&)>& accept);
     // First active root object (or object path "a/b") with that name.
     GameObject* find(const std::string& nameOrPath) const;
     std::vector<GameObject*> roots() const;  // of the scene, in creation order
@@ -214,6 +227,8 @@ private:
     void resumeRoutine(std::coroutine_handle<Routine::promise_type> h);
     void refreshActive(GameObject* obj, bool parentActive);
     void indexTag(GameObject* obj, bool add);
+    Places::Grid* placesOf(const std::string& tag);
+    void joinPlaces(Places::Grid& g, GameObject* obj);
     GameObject* copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map);
     void finishCopy(GameObject* root, RemapTable& map);
     struct CompList {
@@ -254,6 +269,7 @@ private:
         std::vector<std::pair<uint64_t, GameObject*>> items;
         size_t blanks = 0;
         size_t lastRemoved = 0;  // objects leave in creation order: the next is often after it
+        Places::Grid* places = nullptr;  // once a search round a point has asked
         void add(uint64_t seq, GameObject* o);
         void remove(uint64_t seq);
         size_t size() const { return items.size() - blanks; }
@@ -263,6 +279,7 @@ private:
     std::string lastTag_;
     TagList* lastTagList_ = nullptr;
     TagList& tagList(const std::string& tag);
+    Places places_;
     static constexpr int kMoveWatchers = 2;
     std::vector<ObjectRef> moved_[kMoveWatchers];  // per watcher, each object once
     std::unordered_map<std::string, TemplateRef> templates_;

@@ -54,13 +54,20 @@ public:
     // The watched objects that moved since the watcher last took its list, each once, in
     // the order they first moved; destroyed ones resolve to nullptr.
     static std::vector<ObjectRef> takeMoved(Engine& e, MoveWatcher w) {
-        int i = w == kWatchPhysics ? 0 : 1;
         std::vector<ObjectRef> out;
+        takeMoved(e, w, out);
+        return out;
+    }
+    // The same into `out` (emptied first), whose storage the engine keeps for the next list.
+    static void takeMoved(Engine& e, MoveWatcher w, std::vector<ObjectRef>& out) {
+        int i = w == kWatchPhysics ? 0 : 1;
+        out.clear();
         out.swap(e.moved_[i]);
         for (const ObjectRef& r : out)
             if (GameObject* o = r.get()) o->moveQueued_ &= uint8_t(~w);
-        return out;
     }
+    // The object's slot: unique among live objects and small, for tables kept beside them.
+    static uint32_t slotOf(const GameObject& o) { return o.index_; }
     // Runs f for every component of the object (contact handlers).
     static void forEachComponent(Engine& e, GameObject* obj,
                                  const std::function<void(Component&)>& f) {

@@ -63,6 +63,12 @@ ShapeParams paramsOf(const Collider& c, ShapeKind k) {
     return p;
 }
 
+bool isCollider(const Component& c) {
+    const ComponentType* t = &c.type();
+    return t == &ComponentType::of<SphereCollider>() || t == &ComponentType::of<BoxCollider>() ||
+           t == &ComponentType::of<CapsuleCollider>();
+}
+
 bool simulatedBody(const Rigidbody& r) {
     bool allFrozen = r.freezePositionX && r.freezePositionY && r.freezePositionZ &&
                      r.freezeRotationX && r.freezeRotationY && r.freezeRotationZ;
@@ -70,7 +76,8 @@ bool simulatedBody(const Rigidbody& r) {
 }
 
 float massOf(const Rigidbody& r) {
-    return (r.mass > 0 && std::isfinite(r.mass)) ? r.mass : kMinMass;
+    float m = r.mass;
+    return (m > 0 && std::isfinite(m)) ? m : kMinMass;
 }
 
 Rigidbody::Impl* findBody(GameObject* o) {
@@ -87,6 +94,27 @@ void swapRemove(std::vector<T*>& v, T* item, size_t T::*index) {
     v[i] = v.back();
     v[i]->*index = i;
     v.pop_back();
+}
+
+// Sorts into the order of the system's lists, which is the order a pass over every shape
+// or body took: Bullet's results depend on the order objects are updated in.
+template <class T>
+void sortByWorldIndex(std::vector<T*>& v) {
+    auto before = [](const T* x, const T* y) { return x->worldIndex < y->worldIndex; };
+    if (!std::is_sorted(v.begin(), v.end(), before)) std::sort(v.begin(), v.end(), before);
+}
+
+// Takes the woken items still in the simulation, in that order (by their list index, so
+// that sorting reads no item).
+template <class T>
+void takeWoken(std::vector<T*>& woken, std::vector<std::pair<size_t, T*>>& out) {
+    out.clear();
+    for (T* x : woken) {
+        x->woken = false;
+        if (x->inWorld) out.emplace_back(x->worldIndex, x);
+    }
+    woken.clear();
+    std::sort(out.begin(), out.end());
 }
 
 // Ray against an axis-aligned box: the stretch [t0, t1] of the ray inside it.
@@ -319,6 +347,7 @@ void PhysicsSystem::Impl::enter(Collider& col) {
     c->index = uint32_t(componentIndex(&col));
     c->worldIndex = colliders.size();
     colliders.push_back(c);
+    EngineAccess::watchMoves(col.gameObject(), EngineAccess::kWatchPhysics, true);
     c->synced = false;
     attach(*c, findBody(col.object()));
     sync(*c);
@@ -334,12 +363,20 @@ void PhysicsSystem::Impl::leave(Collider& col) {
     c->inWorld = false;
     swapRemove(colliders, c, &Collider::Impl::worldIndex);
     attach(*c, nullptr);
+    bool watched = false;
+    for (auto& comp : col.gameObject().components())
+        if (isCollider(*comp)) {
+            auto* other = static_cast<Collider&>(*comp).impl;
+            watched = watched || (other && other->inWorld);
+        }
+    if (!watched) EngineAccess::watchMoves(col.gameObject(), EngineAccess::kWatchPhysics, false);
 }
 
 void PhysicsSystem::Impl::forget(Collider& col) {
     Collider::Impl* c = col.impl;
     if (!c) return;
     leave(col);
+    if (c->woken) swapRemove(wokenShapes, c, &Collider::Impl::wokenIndex);
     swapRemove(allColliders, c, &Collider::Impl::allIndex);
     col.impl = nullptr;
     delete c;
@@ -359,9 +396,10 @@ void PhysicsSystem::Impl::enter(Rigidbody& rb) {
     b->inWorld = true;
     b->simulated = false;
     b->shapeDirty = true;
-    rb.pendingForce = Vec3(0);
+    b->pendingForce = Vec3(0);
     b->worldIndex = bodies.size();
     bodies.push_back(b);
+    wake(*b);
     attachSubtree(rb.gameObject());
 }
 
@@ -369,6 +407,7 @@ void PhysicsSystem::Impl::leave(Rigidbody& rb) {
     Rigidbody::Impl* b = rb.impl;
     if (!b || !b->inWorld) return;
     dropBody(*b);
+    if (b->simulated) simulatedList.erase(std::find(simulatedList.begin(), simulatedList.end(), b));
     b->simulated = false;
     b->inWorld = false;
     swapRemove(bodies, b, &Rigidbody::Impl::worldIndex);
@@ -381,6 +420,7 @@ void PhysicsSystem::Impl::forget(Rigidbody& rb) {
     Rigidbody::Impl* b = rb.impl;
     if (!b) return;
     leave(rb);
+    if (b->woken) swapRemove(wokenBodies, b, &Rigidbody::Impl::wokenIndex);
     swapRemove(allBodies, b, &Rigidbody::Impl::allIndex);
     rb.impl = nullptr;
     delete b;
@@ -407,6 +447,21 @@ void PhysicsSystem::Impl::attach(Collider::Impl& c, Rigidbody::Impl* b) {
         b->carried.push_back(&c);
         b->shapeDirty = true;
     }
+    wake(c);  // its group may change
+}
+
+void PhysicsSystem::Impl::wake(Collider::Impl& c) {
+    if (c.woken || !c.inWorld) return;
+    c.woken = true;
+    c.wokenIndex = wokenShapes.size();
+    wokenShapes.push_back(&c);
+}
+
+void PhysicsSystem::Impl::wake(Rigidbody::Impl& b) {
+    if (b.woken || !b.inWorld) return;
+    b.woken = true;
+    b.wokenIndex = wokenBodies.size();
+    wokenBodies.push_back(&b);
 }
 
 // ---- Keeping Bullet in step with the scene -----------------------------------------------
@@ -505,6 +560,22 @@ void PhysicsSystem::Impl::sync(Collider::Impl& c) {
     c.dirtyStep = dirtyTarget;
 }
 
+void PhysicsSystem::Impl::syncWoken(Engine& e) {
+    EngineAccess::takeMoved(e, EngineAccess::kWatchPhysics, movedObjects);
+    for (const ObjectRef& r : movedObjects)
+        if (GameObject* o = r.get())
+            for (auto& comp : o->components())
+                if (isCollider(*comp))
+                    if (auto* c = static_cast<Collider&>(*comp).impl) wake(*c);
+    takeWoken(wokenShapes, shapesToSync);
+    for (auto [index, c] : shapesToSync) {
+        sync(*c);
+        // A pose or size that is not a number never equals itself: such a shape is synced
+        // again every step, as it would be if nothing slept.
+        if (!(c->pose == c->pose) || !(c->params == c->params)) wake(*c);
+    }
+}
+
 void PhysicsSystem::Impl::rebuildBody(Rigidbody::Impl& b, const btTransform& at) {
     bool had = bool(b.body);
     if (had) world.removeRigidBody(b.body.get());
@@ -600,11 +671,11 @@ void PhysicsSystem::Impl::updateBody(Rigidbody::Impl& b) {
     body.setAngularFactor(btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1,
                                     rb.freezeRotationZ ? 0 : 1));
     body.setGravity(rb.useGravity ? bt(gravity) : btVector3(0, 0, 0));
-    if (rb.pendingForce != Vec3(0)) {
-        body.applyCentralForce(bt(rb.pendingForce));
+    if (b.pendingForce != Vec3(0)) {
+        body.applyCentralForce(bt(b.pendingForce));
         body.activate(true);
     }
-    rb.pendingForce = Vec3(0);
+    b.pendingForce = Vec3(0);
 }
 
 // ---- One step --------------------------------------------------------------------------
@@ -616,7 +687,7 @@ void PhysicsSystem::Impl::rebalance() {
     broadphase.m_sets[1].optimizeTopDown(8);
 }
 
-void PhysicsSystem::Impl::simulate(float dt) {
+void PhysicsSystem::Impl::simulate(Engine& e, float dt) {
     ++step;
     dirtyTarget = step;
     dispatcher.step = step;
@@ -633,16 +704,26 @@ void PhysicsSystem::Impl::simulate(float dt) {
         lastRebalanceStep = step;
     }
 
-    for (auto* b : bodies) {
+    // Bodies whose fields changed: simulated or not. A body's shapes change their group with
+    // it.
+    takeWoken(wokenBodies, bodiesToCheck);
+    for (auto [index, b] : bodiesToCheck) {
+        bool was = b->simulated;
         b->simulated = simulatedBody(*b->owner);
         if (!b->simulated) {
             dropBody(*b);
-            b->owner->pendingForce = Vec3(0);  // a fixed body ignores forces
+            b->pendingForce = Vec3(0);  // a fixed body ignores forces
         }
+        if (b->simulated == was) continue;
+        if (b->simulated)
+            simulatedList.push_back(b);
+        else
+            simulatedList.erase(std::find(simulatedList.begin(), simulatedList.end(), b));
+        for (auto* c : b->carried) wake(*c);
     }
-    for (auto* c : colliders) sync(*c);
-    for (auto* b : bodies)
-        if (b->simulated) updateBody(*b);
+    syncWoken(e);
+    sortByWorldIndex(simulatedList);
+    for (auto* b : simulatedList) updateBody(*b);
 
     if (!simulatedBodies.empty() && dt > 0)
         world.stepSimulation(dt, 0);
@@ -651,7 +732,7 @@ void PhysicsSystem::Impl::simulate(float dt) {
     dirtyTarget = step + 1;
 
     // Objects follow their simulated bodies; their shapes follow at once, for ray casts.
-    for (auto* b : bodies) {
+    for (auto* b : simulatedList) {
         if (!b->body || !b->body->isActive()) continue;
         const btTransform& t = b->body->getWorldTransform();
         GameObject& o = b->owner->gameObject();

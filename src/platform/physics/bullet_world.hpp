@@ -3,9 +3,11 @@
 //
 // Every enabled shape is one Bullet collision object (a "proxy") that follows its game
 // object. Trigger pairs are found by Bullet's broadphase and narrowphase; a proxy is only
-// re-synced when its object's transform, scale or shape fields changed, and a pair is only
-// tested again when one of its proxies changed, so a still scene costs little. Simulated
-// rigid bodies are separate Bullet bodies whose compound shape holds their solid shapes.
+// re-synced when it was woken: its object moved (the engine lists watched objects that
+// moved), a shape field was assigned, or its body changed. A pair is only tested again when
+// one of its proxies changed, so a still scene costs nothing per shape. Simulated rigid
+// bodies are separate Bullet bodies whose compound shape holds their solid shapes; they are
+// visited every step, the other bodies only when their fields change.
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -44,7 +46,7 @@ Pose worldPose(const GameObject& o);
 
 enum class ShapeKind { Box, Sphere, Capsule };
 
-// The shape fields of a collider, compared every step to notice edits.
+// The shape fields of a collider, compared at each sync to notice edits.
 struct ShapeParams {
     Vec3 center{0};
     Vec3 size{0};
@@ -90,8 +92,10 @@ struct Collider::Impl {
     Pose pose;
     uint64_t poseStamp = 0;  // the object's transform stamp that `pose` was worked out at
     ShapeParams params;
-    uint64_t dirtyStep = 0;           // step whose narrowphase must test this proxy's pairs
-    Rigidbody::Impl* body = nullptr;  // nearest rigid body in the simulation
+    uint64_t dirtyStep = 0;  // step whose narrowphase must test this proxy's pairs
+    bool woken = false;      // in PhysicsSystem::Impl::wokenShapes, at wokenIndex
+    size_t wokenIndex = 0;
+    Rigidbody::Impl* body = nullptr;               // nearest rigid body in the simulation
     btTransform rel = btTransform::getIdentity();  // place in its simulated body
 };
 
@@ -102,8 +106,11 @@ struct Rigidbody::Impl {
     size_t worldIndex = 0;
     size_t allIndex = 0;
     std::vector<Collider::Impl*> carried;  // shapes whose nearest body this is
-    bool simulated = false;
+    bool simulated = false;                // then in PhysicsSystem::Impl::simulatedList
+    bool woken = false;                    // in PhysicsSystem::Impl::wokenBodies, at wokenIndex
+    size_t wokenIndex = 0;
     bool shapeDirty = true;
+    Vec3 pendingForce{0};               // summed addForce calls, used up by the next physics step
     std::unique_ptr<btRigidBody> body;  // while simulated
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;  // stands in for a body without solid shapes
@@ -163,11 +170,15 @@ struct PhysicsSystem::Impl {
     void leave(Rigidbody& r);
     void forget(Rigidbody& r);
 
-    void simulate(float dt);
+    // The next step syncs the shape, or looks at the body's fields again.
+    void wake(Collider::Impl& c);
+    void wake(Rigidbody::Impl& b);
+    void simulate(Engine& e, float dt);
     void dispatch(Engine& e);
     std::optional<RayHit> raycast(Vec3 origin, Vec3 dir, bool hitTriggers);
 
     void sync(Collider::Impl& c);
+    void syncWoken(Engine& e);  // the shapes woken since the last step, in `colliders` order
     void resize(Collider::Impl& c);
     void attachSubtree(GameObject& root);
     void attach(Collider::Impl& c, Rigidbody::Impl* b);
@@ -189,6 +200,12 @@ struct PhysicsSystem::Impl {
     std::vector<Collider::Impl*> allColliders;
     std::vector<Rigidbody::Impl*> bodies;  // in the simulation
     std::vector<Rigidbody::Impl*> allBodies;
+    std::vector<Collider::Impl*> wokenShapes;
+    std::vector<Rigidbody::Impl*> wokenBodies;
+    std::vector<std::pair<size_t, Collider::Impl*>> shapesToSync;  // scratch of each step
+    std::vector<std::pair<size_t, Rigidbody::Impl*>> bodiesToCheck;
+    std::vector<Rigidbody::Impl*> simulatedList;  // in `bodies` order once a step has sorted it
+    std::vector<ObjectRef> movedObjects;
     Vec3 gravity{0, -9.81f, 0};
     uint64_t step = 0;
     uint64_t dirtyTarget = 1;

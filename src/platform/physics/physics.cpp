@@ -15,10 +15,32 @@ PhysicsSystem::Impl* systemOf(Component& c) {
 
 template <class T>
 void describeCollider(TypeBuilder<T>& t) {
-    t.template field<Vec3>("center", &T::center).template field<bool>("isTrigger", &T::isTrigger);
+    t.template field<Collider::Field<Vec3>>("center", &T::center)
+        .template field<Collider::Field<bool>>("isTrigger", &T::isTrigger);
 }
 
 }  // namespace
+
+// Physics fields load, save and copy as the values they hold; a load or copy into a shape in
+// the simulation wakes it like any assignment.
+template <class T, class Owner>
+struct FieldCodec<PhysicsField<T, Owner>> {
+    static auto name() { return FieldCodec<T>::name(); }
+    static void save(const PhysicsField<T, Owner>& v, Json& out) {
+        FieldCodec<T>::save(v.get(), out);
+    }
+    static void load(PhysicsField<T, Owner>& v, const Json& j, LoadContext& c) {
+        T value = v.get();
+        FieldCodec<T>::load(value, j, c);
+        v = value;
+    }
+    static void copy(PhysicsField<T, Owner>& d, const PhysicsField<T, Owner>& s,
+                     const RemapTable& r) {
+        T value = d.get();
+        FieldCodec<T>::copy(value, s.get(), r);
+        d = value;
+    }
+};
 
 // ---- Colliders -------------------------------------------------------------------------
 
@@ -27,6 +49,10 @@ Rigidbody* Collider::attachedRigidbody() const {
         for (auto& c : o->components())
             if (auto* rb = componentCast<Rigidbody>(c.get()); rb && rb->enabled()) return rb;
     return nullptr;
+}
+
+void Collider::fieldEdited() {
+    if (impl) impl->sys->wake(*impl);
 }
 
 void Collider::onSwitchOn() {
@@ -66,9 +92,17 @@ void Rigidbody::freezeAll(bool on) {
 }
 
 void Rigidbody::addForce(Vec3 force) {
-    // A force that is not a number would poison the body for good: drop it.
-    if (std::isfinite(force.x) && std::isfinite(force.y) && std::isfinite(force.z))
-        pendingForce += force;
+    // A force that is not a number would poison the body for good: drop it. A body out of
+    // the simulation takes none (entering starts it with no force).
+    if (!impl || !impl->inWorld) return;
+    if (std::isfinite(force.x) && std::isfinite(force.y) && std::isfinite(force.z)) {
+        impl->pendingForce += force;
+        impl->sys->wake(*impl);  // a fixed body drops it at the next step
+    }
+}
+
+void Rigidbody::fieldEdited() {
+    if (impl) impl->sys->wake(*impl);
 }
 
 Vec3 Rigidbody::velocity() const {
@@ -106,9 +140,9 @@ void Rigidbody::describe(TypeBuilder<Rigidbody>& t) {
 PhysicsSystem::PhysicsSystem() : impl(std::make_unique<Impl>()) {}
 PhysicsSystem::~PhysicsSystem() = default;
 
-void PhysicsSystem::onPhysicsSimulate(Engine&, float dt) {
+void PhysicsSystem::onPhysicsSimulate(Engine& e, float dt) {
     impl->gravity = gravity;
-    impl->simulate(dt);
+    impl->simulate(e, dt);
 }
 
 void PhysicsSystem::onPhysicsDispatch(Engine& e) {

@@ -26,6 +26,8 @@
 //   a new first contact with whatever it overlaps.
 // - Shapes take the transform of their object at the start of each physics step; a shape
 //   whose object game code moves in between is found at its new place from the next step on.
+//   Field edits (a radius, a trigger flag, a body's mass or locks) count from the next step
+//   on in the same way.
 #include <optional>
 
 #include "platform/core/engine.hpp"
@@ -34,10 +36,56 @@ namespace chomp {
 
 class Rigidbody;
 
+// A field of a shape or a body: reads like the value it holds, and an assignment that
+// changes it tells the physics system, which looks again only at shapes and bodies that
+// changed. There is deliberately no mutable reference to the value (`center.x = 1` does not
+// compile: assign a whole vector).
+template <class T, class Owner>
+class PhysicsField {
+public:
+    PhysicsField(Owner* owner, T value) : value_(value), owner_(owner) {}
+    PhysicsField(const PhysicsField&) = delete;
+    PhysicsField& operator=(const PhysicsField& o) { return *this = o.value_; }
+    PhysicsField& operator=(const T& v) {
+        bool same = v == value_;
+        value_ = v;
+        if (!same) owner_->fieldEdited();
+        return *this;
+    }
+    template <class U>
+    PhysicsField& operator+=(const U& v) {
+        return *this = T(value_ + v);
+    }
+    template <class U>
+    PhysicsField& operator-=(const U& v) {
+        return *this = T(value_ - v);
+    }
+    template <class U>
+    PhysicsField& operator*=(const U& v) {
+        return *this = T(value_ * v);
+    }
+    template <class U>
+    PhysicsField& operator/=(const U& v) {
+        return *this = T(value_ / v);
+    }
+    const T& get() const { return value_; }
+    operator const T&() const { return value_; }
+    template <class U>
+    friend bool operator==(const PhysicsField& a, const U& b) {
+        return a.value_ == b;
+    }
+
+private:
+    T value_;
+    Owner* owner_;
+};
+
 class Collider : public Component {
 public:
-    Vec3 center{0};  // in the object's local space
-    bool isTrigger = false;
+    template <class T>
+    using Field = PhysicsField<T, Collider>;
+    Field<Vec3> center{this, Vec3(0)};  // in the object's local space
+    Field<bool> isTrigger{this, false};
     // `enabled()` (the component flag) switches the shape in and out of the simulation.
 
     Rigidbody* attachedRigidbody() const;  // on this object or a parent
@@ -49,28 +97,29 @@ public:
     // Implementation data of the physics system.
     struct Impl;
     Impl* impl = nullptr;
+    void fieldEdited();  // wakes the shape for the next step
 };
 
 class BoxCollider : public Collider {
     CHOMP_COMPONENT(BoxCollider)
 public:
-    Vec3 size{1};
+    Field<Vec3> size{this, Vec3(1)};
     static void describe(TypeBuilder<BoxCollider>& t);
 };
 
 class SphereCollider : public Collider {
     CHOMP_COMPONENT(SphereCollider)
 public:
-    float radius = 0.5f;
+    Field<float> radius{this, 0.5f};
     static void describe(TypeBuilder<SphereCollider>& t);
 };
 
 class CapsuleCollider : public Collider {
     CHOMP_COMPONENT(CapsuleCollider)
 public:
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;  // axis: 0 x, 1 y, 2 z
+    Field<float> radius{this, 0.5f};
+    Field<float> height{this, 2.0f};
+    Field<int> direction{this, 1};  // axis: 0 x, 1 y, 2 z
     static void describe(TypeBuilder<CapsuleCollider>& t);
 };
 
@@ -83,11 +132,15 @@ public:
 class Rigidbody : public Component {
     CHOMP_COMPONENT(Rigidbody)
 public:
-    float mass = 1.0f;
-    bool isKinematic = false;
-    bool useGravity = true;
-    bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
-    bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+    template <class T>
+    using Field = PhysicsField<T, Rigidbody>;
+    Field<float> mass{this, 1.0f};
+    Field<bool> isKinematic{this, false};
+    Field<bool> useGravity{this, true};
+    Field<bool> freezePositionX{this, false}, freezePositionY{this, false},
+        freezePositionZ{this, false};
+    Field<bool> freezeRotationX{this, false}, freezeRotationY{this, false},
+        freezeRotationZ{this, false};
     void freezeAll(bool on);
     // A one-off force, applied as a force over the next physics step (not an impulse).
     void addForce(Vec3 force);
@@ -100,7 +153,7 @@ public:
 
     struct Impl;
     Impl* impl = nullptr;
-    Vec3 pendingForce{0};  // summed addForce calls, used up by the next physics step
+    void fieldEdited();  // wakes the body for the next step
 };
 
 struct RayHit {
