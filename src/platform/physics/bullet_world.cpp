@@ -296,9 +296,11 @@ void World::updateAabbs() {
 // ---- Entering and leaving --------------------------------------------------------------
 
 PhysicsSystem::Impl::Impl() {
-    // A moving shape's bounds in the broadphase reach a little ahead of it, so that it is not
-    // re-inserted (and its neighbours searched again) every step it moves.
-    broadphase.setVelocityPrediction(0.25f);
+    // A moving shape's bounds in the broadphase reach ahead of it, by its own size in the
+    // direction it went, so that it is not re-inserted (and its neighbours searched again in
+    // both trees) every step or two it moves: a walking stickman now goes some ten steps on
+    // one insertion. Wider bounds only add candidate pairs, which the exact test sorts out.
+    broadphase.setVelocityPrediction(2.0f);
 }
 
 PhysicsSystem::Impl::~Impl() {
