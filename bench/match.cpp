@@ -21,6 +21,11 @@ void growArena(Harness& h, int times) {
                              arena->rotation());
 }
 
+// Both arenas play the same frames: 80 s of a match after its first two (left to itself, the
+// benchmark would time the plain arena over more of the match than the slower four-times
+// one, and the two would not compare).
+constexpr int kMatchFrames = 60 * 80;
+
 void GameFrame(benchmark::State& st, int arenas) {
     HarnessOptions o;
     o.seed = 11;
@@ -41,7 +46,7 @@ void GameFrame(benchmark::State& st, int arenas) {
             st.ResumeTiming();
         }
         // A match lasts 90 s: start a fresh one before it ends, outside the timing.
-        if (++frames == 60 * 80) {
+        if (++frames == kMatchFrames) {
             st.PauseTiming();
             h.loadScene("game");
             growArena(h, arenas);
@@ -57,12 +62,12 @@ void GameFrame(benchmark::State& st, int arenas) {
 void GameFrameHeaviestStage(benchmark::State& st) {
     GameFrame(st, 1);
 }
-BENCHMARK(GameFrameHeaviestStage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameFrameHeaviestStage)->Unit(benchmark::kMicrosecond)->Iterations(kMatchFrames);
 
 void GameFrameFourTimesArena(benchmark::State& st) {
     GameFrame(st, 4);
 }
-BENCHMARK(GameFrameFourTimesArena)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameFrameFourTimesArena)->Unit(benchmark::kMicrosecond)->Iterations(kMatchFrames);
 
 void MatchSetUp(benchmark::State& st) {
     HarnessOptions o;

@@ -31,8 +31,8 @@ public:
     static void operator delete(void* p, size_t size) noexcept { GameObject::poolFree(p, size); }
     // A type that asks for more alignment than the allocator gives bypasses the pool.
     static void* operator new(size_t size, std::align_val_t a) { return ::operator new(size, a); }
-    static void operator delete(void* p, size_t size, std::align_val_t a) noexcept {
-        ::operator delete(p, size, a);
+    static void operator delete(void* p, size_t, std::align_val_t a) noexcept {
+        ::operator delete(p, a);  // the unsized form: clang declares the sized one only on request
     }
     virtual const ComponentType& type() const = 0;
 
