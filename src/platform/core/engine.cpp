@@ -292,7 +292,11 @@ void Engine::queueMoved(GameObject* obj, uint8_t watchers) {
 }
 
 void Engine::indexTag(GameObject* obj, bool add) {
-    TagList& l = tagList(obj->tag_);
+    indexTag(obj, obj->tag_, add);
+}
+
+void Engine::indexTag(GameObject* obj, const std::string& tag, bool add) {
+    TagList& l = tagList(tag);
     if (add) {
         l.add(obj->seq_, obj);
         if (l.places) joinPlaces(*l.places, obj);
@@ -304,14 +308,8 @@ void Engine::indexTag(GameObject* obj, bool add) {
 
 void Engine::onTagChanged(GameObject* obj, const std::string& oldTag) {
     if (!obj->activeInHierarchy_) return;
-    auto it = tagIndex_.find(oldTag);
-    if (it != tagIndex_.end()) {
-        it->second.remove(obj->seq_);
-        if (it->second.places) places_.remove(obj);
-    }
-    TagList& l = tagIndex_[obj->tag_];
-    l.add(obj->seq_, obj);
-    if (l.places) joinPlaces(*l.places, obj);
+    indexTag(obj, oldTag, false);
+    indexTag(obj, obj->tag_, true);
 }
 
 GameObject* Engine::findWithTag(const std::string& tag) const {

@@ -226,7 +226,8 @@ private:
     void runRoutines();
     void resumeRoutine(std::coroutine_handle<Routine::promise_type> h);
     void refreshActive(GameObject* obj, bool parentActive);
-    void indexTag(GameObject* obj, bool add);
+    void indexTag(GameObject* obj, bool add);  // under its own tag
+    void indexTag(GameObject* obj, const std::string& tag, bool add);
     Places::Grid* placesOf(const std::string& tag);
     void joinPlaces(Places::Grid& g, GameObject* obj);
     GameObject* copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map);

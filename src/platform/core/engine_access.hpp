@@ -60,18 +60,24 @@ public:
     }
     // The same into `out` (emptied first), whose storage the engine keeps for the next list.
     static void takeMoved(Engine& e, MoveWatcher w, std::vector<ObjectRef>& out) {
-        int i = w == kWatchPhysics ? 0 : 1;
         out.clear();
-        out.swap(e.moved_[i]);
+        out.swap(movedList(e, w));
         for (const ObjectRef& r : out)
             if (GameObject* o = r.get()) o->moveQueued_ &= uint8_t(~w);
     }
+    // How many moves wait on the watcher's list.
+    static size_t movesWaiting(Engine& e, MoveWatcher w) { return movedList(e, w).size(); }
     // The object's slot: unique among live objects and small, for tables kept beside them.
     static uint32_t slotOf(const GameObject& o) { return o.index_; }
     // Runs f for every component of the object (contact handlers).
     static void forEachComponent(Engine& e, GameObject* obj,
                                  const std::function<void(Component&)>& f) {
         e.forEachComponent(obj, f);
+    }
+
+private:
+    static std::vector<ObjectRef>& movedList(Engine& e, MoveWatcher w) {
+        return e.moved_[w == kWatchPhysics ? 0 : 1];
     }
 };
 

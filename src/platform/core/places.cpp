@@ -249,7 +249,7 @@ GameObject* Places::nearest(const Grid& g, Vec3 from,
 void Engine::joinPlaces(Places::Grid& g, GameObject* obj) {
     places_.add(g, obj);
     // Scenes that load again and again with no search in between: keep the notes few.
-    if (places_.backlogged(moved_[1].size()))
+    if (places_.backlogged(EngineAccess::movesWaiting(*this, EngineAccess::kWatchPlaces)))
         places_.refresh(EngineAccess::takeMoved(*this, EngineAccess::kWatchPlaces));
 }
 
