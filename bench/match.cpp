@@ -5,20 +5,41 @@
 // where the set-up runs).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "app/harness.hpp"
 
 namespace chomp {
 namespace {
 
-// Copies of the city, side by side with the first.
+// The first city's half width, with room to spare (it spans about 145 units each way).
+constexpr float kCityReach = 200;
+
+// Points where the match places its rivals: a copy's must not take part, or most rivals
+// would start in the copies and the two benchmarks would time different matches.
+void dropRivalPoints(GameObject& o) {
+    if (o.tag() == "enemyCreatPoint") o.setTag("");
+    for (size_t i = 0; i < o.childCount(); ++i) dropRivalPoints(*o.child(i));
+}
+
+// Copies of the city, side by side with the first. Nothing in a copy moves: its props wait
+// to be eaten, and the match (rivals, crowds, gunmen, bunkers) stays in the first city.
 void growArena(Harness& h, int times) {
     GameObject* arena = h.engine.find("Arena");
     if (!arena) return;
-    const float step = 400;
+    const float step = 2 * kCityReach;
     for (int i = 1; i < times; ++i)
-        h.engine.instantiate(arena,
-                             arena->position() + Vec3(step * float(i % 2), 0, step * float(i / 2)),
-                             arena->rotation());
+        dropRivalPoints(*h.engine.instantiate(
+            arena, arena->position() + Vec3(step * float(i % 2), 0, step * float(i / 2)),
+            arena->rotation()));
+}
+
+// Rivals out of the first city: none when the copies stay out of the match.
+int rivalsAway(Harness& h) {
+    int n = 0;
+    for (GameObject* r : h.engine.findAllWithTag("enemy"))
+        n += std::fabs(r->position().x) > kCityReach || std::fabs(r->position().z) > kCityReach;
+    return n;
 }
 
 // Both arenas play the same frames: 80 s of a match after its first two (left to itself, the
@@ -36,12 +57,13 @@ void GameFrame(benchmark::State& st, int arenas) {
     growArena(h, arenas);
     h.frames(120);  // into the match
     int frames = 0;
-    double bulletsSeen = 0, samples = 0;
+    double bulletsSeen = 0, away = 0, samples = 0;
     for (auto _ : st) {
         h.frames(1);
-        if (frames % 60 == 0) {  // how many bullets fly, once a second, outside the timing
+        if (frames % 60 == 0) {  // bullets in flight and rivals astray, once a second, untimed
             st.PauseTiming();
             for (GameObject* r : h.engine.roots()) bulletsSeen += r->name() == "BulletGunEnemy";
+            away += rivalsAway(h);
             samples += 1;
             st.ResumeTiming();
         }
@@ -57,6 +79,7 @@ void GameFrame(benchmark::State& st, int arenas) {
     }
     st.counters["objects"] = double(h.engine.objectCount());
     st.counters["bullets"] = samples > 0 ? bulletsSeen / samples : 0;
+    st.counters["rivalsAway"] = samples > 0 ? away / samples : 0;
 }
 
 void GameFrameHeaviestStage(benchmark::State& st) {
