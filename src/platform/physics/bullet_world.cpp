@@ -301,6 +301,11 @@ PhysicsSystem::Impl::Impl() {
     // both trees) every step or two it moves: a walking stickman now goes some ten steps on
     // one insertion. Wider bounds only add candidate pairs, which the exact test sorts out.
     broadphase.setVelocityPrediction(2.0f);
+    // Bullet refines its tree of still shapes by re-inserting 1 % of them every step for a
+    // while after any shape settles there, which with walkers settling all the time is every
+    // step: in a large city that is dozens of scattered tree walks a step for nothing, as
+    // rebalance() rebuilds the tree whole after loads. One re-insertion a step is the least.
+    broadphase.m_fupdates = 0;
 }
 
 PhysicsSystem::Impl::~Impl() {
