@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/portable_math.hpp"
 #include "platform/data/fields.hpp"
 
 namespace chomp {
@@ -29,7 +30,7 @@ Vec3 CameraFollow::desiredPosition() const {
     GameObject* t = target.get();
     if (!t) return gameObject().position();
     float size = t->localScale().x;
-    float grow = size > 0 ? std::pow(size / startSize_, sizeFollow) : 1.0f;
+    float grow = size > 0 ? portable::pow(size / startSize_, sizeFollow) : 1.0f;
     return t->position() + offset * grow;
 }
 
