@@ -1,5 +1,5 @@
 #pragma once
-// The eaters: the player's creature (playerControl) and the rivals (enemy). Edible objects,
+// The eaters: the player's creature (Player) and the rivals (Rival). Edible objects,
 // hazards, the autopilot and the match manager talk to an eater through this surface and
 // never need to know which kind it is; the eaters reach their match through EaterMatch.
 //
