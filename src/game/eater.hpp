@@ -36,6 +36,17 @@ public:
     // for an eater that plays on regardless: the rivals.
     virtual bool outOfMatch() const { return false; }
     virtual bool leaveMatch() { return false; }
+
+    // Smoothings stop once this close to their target, where they are.
+    static constexpr float kSmoothStop = 0.1f;
+    static constexpr float kGrowTime = 0.6f;
+
+protected:
+    // One frame of growing after a level rise: `size` eases toward `target` over about
+    // kGrowTime (the smoothing's state in `velocity`), the body takes it as its scale, and
+    // `growing` ends once within kSmoothStop.
+    static void growStep(float target, float& size, float& velocity, bool& growing,
+                         GameObject* body, float dt);
 };
 
 // What the eaters need of the match they play in; the match manager (on the object tagged

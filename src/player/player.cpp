@@ -91,12 +91,9 @@ void Player::onFrame() {
         if (std::fabs(camera->fieldOfView - target) < kSmoothStop) cameraChangeDO = false;
     }
 
-    if (scaleChangeDO) {
-        float target = table_.at(*this, scaleNum, scoreLevel, "scaleNum");
-        scaleNumTemp = smoothDamp(scaleNumTemp, target, veclityScale, kGrowTime, dt);
-        if (GameObject* body = player.get()) body->setLocalScale(Vec3(scaleNumTemp));
-        if (std::fabs(scaleNumTemp - target) < kSmoothStop) scaleChangeDO = false;
-    }
+    if (scaleChangeDO)
+        growStep(table_.at(*this, scaleNum, scoreLevel, "scaleNum"), scaleNumTemp, veclityScale,
+                 scaleChangeDO, player.get(), dt);
 }
 
 void Player::SetAnimAttack() {

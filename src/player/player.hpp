@@ -120,10 +120,7 @@ public:
     // The eating rule: the smaller body lies wholly inside the bigger one.
     static bool inside(Vec3 p, float a, Vec3 q, float b);
 
-    // Smoothings stop once this close to their target, where they are.
-    static constexpr float kSmoothStop = 0.1f;
-    static constexpr float kZoomTime = 1.0f;
-    static constexpr float kGrowTime = 0.6f;
+    static constexpr float kZoomTime = 1.0f;  // stops at kSmoothStop, as growth does
     static constexpr double kPopUpLife = 2.0;
 
 private:

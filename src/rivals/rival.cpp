@@ -140,7 +140,9 @@ void Rival::onFrame() {
         tempScoreLevel = scoreLevel;
     }
 
-    growthStep(dt);
+    if (scaleChangeDO)
+        growStep(table_.at(*this, scaleNum, scoreLevel, "scaleNum"), scaleNumTemp, veclityScale,
+                 scaleChangeDO, enemyObj.get(), dt);
 
     GameObject* target = objToGet.get();
     if (!target || !target->activeInHierarchy()) {
@@ -150,14 +152,6 @@ void Rival::onFrame() {
     }
 
     chase();
-}
-
-void Rival::growthStep(float dt) {
-    if (!scaleChangeDO) return;
-    float target = table_.at(*this, scaleNum, scoreLevel, "scaleNum");
-    scaleNumTemp = smoothDamp(scaleNumTemp, target, veclityScale, kGrowTime, dt);
-    if (GameObject* body = enemyObj.get()) body->setLocalScale(Vec3(scaleNumTemp));
-    if (std::fabs(scaleNumTemp - target) < kSmoothStop) scaleChangeDO = false;
 }
 
 void Rival::steer(float dt) {

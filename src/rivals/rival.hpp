@@ -89,8 +89,6 @@ public:
     // stage calls for it.
     static int startingLevel(int stage, bool strong, Random& random);
 
-    static constexpr float kGrowTime = 0.6f;
-    static constexpr float kSmoothStop = 0.1f;
     static constexpr float kBonusBelow = 4.5f;  // speed under which a level change pays
     static constexpr float kBonusPerLevel = 0.25f;
     static constexpr float kRunExtra = 2.5f;  // added to speedTemp while running
@@ -101,7 +99,6 @@ public:
 
 private:
     void SetScoreLevelTxt();
-    void growthStep(float dt);
     void steer(float dt);
     void chase();
     Routine waitStopEatPlayer();
