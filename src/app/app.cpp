@@ -264,6 +264,12 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             std::cerr << "chomp: " << e.what() << "\n";
             return 2;
         }
+        if (const InputStep* shot = script->firstScreenshot(); shot && o.headless) {
+            std::cerr << "chomp: " << o.inputFile << ": step " << shot->number
+                      << ": a screenshot needs a window, and --headless has none (leave it out; "
+                         "SDL_VIDEODRIVER=offscreen draws without a display)\n";
+            return 2;
+        }
     }
 
     // Everything the frames use lives as long as they run: in a browser, past this call.
@@ -390,6 +396,9 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         auto start = std::chrono::steady_clock::now();
         engine.frame(dt);
         if (r.window) r.window->present(engine);
+        if (r.script)
+            for (const InputStep& shot : r.script->takeScreenshots())
+                if (!r.window || !r.window->screenshot(shot.text)) r.script->countFailure();
         if (o.stats)
             r.frameTimes.add(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
