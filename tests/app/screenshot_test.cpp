@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -65,6 +66,25 @@ TEST(Screenshot, DemoSceneShowsSkyGroundWidgetsAndText) {
             colours.insert((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
         }
     EXPECT_GT(colours.size(), 200u);
+}
+
+// A window on a machine without a sound card (or with one): the program's own warning at
+// most, never the sound library's search through its configuration.
+TEST(Screenshot, AWindowWithoutSoundSaysSoInOneLineAtMost) {
+    TempDir temp("chomp-sound");
+    const fs::path out = temp.path / "out.txt";
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa " +
+                      std::string(CHOMP_BINARY) + " --scene demo --frames 5 --data-dir " +
+                      temp.path.string() + " > " + out.string() + " 2>&1";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+    std::ifstream in(out);
+    int soundLines = 0;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(line.find("ALSA lib"), std::string::npos) << line;
+        soundLines += line.find("sound") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_LE(soundLines, 1);
 }
 
 }  // namespace
