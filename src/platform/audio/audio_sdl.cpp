@@ -66,6 +66,7 @@ public:
         const int ch = Mix_PlayChannel(-1, chunk, 0);
         if (ch < 0 || ch >= kChannels) return -1;  // every channel busy
         Mix_Volume(ch, int(volume * MIX_MAX_VOLUME + 0.5f));
+        noteStarted(clip);
         return beginPlayback(ch);
     }
     void stop(int playback) override {

@@ -9,6 +9,7 @@
 // Objects switched off (or widgets disabled) are neither drawn nor hit. Under a canvas, an
 // object without a RectLayout fills its parent. Of the transform, UI objects use the local
 // scale (x, y, around the pivot, passed on to children) and ignore position and rotation.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -331,6 +332,9 @@ public:
     // null when none. The pad and arrows move it while nothing on the screen steers (no
     // on-screen joystick in a running match).
     GameObject* navigationFocus() const { return navShown_ ? navTarget_.get() : nullptr; }
+    // Called for every button press that goes through (a tap, the pad, a script), before the
+    // button's actions: the program plays its click here.
+    std::function<void(Button&)> onButtonClick;
     // A line drawn over everything at the top left (the window's frame-time display); empty
     // for none.
     void setOverlayText(std::string text) { overlay_ = std::move(text); }
