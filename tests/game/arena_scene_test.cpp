@@ -156,6 +156,12 @@ TEST_F(ArenaScene, BombsCoinsSkinsLightsAndTheSeeThroughCameraAreInPlace) {
         EXPECT_FALSE(h.engine.resourceFile(m, {".material.json"}).empty()) << m;
 }
 
+// Degrees between two rotations.
+float angleBetween(Quat a, Quat b) {
+    float d = std::min(1.0f, std::fabs(glm::dot(a, b)));
+    return glm::degrees(2 * std::acos(d));
+}
+
 struct Cues : ArenaScene {
     GameObject* player = nullptr;
     Player* pc = nullptr;
@@ -204,6 +210,41 @@ TEST_F(Cues, ALevelUpAndAHitEachPlayTheirSound) {
     h.frames(1);
     EXPECT_TRUE(cues->hurtSound->isPlaying());
     EXPECT_EQ(cues->hitsTaken, 1);
+}
+
+TEST_F(Cues, AHitFlashesTheScreensEdgesRedAndShakesTheViewBriefly) {
+    Image* flash = cues->hitFlash.get();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->color.a, 0) << "clear until a hit";
+    GameObject* cam = h.engine.findWithTag("MainCamera");
+    h.run(4);  // the camera settles behind the shark
+    const Quat steady = cam->rotation();
+    h.frames(1);
+    ASSERT_LT(angleBetween(steady, cam->rotation()), 0.01f) << "the view holds still";
+    pc->TakeDamgePlayer(1);
+    h.frames(2);
+    EXPECT_GT(flash->color.a, 0.5f);
+    EXPECT_GT(angleBetween(steady, cam->rotation()), 0.2f) << "a shudder";
+    h.run(PlayerCues::kFlashSeconds + 0.1);
+    EXPECT_EQ(flash->color.a, 0) << "gone within half a second";
+    EXPECT_LT(angleBetween(steady, cam->rotation()), 0.01f) << "and the view is steady again";
+}
+
+TEST_F(Cues, EachEatCrunchesHigherForSnacksAndDeeperForBigFood) {
+    auto* audio = h.engine.system<AudioSystem>();
+    struct Case {
+        int level;
+        const char* clip;
+    };
+    for (Case c : {Case{0, "sounds/eat0"}, Case{3, "sounds/eat1"}, Case{8, "sounds/eat4"},
+                   Case{30, "sounds/eat4"}}) {
+        SCOPED_TRACE(c.level);
+        const int before = audio->started(c.clip);
+        pc->objLevel = c.level;
+        pc->score += 1;  // as an eat adds its points
+        h.frames(1);
+        EXPECT_EQ(audio->started(c.clip), before + 1);
+    }
 }
 
 TEST_F(Cues, TheCoinLabelFollowsTheSavedTotal) {
