@@ -65,7 +65,7 @@ void PlayerCues::onFrame() {
     lastScore_ = p->score;
     if (flashLeft_ > 0) {
         flashLeft_ = std::max(0.0f, flashLeft_ - time().unscaledDeltaTime);
-        if (Image* flash = hitFlash.get()) flash->color.a = 0.8f * flashLeft_ / kFlashSeconds;
+        if (Image* flash = hitFlash.get()) flash->color.a = kFlashPeak * flashLeft_ / kFlashSeconds;
     }
     if (p->currentHP < lastHP_ && p->currentHP > 0 && now >= hurtUntil_) {
         if (AudioSource* s = hurtSound.get()) s->play();
@@ -103,7 +103,7 @@ void PlayerCues::onFrame() {
 
 void PlayerCues::onHit() {
     flashLeft_ = kFlashSeconds;
-    if (Image* flash = hitFlash.get()) flash->color.a = 0.8f;
+    if (Image* flash = hitFlash.get()) flash->color.a = kFlashPeak;
     if (GameObject* cam = engine().findWithTag("MainCamera"))
         if (auto* follow = cam->getComponent<CameraFollow>()) follow->shake(kShakeSeconds);
 }

@@ -48,6 +48,7 @@ public:
     static constexpr double kCoinsEvery = 0.25;  // game seconds between reads of the store
     static constexpr double kHurtGap = 0.3;      // the yelp plays at most this often
     static constexpr float kFlashSeconds = 0.45f;  // a hit's flash fades out over this
+    static constexpr float kFlashPeak = 0.65f;
     static constexpr float kShakeSeconds = 0.3f;
 
 private:

@@ -89,6 +89,32 @@ TEST_F(ArenaScene, GunmenCarryAMuzzleAHiddenFlashAndABulletThatReportsTriggers) 
     EXPECT_EQ(managers, 1);
 }
 
+TEST_F(ArenaScene, AGunmanInRangeShowsItsAimFromTheMuzzleToTheSharkBrighterAsTheShotNears) {
+    load(7);
+    GameObject* g = under("Arena/GunPoints").front();
+    auto* gun = g->getComponent<Gunman>();
+    GameObject* line = gun->AimLine.get();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->activeSelf()) << "hidden while the shark is away";
+    GameObject* player = h.engine.findWithTag("Player");
+    player->getComponent<PlayerSteering>()->setEnabled(false);
+    player->setPosition(g->position() + Vec3(Gunman::kRange - 5, 0, 0));
+    h.frames(2);
+    ASSERT_TRUE(line->activeSelf());
+    auto* mesh = line->getComponent<MeshRenderer>();
+    const float early = mesh->color.a;
+    // It joins the muzzle to the shark: its middle half-way, its length the distance.
+    Vec3 from = gun->PointShooter->position(), to = player->position();
+    EXPECT_LT(distance(line->position(), (from + to) * 0.5f), 0.05f);
+    EXPECT_NEAR(line->lossyScale().z, distance(from, to), 0.05f);
+    EXPECT_GT(glm::dot(line->forward(), glm::normalize(to - from)), 0.999f);
+    h.run(1.5);
+    EXPECT_GT(mesh->color.a, early + 0.2f) << "brighter as the shot comes";
+    player->setPosition(g->position() + Vec3(Gunman::kRange + 5, 0, 0));
+    h.frames(2);
+    EXPECT_FALSE(line->activeSelf()) << "gone once the shark is out of range";
+}
+
 TEST_F(ArenaScene, TenBunkersStandOnTowersDownToTheGroundWithAGunmanInEach) {
     load(0);
     auto bunkers = under("Arena/BunkerPoints");
