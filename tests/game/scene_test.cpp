@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/harness.hpp"
+#include "arena/rising_text.hpp"
 #include "arena/edible.hpp"
 #include "arena/fading_effect.hpp"
 #include "frontend/best_score_label.hpp"
@@ -373,15 +374,32 @@ TEST_F(GameScene, ScorePopUpsRiseAndFade) {
     h.run(0.4);
     EXPECT_FALSE(ref);
 
-    // Pop-ups of quick eats fan out sideways instead of piling up on one spot.
+    auto shown = [&] {
+        std::vector<GameObject*> out;
+        for (auto* o : everything(h.engine))
+            if (o->name() == "ScoreAddText" && o->activeSelf() &&
+                !o->getComponent<RisingText>()->merged())
+                out.push_back(o);
+        return out;
+    };
+    // A burst of eats makes one figure rather than a heap: the amounts add up.
+    const int points = (*match().scoreAddCount)[1];
     for (int i = 0; i < 3; ++i) {
         player->scoreAdd();
         h.frames(2);
     }
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0]->getComponent<Text>()->text, "+" + std::to_string(3 * points));
+    h.run(2.2);
+    EXPECT_TRUE(shown().empty());
+
+    // Eats further apart keep pop-ups of their own, fanned out sideways.
+    for (int i = 0; i < 3; ++i) {
+        player->scoreAdd();
+        h.run(0.4);
+    }
     std::vector<float> xs;
-    for (auto* o : everything(h.engine))
-        if (o->name() == "ScoreAddText" && o->activeSelf())
-            xs.push_back(o->getComponent<RectLayout>()->anchoredPosition.x);
+    for (GameObject* o : shown()) xs.push_back(o->getComponent<RectLayout>()->anchoredPosition.x);
     ASSERT_EQ(xs.size(), 3u);
     std::sort(xs.begin(), xs.end());
     EXPECT_GT(xs[1] - xs[0], 50);
