@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/harness.hpp"
+#include "match/first_match_hint.hpp"
 #include "arena/rising_text.hpp"
 #include "arena/edible.hpp"
 #include "arena/fading_effect.hpp"
@@ -404,6 +405,33 @@ TEST_F(GameScene, ScorePopUpsRiseAndFade) {
     std::sort(xs.begin(), xs.end());
     EXPECT_GT(xs[1] - xs[0], 50);
     EXPECT_GT(xs[2] - xs[1], 50);
+}
+
+TEST_F(GameScene, TheFirstMatchTeachesUntilThePlayerHasSteeredAndEatenThenNeverAgain) {
+    h.frames(1);
+    GameObject* hint = h.engine.find("Canvas/HUD/Hint");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->activeInHierarchy()) << "a fresh install's first match";
+    GameObject* shark = tagged("Player");
+    shark->getComponent<PlayerSteering>()->setEnabled(false);
+    auto* player = shark->getComponent<Player>();
+    const Vec3 start = shark->position();
+    // Eating alone, then steering back to the start, teaches nothing yet.
+    player->objLevel = 0;
+    player->scoreAdd();
+    h.run(1);
+    EXPECT_TRUE(hint->activeInHierarchy()) << "eaten, not steered";
+    shark->setPosition(start + Vec3(1, 0, 0));
+    h.run(1);
+    EXPECT_TRUE(hint->activeInHierarchy()) << "hardly moved";
+    shark->setPosition(start + Vec3(6, 0, 4));
+    h.run(1);
+    EXPECT_FALSE(hint->activeInHierarchy()) << "steered and eaten: the card fades away";
+    EXPECT_EQ(h.store().getInt(FirstMatchHint::kLearnedKey, 0), 1);
+    // The next match starts without it.
+    h.loadScene("game");
+    h.frames(2);
+    EXPECT_FALSE(h.engine.find("Canvas/HUD/Hint")->activeInHierarchy());
 }
 
 TEST_F(GameScene, RivalTemplatesAreFiveCreaturesWithBodyAndMouth) {
