@@ -46,8 +46,8 @@ void CameraFollow::aim() {
         // Two unrelated wobbles die away together; no random draws, so a match plays the
         // same with or without the shudder.
         float k = shakeLeft_ / shakeFor_, s = float(time().unscaledTime);
-        float pitch = shakeDegrees * k * std::sin(s * 71.0f);
-        float yaw = shakeDegrees * k * std::sin(s * 53.0f + 1.3f);
+        float pitch = shakeDegrees * k * portable::sin(s * 71.0f);
+        float yaw = shakeDegrees * k * portable::sin(s * 53.0f + 1.3f);
         q = q * eulerToQuat(Vec3(pitch, yaw, 0.0f));
     }
     gameObject().setRotation(q);
