@@ -1,4 +1,5 @@
 #include "platform/input/script.hpp"
+#include "platform/core/files.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -94,14 +95,12 @@ Vec2 referenceToScreen(Vec2 r, Vec2 screen) {
 }
 
 std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::string& label) {
-    Json doc;
-    try {
-        doc = Json::parse(jsonText);
-    } catch (const Json::exception& e) {  // bad syntax, or a number past a double
-        std::string what = e.what();
+    std::string what;
+    Json doc = parseJson(jsonText, what);
+    if (doc.is_discarded()) {  // bad syntax, a number past a double, a key given twice
         // nlohmann's text starts with its own "[json.exception...]" tag: keep what follows.
-        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        throw InputScriptError(label + ": malformed JSON: " + what);
+        if (auto p = what.find("] "); p != std::string::npos) what = "malformed JSON: " + what.substr(p + 2);
+        throw InputScriptError(label + ": " + what);
     }
     if (!doc.is_array()) throw InputScriptError(label + ": expected a JSON array of steps");
 
@@ -179,11 +178,11 @@ std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::
 }
 
 std::vector<InputStep> loadInputScript(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputScriptError(file + ": cannot read the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseInputScript(text.str(), file);
+    std::string text, why;
+    FileRead r = readBoundedFile(file, kMaxInputScriptBytes, text, why);
+    if (r != FileRead::Ok)
+        throw InputScriptError(file + ": cannot read the file" + (why.empty() ? "" : " (" + why + ")"));
+    return parseInputScript(text, file);
 }
 
 void InputScript::feed(InputSystem& in, double now, const Locate& locate, Log& log) {
