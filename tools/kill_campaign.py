@@ -64,6 +64,8 @@ def parse(line):
         if kind in ("int", "string") and len(rest) == 2:
             value = int(rest[1]) if kind == "int" else unhex(rest[1])
             return phase, [((kind, unhex(rest[0])), value)]
+        if kind == "add" and len(rest) == 2:  # begin add KEY DELTA; its done line says the sum
+            return phase, [(("int", unhex(rest[0])), ("add", int(rest[1])))]
         if kind == "ints" and rest and len(rest) % 2 == 0:
             return phase, [(("int", unhex(rest[i])), int(rest[i + 1])) for i in range(0, len(rest), 2)]
     except ValueError:
@@ -87,6 +89,8 @@ def allowed_values(journal_lines, before):
                 open_groups.append([(k, state.get(k, (before.get(k), set()))[0], v) for k, v in writes])
             for k, v in writes:
                 last, pending = state.get(k, (before.get(k), set()))
+                if isinstance(v, tuple):  # an add: on whatever the key holds by then
+                    v = max([last or 0] + [p for p in pending if isinstance(p, int)]) + v[1]
                 state[k] = (last, pending | {v})
         else:
             if len(writes) > 1:

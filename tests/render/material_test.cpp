@@ -57,7 +57,8 @@ TEST_F(Materials, BadOrMissingFilesLogOneLineAndDrawPlainWhite) {
         const char* text;
         const char* says;
     } cases[] = {
-        {"{", "not a JSON object"},
+        {"{", "malformed JSON"},
+        {R"({"shader": "lit", "shader": "glass"})", "the key \"shader\" is given twice"},
         {R"({"colour": [1, 0, 0]})", "unknown field \"colour\""},
         {R"({"color": [1, 0]})", "\"color\""},
         {R"({"shader": "glass"})", "\"shader\""},
@@ -66,7 +67,7 @@ TEST_F(Materials, BadOrMissingFilesLogOneLineAndDrawPlainWhite) {
         {R"({"floats": {"specular": 1e39}})", "\"floats\"/\"specular\""},
         {R"({"color": [1e39, 0, 0]})", "\"color\""},
         {R"({"shader": 4294967296})", "\"shader\""},
-        {R"({"shader": 1e309})", "not a JSON object"},
+        {R"({"shader": 1e309})", "malformed JSON"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -59,7 +59,9 @@ int FramePlanner::textureSlot(Engine& e, const std::string& path) {
         slot = int(textures_.size());
         textures_.push_back(std::move(p));
     } else {
-        e.log().warning("texture \"" + path + "\" cannot be used (" + why + "); drawing without it");
+        e.log().warning("texture \"" + path + "\" " +
+                        (why == "missing" ? "not found" : "cannot be used (" + why + ")") +
+                        "; drawing without it");
     }
     textureByPath_[path] = slot;
     return slot;

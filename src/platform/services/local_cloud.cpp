@@ -411,7 +411,7 @@ bool readMessage(const fs::path& file, MessagingMessage& m, std::string& why) {
     }
     Json j = parseJson(bytes, why);
     if (j.is_discarded() || !j.is_object()) {
-        if (why.empty()) why = "not a JSON object";
+        if (why.empty() || why.rfind("malformed", 0) == 0) why = "not a JSON object";
         return false;
     }
     auto text = [&](const Json& o, const char* k, std::string& out) {

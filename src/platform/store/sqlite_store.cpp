@@ -330,6 +330,8 @@ struct Op {
     std::string text;
 };
 
+using Unit = std::vector<Op>;  // the writes of one call: saved in one commit or kept
+
 int32_t clampedSum(int32_t a, int32_t b) {
     return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
 }
@@ -420,7 +422,7 @@ public:
         return write({{Op::SetString, key, 0, value}}, key);
     }
     bool setInts(const std::vector<std::pair<std::string, int32_t>>& values) override {
-        std::vector<Op> ops;
+        Unit ops;
         std::string keys;
         for (const auto& [key, value] : values) {
             ops.push_back({Op::SetInt, key, value, {}});
@@ -462,15 +464,31 @@ public:
     bool retryPending() override {
         if (!onFile_ && !reopen()) return false;
         if (pending_.empty()) return true;
-        int rc = Use(c_->begin).step();
-        for (size_t i = 0; rc == SQLITE_DONE && i < pending_.size(); ++i) rc = apply(pending_[i]);
-        if (rc == SQLITE_DONE) rc = Use(c_->commit).step();
-        if (rc != SQLITE_DONE) {
-            rollback();
-            savingProblem_ = savingReason(rc);
+        // Each kept write in its own commit, in order. One that fails holds back the later
+        // writes of its keys only, so a write that can never fit does not stop the rest.
+        std::vector<Unit> kept;
+        std::vector<uint64_t> keptIds;
+        std::vector<std::string> held;
+        int failed = SQLITE_DONE;
+        for (size_t u = 0; u < pending_.size(); ++u) {
+            Unit& unit = pending_[u];
+            bool blocked = false;
+            for (const auto& op : unit)
+                blocked = blocked || std::find(held.begin(), held.end(), op.key) != held.end();
+            int rc = blocked ? SQLITE_DONE : applyUnit(unit);
+            if (blocked || rc != SQLITE_DONE) {
+                if (!blocked) failed = rc;
+                for (const auto& op : unit) held.push_back(op.key);
+                kept.push_back(std::move(unit));
+                keptIds.push_back(pendingIds_[u]);
+            }
+        }
+        pending_ = std::move(kept);
+        pendingIds_ = std::move(keptIds);
+        if (!pending_.empty()) {
+            if (failed != SQLITE_DONE) savingProblem_ = savingReason(failed);
             return false;
         }
-        pending_.clear();
         savingProblem_.clear();
         if (failing_) log_.info("store: saving works again; the kept writes are in " + path_);
         failing_ = false;
@@ -497,7 +515,8 @@ public:
         if (!pending_.empty()) {
             // The kept writes show as if saved.
             std::vector<std::string> keys;
-            for (const auto& op : pending_) keys.push_back(op.key);
+            for (const auto& unit : pending_)
+                for (const auto& op : unit) keys.push_back(op.key);
             std::erase_if(out, [&](const Entry& e) {
                 return std::find(keys.begin(), keys.end(), e.key) != keys.end();
             });
@@ -531,7 +550,8 @@ private:
         return columnText(q.get(), 0);
     }
     void overlayInt(const std::string& key, bool& present, int32_t& value) const {
-        for (const auto& op : pending_) {
+        for (const auto& unit : pending_)
+        for (const auto& op : unit) {
             if (op.key != key) continue;
             if (op.kind == Op::SetInt) {
                 present = true;
@@ -545,7 +565,8 @@ private:
         }
     }
     void overlayString(const std::string& key, std::optional<std::string>& v) const {
-        for (const auto& op : pending_) {
+        for (const auto& unit : pending_)
+        for (const auto& op : unit) {
             if (op.key != key) continue;
             if (op.kind == Op::SetString) v = op.text;
             if (op.kind == Op::Delete) v.reset();
@@ -568,21 +589,36 @@ private:
         return SQLITE_MISUSE;
     }
 
+    // The writes of one call, in one commit.
+    int applyUnit(const Unit& unit) {
+        int rc = Use(c_->begin).step();
+        for (size_t i = 0; rc == SQLITE_DONE && i < unit.size(); ++i) rc = apply(unit[i]);
+        if (rc == SQLITE_DONE) rc = Use(c_->commit).step();
+        if (rc != SQLITE_DONE) rollback();
+        return rc;
+    }
+
     void rollback() {
         if (!sqlite3_get_autocommit(c_->db)) Use(c_->rollback).step();
     }
 
-    // Keeps the new writes after the older kept ones and tries them all in one commit.
-    bool write(std::vector<Op> ops, const std::string& keys) {
-        for (auto& op : ops) {
-            // Counts kept for the same key add up in one entry.
-            if (op.kind == Op::AddInt && !pending_.empty() && pending_.back().kind == Op::AddInt &&
-                pending_.back().key == op.key)
-                pending_.back().number = clampedSum(pending_.back().number, op.number);
-            else
-                pending_.push_back(std::move(op));
+    // Keeps the new writes after the older kept ones and tries them all.
+    bool write(Unit ops, const std::string& keys) {
+        // Counts kept for the same key add up in one entry.
+        if (ops.size() == 1 && ops[0].kind == Op::AddInt && !pending_.empty() &&
+            pending_.back().size() == 1 && pending_.back()[0].kind == Op::AddInt &&
+            pending_.back()[0].key == ops[0].key)
+        {
+            pending_.back()[0].number = clampedSum(pending_.back()[0].number, ops[0].number);
+            pendingIds_.back() = ++lastId_;
+        } else {
+            pending_.push_back(std::move(ops));
+            pendingIds_.push_back(++lastId_);
         }
+        const uint64_t mine = pendingIds_.back();
         if (retryPending()) return true;
+        // Saved unless kept: the kept writes stay in order, so this one would be the last.
+        if (pendingIds_.back() != mine) return true;
         lastProblem_ = "could not save " + quoted(keys) + " in " + path_ + " (" + savingProblem_ +
                        "); kept for this run and tried again with the next write";
         if (!failing_) log_.error("store: " + lastProblem_);
@@ -618,7 +654,9 @@ private:
     Log& log_;
     bool persistent_;
     bool onFile_;
-    std::vector<Op> pending_;
+    std::vector<Unit> pending_;
+    std::vector<uint64_t> pendingIds_;  // one for each kept unit, in order
+    uint64_t lastId_ = 0;
     std::string savingProblem_;
     bool failing_ = false;
     std::chrono::steady_clock::time_point lastReopen_{};
