@@ -49,7 +49,20 @@ bool writeDirect(const std::string& path, std::string_view bytes, std::string& w
     return true;
 }
 
+// Where a link points, relative to its own folder; empty when it cannot be read.
+std::string linkTarget(const std::string& link) {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string target(buf, size_t(n));
+    if (target[0] != '/' && link.find('/') != std::string::npos)
+        target = link.substr(0, link.rfind('/') + 1) + target;
+    return target;
+}
+
 }  // namespace
+
+std::string outputFileProblem(const std::string& path);
 
 FileRead readBoundedFile(const std::string& path, size_t maxBytes, std::string& out,
                          std::string& why) {
@@ -158,11 +171,17 @@ bool writeOutputFile(const std::string& path, std::string_view bytes, std::strin
     std::string target = path;
     if (S_ISLNK(st.st_mode)) {
         char resolved[PATH_MAX];
-        if (::stat(path.c_str(), &st) != 0 || !::realpath(path.c_str(), resolved)) {
-            why = "a link to nothing";
-            return false;
+        if (::stat(path.c_str(), &st) == 0 && ::realpath(path.c_str(), resolved)) {
+            target = resolved;
+        } else {
+            // A link to a file not yet made: the file is made where the link points.
+            target = linkTarget(path);
+            if (target.empty() || !outputFileProblem(target).empty()) {
+                why = "a link to nothing";
+                return false;
+            }
+            return writeWholeFile(target, bytes, why);
         }
-        target = resolved;
     }
     if (S_ISREG(st.st_mode)) return writeWholeFile(target, bytes, why);
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return writeDirect(target, bytes, why);
@@ -177,7 +196,12 @@ std::string outputFileProblem(const std::string& path) {
         if (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return {};
         return std::string(kindOf(st.st_mode)) + ", not a file to write";
     }
-    if (::lstat(path.c_str(), &st) == 0) return "a link to nothing";
+    if (::lstat(path.c_str(), &st) == 0) {
+        std::string target = linkTarget(path);
+        struct stat t {};
+        if (target.empty() || ::lstat(target.c_str(), &t) == 0) return "a link to nothing";
+        return outputFileProblem(target);
+    }
     std::string dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "no folder " + dir;
     return {};
