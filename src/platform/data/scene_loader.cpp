@@ -27,6 +27,9 @@ namespace chomp {
 
 namespace fs = std::filesystem;
 
+// How far an object's world transform (its scale and position, with its parents') may reach.
+constexpr float kMaxWorldExtent = 1e9f;
+
 class SceneLoader : public LoadContext {
 public:
     SceneLoader(Engine& e, std::string file) : e_(e), file_(std::move(file)) {}
@@ -331,6 +334,20 @@ private:
         if (vec("rotation", keys.rotation, euler, 1e6f)) o->localRot_ = eulerToQuat(euler);
         vec("scale", keys.scale, o->localScale_, GameObject::kMaxScale);
         o->moved();
+        // Each level within its limits can still multiply past what a float holds: ten
+        // children at scale 1e4 would stand at NaN.
+        const Mat4 world = o->worldMatrix();
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                if (!(std::fabs(world[c][r]) <= kMaxWorldExtent)) {
+                    field_ = keys.scale ? "scale" : keys.position ? "position" : "";
+                    char buf[96];
+                    std::snprintf(buf, sizeof buf,
+                                  "the world transform leaves the limits (scale and position "
+                                  "at most %g either way)",
+                                  double(kMaxWorldExtent));
+                    fail(buf);
+                }
     }
 
     void applyFields(const PendingFields& p) {

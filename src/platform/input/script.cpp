@@ -94,6 +94,8 @@ Vec2 referenceToScreen(Vec2 r, Vec2 screen) {
     return {screen.x * 0.5f + (r.x - 540.0f) * s, screen.y * 0.5f + (960.0f - r.y) * s};
 }
 
+constexpr double kLatestStep = 86400;
+
 std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::string& label) {
     std::string what;
     Json doc = parseJson(jsonText, what);
@@ -129,7 +131,8 @@ std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::
                 key == "at" || key == act || (act == "touch" && (key == "x" || key == "y"));
             if (!known) r.fail("unknown key \"" + key + "\"");
         }
-        s.at = r.real("at", 0, 1e7);
+        // A day at most: a later step would keep a headless run going for months.
+        s.at = r.real("at", 0, kLatestStep);
         if (!steps.empty() && s.at < steps.back().at)
             r.fail("\"at\" " + number(s.at) + " is before the step before it (" +
                    number(steps.back().at) + ")");
