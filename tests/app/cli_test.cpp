@@ -304,4 +304,18 @@ TEST_F(Cli, OutputsOntoDevicesAndLinksAreWrittenWhereTheyPoint) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+// Time spent paused counts toward --seconds: a run paused at 1 s with --seconds 3 ends after
+// about three seconds of frames, not when game time (standing still) would reach 3.
+TEST_F(Cli, APausedRunEndsAfterItsSeconds) {
+    const fs::path script = dir / "pause.json", dump = dir / "d.json";
+    std::ofstream(script) << R"([{"at": 1, "tap": "Canvas/HUD/PauseButton"}])";
+    Outcome r = chomp("--headless --scene game --seconds 3 --input " + script.string() + " --dump " +
+                      dump.string() + data());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(dump);
+    auto j = nlohmann::json::parse(in);
+    EXPECT_LT(double(j["time"]), 1.5) << "paused after a second";
+    EXPECT_LE(int(j["frames"]), 3 * 60 + 2);
+}
+
 }  // namespace

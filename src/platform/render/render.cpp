@@ -263,6 +263,9 @@ const Material& MeshRenderer::drawnMaterial() {
 }
 
 void MeshRenderer::onSwitchOn() {
+    // Read now, so a broken material file is reported when the scene loads, as a missing
+    // one is, and not only once something draws it.
+    if (!material.empty()) sharedMaterial();
     listOn(this, countedIn_, &MeshRenderer::listed_, &RenderScene::meshes);
 }
 void MeshRenderer::onSwitchOff() {
