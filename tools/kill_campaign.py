@@ -169,7 +169,7 @@ def main():
             failures += 1
             break
         values = now
-        journal.unlink()
+        journal.unlink(missing_ok=True)  # a kill before the game opened it
         if n % 50 == 0 or n == a.kills:
             coins = values.get(("int", "CoinGame"), 0)
             stage = values.get(("int", "CurrentLevel"), 0)

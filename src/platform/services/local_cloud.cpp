@@ -376,6 +376,14 @@ private:
 
 }  // namespace
 
+bool readRemoteValues(const std::string& path, std::map<std::string, std::string>& values,
+                      std::string& error) {
+    SourceRead r = readSource(path);
+    values = std::move(r.values);
+    error = std::move(r.error);
+    return r.ok;
+}
+
 std::unique_ptr<CloudServices> makeLocalCloud(std::shared_ptr<LocalContext> ctx, Worker& w) {
     return std::make_unique<LocalCloud>(std::move(ctx), w);
 }
@@ -403,7 +411,7 @@ std::string newToken() {
 
 // On the worker: one message file, {"from": ..., "messageId": ..., "data": {k: text},
 // "notification": {"title": ..., "body": ...}}.
-bool readMessage(const fs::path& file, MessagingMessage& m, std::string& why) {
+bool readMessageFile(const fs::path& file, MessagingMessage& m, std::string& why) {
     std::string bytes;
     if (readBoundedFile(file.string(), kMaxServiceFileBytes, bytes, why) != FileRead::Ok) {
         if (why.empty()) why = "gone before it was read";
@@ -495,7 +503,7 @@ void LocalMessaging::subscribeMessageReceived(MessageHandler h) {
         for (auto& f : files) {
             MessagingMessage m;
             std::string why;
-            if (readMessage(f, m, why)) {
+            if (readMessageFile(f, m, why)) {
                 fs::remove(f, e);
                 ctx->executor->post([weak, m, sender] {
                     auto s = weak.lock();
@@ -521,6 +529,10 @@ void LocalMessaging::subscribeMessageReceived(MessageHandler h) {
 
 void LocalMessaging::scanNow() {
     if (scanFn_) worker_.post(scanFn_);
+}
+
+bool readMessage(const std::string& file, MessagingMessage& m, std::string& why) {
+    return readMessageFile(fs::path(file), m, why);
 }
 
 }  // namespace chomp
