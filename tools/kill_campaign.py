@@ -55,7 +55,7 @@ def read_store(db):
 def parse(line):
     """(phase, [(key, value), ...]) of a journal line, or None for a line cut short."""
     parts = line.split()
-    if len(parts) < 3 or parts[0] not in ("begin", "done"):
+    if len(parts) < 3 or parts[0] not in ("begin", "done", "kept"):
         return None
     phase, kind, rest = parts[0], parts[1], parts[2:]
     try:
@@ -84,6 +84,14 @@ def allowed_values(journal_lines, before):
         if entry is None:
             continue  # the kill may cut the last line short
         phase, writes = entry
+        if phase == "kept":
+            # Not in the file (a spend the purse could not pay, a write kept for later): as if
+            # it had not begun.
+            open_groups = [g for g in open_groups if [(k, n) for k, _, n in g] != writes]
+            for k, v in writes:
+                last, pending = state.get(k, (before.get(k), set()))
+                state[k] = (last, pending - {v})
+            continue
         if phase == "begin":
             if len(writes) > 1:
                 open_groups.append([(k, state.get(k, (before.get(k), set()))[0], v) for k, v in writes])

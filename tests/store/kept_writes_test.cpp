@@ -175,5 +175,28 @@ TEST(ReadOnlyStore, OddJournalFilesGiveTheProgressAndSayItCannotBeSaved) {
     }
 }
 
+// A header that says the file is of a later format to write (byte 18): SQLite opens it for
+// reading only. The progress shows and nothing is reported saved.
+TEST(ReadOnlyStore, AFileSQLiteMayOnlyReadShowsItsProgressAndKeepsWrites) {
+    TempDir d;
+    const std::string file = d.file("prefs.db");
+    Log log;
+    log.setEcho(false);
+    {
+        auto s = openSqliteStore(file, log);
+        s->setInt("CoinGame", 31);
+    }
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(18);
+        f.put(char(3));
+    }
+    auto s = openSqliteStore(file, log);
+    EXPECT_EQ(s->getInt("CoinGame", 0), 31);
+    EXPECT_FALSE(s->addInt("CoinGame", 1));
+    EXPECT_EQ(s->getInt("CoinGame", 0), 32);
+    EXPECT_FALSE(s->savingProblem().empty());
+}
+
 }  // namespace
 }  // namespace chomp::test
