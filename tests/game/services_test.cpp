@@ -633,6 +633,7 @@ TEST(ReminderStartUp, StoredNumbersOutOfRangeNeitherOverflowNorStay) {
     {
         Harness h(Services::options({}, dir));
         h.store().setInt("Notification.LastId", INT32_MAX);
+        h.store().setString("Notification.Channel.bad", R"({"name": 44})");  // found by fuzzing
         int n = 1;
         for (const char* t : fireTimes)
             h.store().setString("Notification." + std::to_string(n++),
@@ -654,6 +655,7 @@ TEST(ReminderStartUp, StoredNumbersOutOfRangeNeitherOverflowNorStay) {
     runNotificationsCommand({}, h.store(), out, err);
     EXPECT_NE(out.str().find("set aside as damaged: NotificationDamaged.1"), std::string::npos)
         << out.str();
+    EXPECT_EQ(out.str().find("channel bad"), std::string::npos) << "a channel of ours or none";
 
     auto& n = servicesOf(h.engine)->notifications();
     n.registerNotificationChannel({"c", "C", Importance::High, ""});

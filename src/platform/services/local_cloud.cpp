@@ -2,11 +2,15 @@
 // values come from a JSON file, analytics events are appended to a JSON-lines file, and
 // messages are picked up from a folder. File work runs on the cloud worker; results reach
 // the main thread through the executor.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -15,9 +19,9 @@
 #include <random>
 #include <sstream>
 
-#include "platform/services/local.hpp"
-#include "platform/data/json.hpp"
 #include "platform/core/files.hpp"
+#include "platform/data/json.hpp"
+#include "platform/services/local.hpp"
 #include "platform/store/store.hpp"
 
 namespace chomp {

@@ -150,9 +150,14 @@ std::vector<NotificationChannel> storedChannels(const Store& s) {
         if (!j.is_object()) continue;
         NotificationChannel c;
         c.id = e.key.substr(kChannelPrefix.size());
-        c.name = j.value("name", "");
-        c.description = j.value("description", "");
-        parseImportance(j.value("importance", "default"), c.importance);
+        // A stored field of the wrong kind (written outside the game) makes the entry unread.
+        try {
+            c.name = j.value("name", "");
+            c.description = j.value("description", "");
+            parseImportance(j.value("importance", "default"), c.importance);
+        } catch (const Json::exception&) {
+            continue;
+        }
         out.push_back(c);
     }
     return out;
