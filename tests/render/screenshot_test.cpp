@@ -260,6 +260,10 @@ TEST_F(Frames, APictureLargerThanTheLimitIsRefusedBeforeDecoding) {
         << why;
     EXPECT_EQ(decodePngBytes(header(4097, 1), &why), nullptr);
     EXPECT_NE(why.find("past the limit"), std::string::npos) << why;
+    // A chunk that claims more than the file holds (stb_image would set aside 2 GB first).
+    std::string claims = header(64, 64) + std::string("\x40\x00\x00\x00IDATxxxx", 12);
+    EXPECT_EQ(decodePngBytes(claims, &why), nullptr);
+    EXPECT_NE(why.find("a chunk longer than the file"), std::string::npos) << why;
     assets.write("resources/huge.png", header(16000, 16000));
     EXPECT_EQ(loadPicture(assets.dir.string(), "huge", &why), nullptr);
     EXPECT_NE(why.find("past the limit"), std::string::npos) << why;

@@ -43,6 +43,17 @@ PicturePtr decodePngBytes(std::string_view bytes, std::string* why) {
         return nullptr;
     };
     if (bytes.size() > size_t(INT_MAX)) return fail("too large");
+    // Every chunk must fit in the file: stb_image sets aside room for a chunk's stated
+    // length before reading it, 2 GB for a file of a kilobyte that claims so much.
+    if (bytes.size() >= 8 && bytes.substr(0, 8) == "\x89PNG\r\n\x1a\n") {
+        for (size_t at = 8; at + 12 <= bytes.size();) {
+            const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+            const size_t length = size_t(b[0]) << 24 | size_t(b[1]) << 16 | size_t(b[2]) << 8 | b[3];
+            if (length > bytes.size() - at - 12) return fail("not a PNG picture (a chunk longer than the file)");
+            if (std::string_view(bytes.data() + at + 4, 4) == "IEND") break;
+            at += 12 + length;
+        }
+    }
     const auto* raw = reinterpret_cast<const stbi_uc*>(bytes.data());
     int w = 0, h = 0, n = 0;
     // The size is checked before a single pixel is decoded.
