@@ -467,7 +467,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         }
         return status;
     };
-    return runMainLoop(std::move(frame), std::move(done));
+    return runMainLoop(std::move(frame), std::move(done), !o.headless);
 }
 
 }  // namespace chomp
