@@ -9,6 +9,10 @@ scene:    the scene files, every template (a template is a one-object scene), th
           mutation costs little and still reaches a whole match.
 template: every template file and the test templates.
 store:    stores written by the program itself (`chomp prefs`), plus an empty file.
+input:    the input scripts of the tests.
+settings: settings and services files as the game writes and documents them.
+services: message files, remote values and stored reminders as the local services write them.
+picture:  the small pictures of the assets.
 dict:     OUT_DIR is a file: a libFuzzer dictionary of every key and type name in the real
           files, with numbers at the edges of what the loader takes.
 """
@@ -128,6 +132,28 @@ def main():
                     subprocess.run([chomp, "prefs", "--data-dir", d] + e, check=True,
                                    stdout=subprocess.DEVNULL)
                 put(f"prefs-{i}.db", (pathlib.Path(d) / "prefs.db").read_bytes())
+    elif target == "input":
+        for p in sorted((ROOT / "tests").rglob("*.json")):
+            if p.read_bytes().lstrip().startswith(b"[") and b'"at"' in p.read_bytes():
+                put(p.name, p.read_bytes())
+        put("steps.json", b'[{"at": 0.5, "tap": "Canvas/Start"}, {"at": 1, "touch": "begin", '
+            b'"x": 540, "y": 960}, {"at": 1.2, "touch": "end", "x": 600, "y": 900}, '
+            b'{"at": 2, "key": "Escape"}, {"at": 3, "text": "Zo\u00eb"}]')
+    elif target == "settings":
+        put("settings.json", b'{"sound": false, "msaa": "2x"}\n')
+        put("services.json", b'{"desktopNotifications": false, "remoteConfigFile": "r.json", '
+            b'"fetchesPerHour": 5}\n')
+    elif target == "services":
+        put("message.json", b'{"from": "/topics/all", "messageId": "m1", "data": {"k": "v"}, '
+            b'"notification": {"title": "Hi", "body": "There"}}')
+        put("remote.json", b'{"speed": 1.5, "name": "shark", "on": true, "n": 3}')
+        put("reminder.json", b'{"channel": "channel_id", "title": "ZZZZZZ!", "text": "hungry", '
+            b'"fireTimeMs": 1767225600000, "smallIcon": "s", "largeIcon": "l"}')
+        put("channel.json", b'{"name": "Default", "importance": "high", "description": "d"}')
+    elif target == "picture":
+        for p in sorted(ASSETS.rglob("*.png")):
+            if p.stat().st_size <= 16384:
+                put(p.name, p.read_bytes())
     else:
         sys.exit(f"unknown target {target}")
 

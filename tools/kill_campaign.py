@@ -55,7 +55,7 @@ def read_store(db):
 def parse(line):
     """(phase, [(key, value), ...]) of a journal line, or None for a line cut short."""
     parts = line.split()
-    if len(parts) < 3 or parts[0] not in ("begin", "done"):
+    if len(parts) < 3 or parts[0] not in ("begin", "done", "kept"):
         return None
     phase, kind, rest = parts[0], parts[1], parts[2:]
     try:
@@ -64,6 +64,8 @@ def parse(line):
         if kind in ("int", "string") and len(rest) == 2:
             value = int(rest[1]) if kind == "int" else unhex(rest[1])
             return phase, [((kind, unhex(rest[0])), value)]
+        if kind == "add" and len(rest) == 2:  # begin add KEY DELTA; its done line says the sum
+            return phase, [(("int", unhex(rest[0])), ("add", int(rest[1])))]
         if kind == "ints" and rest and len(rest) % 2 == 0:
             return phase, [(("int", unhex(rest[i])), int(rest[i + 1])) for i in range(0, len(rest), 2)]
     except ValueError:
@@ -82,11 +84,21 @@ def allowed_values(journal_lines, before):
         if entry is None:
             continue  # the kill may cut the last line short
         phase, writes = entry
+        if phase == "kept":
+            # Not in the file (a spend the purse could not pay, a write kept for later): as if
+            # it had not begun.
+            open_groups = [g for g in open_groups if [(k, n) for k, _, n in g] != writes]
+            for k, v in writes:
+                last, pending = state.get(k, (before.get(k), set()))
+                state[k] = (last, pending - {v})
+            continue
         if phase == "begin":
             if len(writes) > 1:
                 open_groups.append([(k, state.get(k, (before.get(k), set()))[0], v) for k, v in writes])
             for k, v in writes:
                 last, pending = state.get(k, (before.get(k), set()))
+                if isinstance(v, tuple):  # an add: on whatever the key holds by then
+                    v = max([last or 0] + [p for p in pending if isinstance(p, int)]) + v[1]
                 state[k] = (last, pending | {v})
         else:
             if len(writes) > 1:
@@ -165,7 +177,7 @@ def main():
             failures += 1
             break
         values = now
-        journal.unlink()
+        journal.unlink(missing_ok=True)  # a kill before the game opened it
         if n % 50 == 0 or n == a.kills:
             coins = values.get(("int", "CoinGame"), 0)
             stage = values.get(("int", "CurrentLevel"), 0)

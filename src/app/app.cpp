@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "platform/core/wall_clock.hpp"
 #include "platform/data/dump.hpp"
 #include "platform/services/services.hpp"
+#include "platform/store/folder_lock.hpp"
 #include "platform/store/prefs_cli.hpp"
 #include "platform/store/settings.hpp"
 #include "platform/store/write_journal.hpp"
@@ -161,6 +163,13 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
     if (o.scene && (o.scene->empty() || o.scene->find('/') != std::string::npos ||
                     o.scene->find("..") != std::string::npos))
         throw UsageError("--scene takes a scene name, not \"" + *o.scene + "\"");
+    if (o.headless && !o.screenshot.empty())
+        throw UsageError("--screenshot needs a window, not --headless (try SDL_VIDEODRIVER=offscreen)");
+    for (const auto& [flag, file] : {std::pair{"--dump", &o.dumpFile}, {"--screenshot", &o.screenshot},
+                                     {"--report", &o.reportFile}, {"--store-journal", &o.storeJournal}})
+        if (!file->empty())
+            if (std::string why = outputFileProblem(*file); !why.empty())
+                throw UsageError(std::string(flag) + " cannot write \"" + *file + "\" (" + why + ")");
     if (!o.matches && (o.shopper || !o.reportFile.empty()))
         throw UsageError(std::string(o.shopper ? "--shopper" : "--report") + " needs --matches");
     return o;
@@ -178,7 +187,7 @@ static Json dumpStore(Store& s) {
         if (en.isInt)
             j[en.key]["int"] = en.intValue;
         else
-            j[en.key]["string"] = en.stringValue;
+            j[en.key]["string"] = maskedStoreValue(en.key, en.stringValue);
     }
     return j;
 }
@@ -248,6 +257,14 @@ int runApp(int argc, char** argv) {
 
 int runGame(const AppOptions& o, const std::string& argv0) {
     std::string dataDir = prepareDataDir(o);
+    // One game per data folder: a second would count coins and spend them against the first.
+    std::string lockWhy;
+    std::shared_ptr<FolderLock> folderLock = FolderLock::take(dataDir, lockWhy);
+    if (!folderLock) {
+        std::cerr << "chomp: " << lockWhy << "\n";
+        if (!o.headless) showStartProblem("Chomp", lockWhy);
+        return 2;
+    }
     std::string assets = o.assetsDir.empty() ? findAssetsDir(argv0) : o.assetsDir;
     std::error_code ec;
     if (assets.empty() || !fs::is_directory(fs::path(assets) / "scenes", ec)) {
@@ -283,16 +300,23 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         std::unique_ptr<Window> window;
         std::unique_ptr<InputScript> script;
         uint64_t frame = 0;
+        double pausedFor = 0;  // unscaled seconds of frames that left game time still
         std::chrono::steady_clock::time_point last;
         FrameTimes frameTimes;
-        std::ofstream report;  // --report, one line per match of the series
+        std::shared_ptr<FolderLock> folderLock;
+        std::ostringstream report;  // --report, one line per match, written at the end
         std::unique_ptr<MatchSeries> series;
     };
     auto run = std::make_shared<Run>(assets);
     Log& log = run->log;
     Engine& engine = run->engine;
     run->script = std::move(script);
-    log.openFile((fs::path(dataDir) / "chomp.log").string());
+    run->folderLock = folderLock;
+    if (std::string why; !log.openFile((fs::path(dataDir) / "chomp.log").string(), &why)) {
+        std::cerr << "chomp: cannot write the log " << (fs::path(dataDir) / "chomp.log").string()
+                  << " (" << why << ")\n";
+        return 2;
+    }
     if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
         log.setMinLevel(LogLevel::Debug);
     run->store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
@@ -347,19 +371,11 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     });
 
     if (o.matches) {
-        std::ofstream& report = run->report;
-        if (!o.reportFile.empty()) {
-            report.open(o.reportFile, std::ios::binary | std::ios::trunc);
-            if (!report) {
-                std::cerr << "chomp: cannot write the report \"" << o.reportFile << "\"\n";
-                return 2;
-            }
-        }
         SeriesOptions so;
         so.matches = *o.matches;
         so.shopper = o.shopper;
         so.seed = o.seed;
-        so.report = report.is_open() ? &report : nullptr;
+        so.report = o.reportFile.empty() ? nullptr : &run->report;
         run->series = std::make_unique<MatchSeries>(
             engine, so, [&engine](InputScript& s, float dt) { feedScript(engine, s, dt); });
     }
@@ -379,8 +395,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         if (o.frames && r.frame >= uint64_t(*o.frames)) return false;
         if (untilUnscaled && engine.time().unscaledTime >= *untilUnscaled - 1e-9) return false;
         if (seconds && engine.time().time >= *seconds - 1e-9) return false;
-        // A paused headless run must still end.
-        if (seconds && o.headless && engine.time().unscaledTime > *seconds * 4 + 60) return false;
+        // Time spent paused counts toward --seconds, so a paused run still ends.
+        if (seconds && engine.time().time + r.pausedFor >= *seconds - 1e-9) return false;
         float dt = o.frameTime;
         if (r.window) {
             if (!r.window->pumpEvents(engine)) return false;
@@ -395,11 +411,19 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         if (r.script) feedScript(engine, *r.script, dt);
         if (r.series) r.series->beforeFrame(dt);
         auto start = std::chrono::steady_clock::now();
+        const double before = engine.time().time;
         engine.frame(dt);
+        if (engine.time().time == before) r.pausedFor += engine.time().unscaledDeltaTime;
         if (r.window) r.window->present(engine);
         if (r.script)
             for (const InputStep& shot : r.script->takeScreenshots())
                 if (!r.window || !r.window->screenshot(shot.text)) r.script->countFailure();
+        // A window whose swaps do not wait for the display (offscreen, vsync off) would draw
+        // as fast as the machine allows: held to 60 frames a second, unless frames are stepped.
+#ifndef __EMSCRIPTEN__  // a page's frames come from the browser, at the display's pace
+        if (r.window && !fixedFrames && !r.window->paced())
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+#endif
         if (o.stats)
             r.frameTimes.add(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -424,14 +448,24 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         }
         if (o.stats) std::cout << "chomp: " << r.frameTimes.summary() << "\n";
         if (r.window && !o.screenshot.empty() && !r.window->screenshot(o.screenshot)) status = 1;
-        if (std::string why;
-            !o.dumpFile.empty() &&
-            !writeWholeFile(o.dumpFile, dumpText(dumpState(r.engine, *r.store)) + "\n", why)) {
-            std::cerr << "chomp: cannot write " << o.dumpFile << " (" << why << ")\n";
+        auto output = [&](const std::string& file, bool ok, const std::string& why) {
+            if (ok) return;
+            std::cerr << "chomp: cannot write " << file << " (" << why << ")\n";
+            status = 1;
+        };
+        if (std::string why; !o.dumpFile.empty())
+            output(o.dumpFile,
+                   writeOutputFile(o.dumpFile, dumpText(dumpState(r.engine, *r.store)) + "\n", why),
+                   why);
+        if (std::string why; !o.reportFile.empty())
+            output(o.reportFile, writeOutputFile(o.reportFile, r.report.str(), why), why);
+        if (!r.log.fileProblem().empty())
+            output("the log chomp.log", false, r.log.fileProblem());
+        if (std::string why = storeJournalProblem(*r.store); !why.empty()) output(o.storeJournal, false, why);
+        if (std::string why = r.store->savingProblem(); !why.empty() && !r.store->retryPending()) {
+            std::cerr << "chomp: progress of this run could not be saved (" << why << ")\n";
             status = 1;
         }
-        if (o.headless && !o.screenshot.empty())
-            std::cerr << "chomp: --screenshot needs a window (try SDL_VIDEODRIVER=offscreen)\n";
         return status;
     };
     return runMainLoop(std::move(frame), std::move(done), !o.headless);

@@ -1,4 +1,5 @@
 #include "app/series.hpp"
+#include "game/progress.hpp"
 
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ Vec4 rectOf(Engine& e, const GameObject& o) {
 }
 
 bool unlocked(Store& s, int i) {
-    return s.getInt("UnlockedPlayer" + std::to_string(i), i < 2 ? 1 : 0) == 1;
+    return Progress(s).characterUnlocked(i);
 }
 
 }  // namespace
@@ -197,7 +198,7 @@ void MatchSeries::afterFrame() {
 int MatchSeries::affordableLocked() const {
     if (!o_.shopper || !e_.hasStore()) return -1;
     Store& s = e_.store();
-    int32_t coins = s.getInt("CoinGame", 0);
+    int32_t coins = Progress(s).coins();
     for (int i = 0; i < 8; ++i)
         if (!unlocked(s, i) && coins >= Shop::kPrices[i]) return i;
     return -1;
@@ -273,8 +274,8 @@ void MatchSeries::startMatch() {
     inMatch_ = true;
     cur_ = MatchRecord{};
     cur_.match = played_ + 1;
-    cur_.stage = e_.hasStore() ? e_.store().getInt("CurrentLevel", 0) : 0;
-    coinsAtStart_ = e_.hasStore() ? e_.store().getInt("CoinGame", 0) : 0;
+    cur_.stage = e_.hasStore() ? Progress(e_.store()).stage() : 0;
+    coinsAtStart_ = e_.hasStore() ? Progress(e_.store()).coins() : 0;
     auto* pc = gm->player ? gm->player->getComponent<Player>() : nullptr;
     lastHP_ = pc ? pc->currentHP : 0;
     startedAt_ = e_.time().time;
@@ -309,7 +310,7 @@ void MatchSeries::endMatch(MatchManager& gm, Player* pc) {
     if (pc)
         m.scoreOverTime.emplace_back(std::round((e_.time().time - startedAt_) * 10) / 10,
                                      pc->score);
-    std::string you = e_.hasStore() ? e_.store().getString("yourName") : "";
+    std::string you = e_.hasStore() ? Progress(e_.store()).playerName() : "";
     if (you.empty()) you = "You";
     for (size_t i = 0; i < gm.listScores.size(); ++i) {
         const RankEntry& r = gm.listScores[i];
@@ -329,7 +330,7 @@ void MatchSeries::endMatch(MatchManager& gm, Player* pc) {
     else if (gm.currentTYPEGAMEOVER == MatchEnd::NONE)
         m.death = "bomb";
     m.ate = tally_->ate;
-    m.coins = (e_.hasStore() ? e_.store().getInt("CoinGame", 0) : 0) - coinsAtStart_;
+    m.coins = (e_.hasStore() ? Progress(e_.store()).coins() : 0) - coinsAtStart_;
     m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     m.rssKB = residentKB();
     ++played_;

@@ -1,6 +1,6 @@
 #include "arena/coin_pickup.hpp"
+#include "game/progress.hpp"
 
-#include <limits>
 
 #include "platform/store/store.hpp"
 
@@ -21,10 +21,9 @@ void CoinPickup::onContactStay(Collider& other) {
     if (other.gameObject().tag() != "score" || self.destroyPending()) return;
     engine().destroy(&self);
     if (!engine().hasStore()) return;
-    int32_t coins = store().getInt("CoinGame", 0);
-    // A full purse stays full rather than wrapping to a negative total.
-    if (coins < std::numeric_limits<int32_t>::max()) ++coins;
-    store().setInt("CoinGame", coins);
+    // Counted in the store (a full purse stays full); a coin that cannot be saved yet is
+    // kept by the store and tried again.
+    Progress(store()).addCoin();
 }
 
 }  // namespace chomp

@@ -19,10 +19,13 @@ private:
     float MaxTimer = 6.5f;
 
 public:
+    // Stickmen under each spawn point at most: a few hundred in all build in well under a
+    // second, thousands take many seconds and hundreds of megabytes.
+    static constexpr int kMaxCrowd = 100;
     static void describe(TypeBuilder<CrowdSpawner>& t) {
         t.field("posParentInitEnemy", &CrowdSpawner::posParentInitEnemy)
             .field("objectEnemy", &CrowdSpawner::objectEnemy)
-            .field("NumberEnemy", &CrowdSpawner::NumberEnemy)
+            .field("NumberEnemy", &CrowdSpawner::NumberEnemy, 0, kMaxCrowd)
             .field("timer", &CrowdSpawner::timer)
             .field("MaxTimer", &CrowdSpawner::MaxTimer);
     }

@@ -1,4 +1,5 @@
 #include "arena/gunman_spawner.hpp"
+#include "game/progress.hpp"
 
 #include "arena/spawn_points.hpp"
 #include "platform/core/engine.hpp"
@@ -24,7 +25,7 @@ void GunmanSpawner::onSetUp() {
         }
         return;
     }
-    numberGunEnemy = gunmenForStage(engine().hasStore() ? store().getInt("CurrentLevel", 0) : 0);
+    numberGunEnemy = gunmenForStage(engine().hasStore() ? Progress(store()).stage() : 0);
     for (int k = 0; parent && k < numberGunEnemy && size_t(k) < parent->childCount(); ++k) {
         GameObject* point = parent->child(size_t(k));
         spawnPoints::place(engine(), objectGunEnemy, point->position(), point);

@@ -1,4 +1,5 @@
 #include "frontend/best_score_label.hpp"
+#include "game/progress.hpp"
 
 #include <string>
 
@@ -15,9 +16,9 @@ void BestScoreLabel::describe(TypeBuilder<BestScoreLabel>& t) {
 
 void BestScoreLabel::showScore() {
     if (scoreText) scoreText->text = std::to_string(score);
-    int32_t stored = store().getInt("bestScore", 0);
-    if (bestScoreText) bestScoreText->text = std::to_string(stored);
-    if (score > stored) store().setInt("bestScore", score);
+    Progress progress(store());
+    if (bestScoreText) bestScoreText->text = std::to_string(progress.bestScore());
+    progress.offerScore(score);
 }
 
 }  // namespace chomp

@@ -1,4 +1,5 @@
 #include "frontend/main_menu.hpp"
+#include "game/progress.hpp"
 
 #include "frontend/best_score_label.hpp"
 #include "platform/data/fields.hpp"
@@ -17,17 +18,17 @@ void MainMenu::describe(TypeBuilder<MainMenu>& t) {
 void MainMenu::onCreate() {
     if (auto* best = gameObject().getComponent<BestScoreLabel>()) best->showScore();
     if (InputField* field = yourNameText.get()) {
-        field->text = store().getString("yourName");
+        field->text = Progress(store()).playerName();
         field->refreshLabels();
     }
-    int32_t chosen = store().getInt("IndexPlayerGame", 0);
+    int32_t chosen = Progress(store()).chosenCharacter();
     for (size_t i = 0; i < listPlayers.size(); ++i)
         if (GameObject* o = listPlayers[i].get()) o->setActive(int64_t(i) == chosen);
 }
 
 void MainMenu::btnStart() {
     if (InputField* field = yourNameText.get(); field && !field->text.empty())
-        store().setString("yourName", field->text);
+        Progress(store()).setPlayerName(field->text);
     engine().loadScene("game");
 }
 

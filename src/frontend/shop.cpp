@@ -1,4 +1,5 @@
 #include "frontend/shop.hpp"
+#include "game/progress.hpp"
 
 #include <string>
 
@@ -53,9 +54,9 @@ void Shop::onCreate() {
     check("listBuyBtnPlayers", listBuyBtnPlayers.size());
     check("listTextSelectedPlayers", listTextSelectedPlayers.size());
     check("listImageFramePlayers", listImageFramePlayers.size());
-    coin = store().getInt("CoinGame", 0);
+    coin = Progress(store()).coins();
     if (Coin_Txt) Coin_Txt->text = std::to_string(coin);
-    ShowPlayerByIndex(store().getInt("IndexPlayerGame", 0));
+    ShowPlayerByIndex(Progress(store()).chosenCharacter());
 }
 
 int32_t Shop::unlockFlag(int index) const {
@@ -65,12 +66,11 @@ int32_t Shop::unlockFlag(int index) const {
 
 void Shop::ShowPlayerByIndex(int index) {
     listUnlockPlayers.resize(std::max<size_t>(listUnlockPlayers.size(), 10));
-    for (int i = 0; i < 8; ++i)
-        listUnlockPlayers[size_t(i)] =
-            store().getInt("UnlockedPlayer" + std::to_string(i), i < 2 ? 1 : 0);
+    Progress progress(store());
+    for (int i = 0; i < 8; ++i) listUnlockPlayers[size_t(i)] = progress.unlockedFlag(i);
     for (size_t i = 0; i < listChoosePlayers.size(); ++i) {
         if (GameObject* preview = entry(listChoosePlayers, i)) preview->setActive(int(i) == index);
-        int32_t chosen = store().getInt("IndexPlayerGame", 0);
+        int32_t chosen = progress.chosenCharacter();
         GameObject* buy = entry(listBuyBtnPlayers, i);
         GameObject* status = entry(listTextSelectedPlayers, i);
         Text* statusText = status ? status->getComponent<Text>() : nullptr;
@@ -100,7 +100,7 @@ void Shop::ShowPlayerByIndex(int index) {
 void Shop::PressChoosePlayerByIndex(int index) {
     ShowPlayerByIndex(index);
     if (unlockFlag(index) != 1) return;
-    store().setInt("IndexPlayerGame", index);
+    Progress(store()).chooseCharacter(index);
     ShowPlayerByIndex(index);
 }
 
@@ -110,13 +110,16 @@ void Shop::PressBuyPlayerByIndex(int index) {
         return;
     }
     int32_t price = pricePlayers[size_t(index)];
-    if (coin < price) return;
-    coin -= price;
-    // One write: a purchase cut short by the app being killed takes no coins for nothing.
-    store().setInts({{"CoinGame", coin},
-                     {"IndexPlayerGame", index},
-                     {"UnlockedPlayer" + std::to_string(index), 1}});
+    // The purse is read when it is spent, in the same commit: coins saved since the shop
+    // opened count, and a purchase cut short by the app being killed takes nothing.
+    Progress progress(store());
+    Store::Spend spent = progress.buyCharacter(index, price);
+    coin = progress.coins();
     if (Coin_Txt) Coin_Txt->text = std::to_string(coin);
+    if (spent != Store::Spend::Done) {
+        ShowPlayerByIndex(progress.chosenCharacter());
+        return;
+    }
     ShowPlayerByIndex(index);
 }
 

@@ -10,7 +10,7 @@
 //   listImageFramePlayers    frames coloured colorSelected / colorSelect / colorNormal
 //   Coin_Txt                 the coin count
 // Each character's choose control calls PressChoosePlayerByIndex with its index; the Back
-// button calls PressBack. Stored keys: "CoinGame", "IndexPlayerGame", "UnlockedPlayer0..7".
+// button calls PressBack. What it reads and buys goes through Progress (game/progress.hpp).
 #include <cstdint>
 #include <vector>
 

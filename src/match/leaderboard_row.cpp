@@ -1,4 +1,5 @@
 #include "match/leaderboard_row.hpp"
+#include "game/progress.hpp"
 
 #include "match/codecs.hpp"
 #include "platform/store/store.hpp"
@@ -26,7 +27,7 @@ void LeaderboardRow::fill(const std::string& stt, const RankEntry& entry,
     std::string name;
     std::string flag;
     if (entry.Index() == -1) {
-        name = store().getString("yourName", "You");
+        name = Progress(store()).playerName("You");
         flag = "Flags/iconPlayer";
     } else {
         // On the results screen a ranked rival may have been eaten since the last refresh:

@@ -1,4 +1,5 @@
 #include "match/match_manager.hpp"
+#include "game/progress.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,7 +88,7 @@ void MatchManager::onSetUp() {
     Engine& en = engine();
     Random& rnd = random();
 
-    int sel = store().getInt("IndexPlayerGame", 0);
+    int sel = Progress(store()).chosenCharacter();
     for (size_t i = 0; i < listPlayers.size(); ++i)
         if (GameObject* p = listPlayers[i].get()) p->setActive(int64_t(i) == sel);
 
@@ -118,7 +119,7 @@ void MatchManager::onSetUp() {
 
     // The stage only grows but the store may hold anything: a negative value takes the
     // first row, and the label is counted in 64 bits so the largest stage does not wrap.
-    int stage = store().getInt("CurrentLevel", 0);
+    int stage = Progress(store()).stage();
     if (Level_Txt) Level_Txt->text = "Level " + std::to_string(int64_t(stage) + 1);
     const StageRow& row = listGameData[size_t(std::clamp(stage, 0, 9))];
     timeGame = row.TimeGame();
@@ -227,7 +228,7 @@ void MatchManager::onFrame() {
         }
     }
 
-    if (Coin_Txt) Coin_Txt->text = std::to_string(store().getInt("CoinGame", 0));
+    if (Coin_Txt) Coin_Txt->text = std::to_string(Progress(store()).coins());
     LoadRankRealtime();
 }
 
@@ -344,9 +345,9 @@ void MatchManager::btnNext() {
     engine().time().timeScale = 1;
     // The stage only grows; at the top of the 32-bit range it stays there instead of
     // wrapping to a negative stage.
-    int32_t stage = store().getInt("CurrentLevel", 0);
-    store().setInt("CurrentLevel",
-                   stage == std::numeric_limits<int32_t>::max() ? stage : stage + 1);
+    Progress progress(store());
+    int32_t stage = progress.stage();
+    progress.setStage(stage == std::numeric_limits<int32_t>::max() ? stage : stage + 1);
     engine().loadScene(engine().sceneName());
 }
 

@@ -1,4 +1,5 @@
 #include "player/player.hpp"
+#include "game/progress.hpp"
 
 #include <cmath>
 #include <string>
@@ -60,7 +61,7 @@ void Player::onSetUp() {
         if (GameObject* levelText = label->child(1)) levelText->setActive(false);
         if (GameObject* text = label->findChild("nameText"))
             if (auto* t3 = text->getComponent<Text3D>())
-                t3->text = engine().hasStore() ? store().getString("yourName", "") : "";
+                t3->text = engine().hasStore() ? Progress(store()).playerName() : "";
     }
 
     if (GameObject* m = engine().findWithTag("gameManage")) sr = m->getComponent<GameSounds>();

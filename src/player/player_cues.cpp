@@ -1,4 +1,5 @@
 #include "player/player_cues.hpp"
+#include "game/progress.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,7 @@ void PlayerCues::onFrame() {
 
     if (coinText && now >= nextCoins_) {
         nextCoins_ = now + kCoinsEvery;
-        int coins = store().getInt("CoinGame", 0);
+        int coins = Progress(store()).coins();
         if (coins != shownCoins_) {
             coinText->text = std::to_string(coins);
             shownCoins_ = coins;

@@ -1,4 +1,5 @@
 #include "rivals/rival.hpp"
+#include "game/progress.hpp"
 
 #include <cmath>
 #include <string_view>
@@ -75,7 +76,7 @@ void Rival::onSetUp() {
     if (GameObject* m = engine().findWithTag("gameManage"))
         if (EaterMatch::on(m)) gameManage = m;
 
-    int stage = engine().hasStore() ? store().getInt("CurrentLevel", 0) : 0;
+    int stage = engine().hasStore() ? Progress(store()).stage() : 0;
     scoreLevel = startingLevel(stage, indexEnemy == 1 || indexEnemy == 2, random());
     // A level table shorter than the starting level: start at its last level instead, so
     // that every later level-up reads a real row and never lowers the level.

@@ -1,6 +1,9 @@
 // The program as a user runs it: flags, errors, headless runs, the dump and `chomp prefs`.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -213,6 +216,106 @@ TEST_F(Cli, ABrokenSceneFileStopsTheProgramWithOneLineNamingTheFile) {
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out.substr(0, 300);
         EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out.substr(0, 300);
     }
+}
+
+// One game per data folder: a second says so in one line and stops at once, while the
+// command line's prefs go on working beside the first.
+TEST_F(Cli, ASecondGameOnOneDataFolderIsRefusedAndPrefsStillWork) {
+    const std::string first = std::string(CHOMP_BINARY) + " --headless --seconds 600" + data();
+    FILE* running = popen(("exec " + first + " >/dev/null 2>&1 & echo $!").c_str(), "r");
+    int pid = 0;
+    ASSERT_EQ(fscanf(running, "%d", &pid), 1);
+    pclose(running);
+    // The first holds the folder once its log is open.
+    for (int i = 0; i < 500 && !fs::exists(dir / "chomp.log"); ++i) usleep(10000);
+    usleep(200000);
+    Outcome second = chomp("--headless --frames 1" + data());
+    EXPECT_EQ(second.status, 2) << second.out;
+    EXPECT_NE(second.out.find("another game is running on the data folder"), std::string::npos)
+        << second.out;
+    EXPECT_EQ(std::count(second.out.begin(), second.out.end(), '\n'), 1) << second.out;
+    EXPECT_EQ(chomp("prefs set-int CoinGame 5" + data()).status, 0);
+    EXPECT_NE(chomp("prefs get CoinGame" + data()).out.find("CoinGame int 5"), std::string::npos);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    // The kernel let go of the folder with the process.
+    EXPECT_EQ(chomp("--headless --frames 1" + data()).status, 0);
+}
+
+TEST_F(Cli, RefusedAtTheCommandLine) {
+    std::ofstream(dir / "x");
+    for (std::string args : {"--headless --screenshot " + (dir / "shot.png").string(),
+                             "--headless --dump " + dir.string(),
+                             "--headless --dump " + (dir / "none" / "d.json").string(),
+                             std::string("prefs set-int '' 5"), std::string("prefs set-string '' a")}) {
+        Outcome r = chomp(args + data());
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << "\n" << r.out;
+    }
+}
+
+// The messaging token is a credential: never printed.
+TEST_F(Cli, TheMessagingTokenIsMaskedWhereStoredValuesArePrinted) {
+    ASSERT_EQ(chomp("prefs set-string MessagingToken s3cr3t" + data()).status, 0);
+    for (std::string args : {std::string("prefs list"), std::string("prefs get MessagingToken")}) {
+        Outcome r = chomp(args + data());
+        EXPECT_EQ(r.out.find("s3cr3t"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("MessagingToken string <hidden>"), std::string::npos) << r.out;
+    }
+    const fs::path dump = dir / "d.json";
+    ASSERT_EQ(chomp("--headless --frames 1 --dump " + dump.string() + data()).status, 0);
+    std::ifstream in(dump);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find("s3cr3t"), std::string::npos);
+}
+
+// What the game reads from its folder at start or from a worker never holds it: the run ends
+// on time, with one line for each file it would not read.
+TEST_F(Cli, OddFilesInTheDataFolderNeitherHangNorStopTheGame) {
+    for (const char* name : {"settings.json", "services.json", "remote_config.json", "analytics.jsonl"}) {
+        SCOPED_TRACE(name);
+        TempDir t{"chomp-cli"};
+        ASSERT_EQ(mkfifo((t.path / name).c_str(), 0600), 0);
+        Outcome r = shell("timeout 60 " + std::string(CHOMP_BINARY) +
+                          " --headless --seconds 2 --scene main --data-dir " + t.path.string());
+        EXPECT_EQ(r.status, 0) << r.out;
+    }
+    TempDir t{"chomp-cli"};
+    fs::create_directory(t.path / "settings.json");
+    Outcome r = chomp("--headless --frames 2 --data-dir " + t.path.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("settings.json: a folder"), std::string::npos) << r.out;
+}
+
+// Outputs onto something that is not a regular file: written as it stands or refused, never
+// replaced, and a failure is the exit status.
+TEST_F(Cli, OutputsOntoDevicesAndLinksAreWrittenWhereTheyPoint) {
+    fs::create_symlink(dir / "real.json", dir / "link.json");
+    Outcome r = chomp("--headless --frames 1 --dump " + (dir / "link.json").string() + data());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+    EXPECT_GT(fs::file_size(dir / "real.json"), 100u);
+    r = chomp("--headless --frames 1 --dump /dev/full" + data());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("cannot write /dev/full"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    r = chomp("--headless --matches 1 --frame-time 0.1 --report /dev/full" + data());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// Time spent paused counts toward --seconds: a run paused at 1 s with --seconds 3 ends after
+// about three seconds of frames, not when game time (standing still) would reach 3.
+TEST_F(Cli, APausedRunEndsAfterItsSeconds) {
+    const fs::path script = dir / "pause.json", dump = dir / "d.json";
+    std::ofstream(script) << R"([{"at": 1, "tap": "Canvas/HUD/PauseButton"}])";
+    Outcome r = chomp("--headless --scene game --seconds 3 --input " + script.string() + " --dump " +
+                      dump.string() + data());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(dump);
+    auto j = nlohmann::json::parse(in);
+    EXPECT_LT(double(j["time"]), 1.5) << "paused after a second";
+    EXPECT_LE(int(j["frames"]), 3 * 60 + 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ class Gauge : public Component {
     CHOMP_COMPONENT(Gauge, "Gauge")
 public:
     int count = 0;
+    int crowd = 0;
     float level = 0;
     double exact = 0;
     Vec3 offset{0};
@@ -22,6 +23,7 @@ public:
     std::shared_ptr<std::vector<float>> table;
     static void describe(TypeBuilder<Gauge>& t) {
         t.field("count", &Gauge::count)
+            .field("crowd", &Gauge::crowd, 0, 100)
             .field("level", &Gauge::level)
             .field("exact", &Gauge::exact)
             .field("offset", &Gauge::offset)
@@ -61,6 +63,27 @@ std::string object(const std::string& key, const std::string& value) {
     return R"({"objects": [{"name": "g", ")" + key + R"(": )" + value + "}]}";
 }
 
+// `levels` objects each the child of the one before, each at `scale`.
+std::string nested(int levels, const std::string& scale) {
+    std::string json = "";
+    for (int i = levels - 1; i >= 0; --i)
+        json = R"({"name": "n)" + std::to_string(i) + R"(", "scale": )" + scale +
+               (json.empty() ? "" : R"(, "children": [)" + json + "]") + "}";
+    return R"({"objects": [)" + json + "]}";
+}
+
+TEST_F(DataLimits, AKeyGivenTwiceIsRefusedNotTakenLast) {
+    try {
+        parseDataText(R"({"objects": [{"name": "a", "name": "b"}]})", "twice.json");
+        ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("twice.json: the key \"name\" is given twice"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_NO_THROW(parseDataText(R"({"a": {"name": 1}, "b": {"name": 2}})", "apart.json"));
+}
+
 TEST_F(DataLimits, NumbersTheEngineCannotTakeAreRefused) {
     struct Case {
         std::string json, expect;
@@ -83,6 +106,11 @@ TEST_F(DataLimits, NumbersTheEngineCannotTakeAreRefused) {
         {gauge("count", "2147483648"), "field \"count\": whole number out of the 32-bit"},
         {gauge("count", "-2147483649"), "field \"count\": whole number out of the 32-bit"},
         {gauge("count", "123456789012345678901234567890"), "field \"count\": expected a whole"},
+        {gauge("crowd", "101"), "object \"g\": field \"crowd\": out of range (from 0 to 100)"},
+        {gauge("crowd", "-1"), "field \"crowd\": out of range (from 0 to 100)"},
+        {nested(10, "[10000, 10000, 10000]"),
+         "field \"scale\": the world transform leaves the limits (scale and position at most 1e+09"},
+        {nested(3, "[2000, 1, 1]"), "the world transform leaves the limits"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -93,6 +121,7 @@ TEST_F(DataLimits, NumbersTheEngineCannotTakeAreRefused) {
     // The edges themselves load.
     for (const std::string& ok :
          {object("scale", "[10000, -10000, 0]"), object("position", "[100000, -100000, 0]"),
+          gauge("crowd", "100"), nested(2, "[10000, 10000, 10000]"),
           gauge("level", "1e9"), gauge("count", "2147483647"), gauge("count", "-2147483648"),
           gauge("since", "1766534400")}) {
         SCOPED_TRACE(ok);

@@ -3,6 +3,7 @@
 // finished what it was given, then steps the frame that delivers it.
 #include "platform/services/services.hpp"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -621,6 +622,46 @@ TEST(ReminderStartUp, OnePastItsTimeAtStartUpIsDroppedWithOneLine) {
         h.frames(1);
         EXPECT_FALSE(h.log.contains("Notifications: \"ZZZZZZ!\" Your shark is very hungry !!!"));
     }
+}
+
+// Stored values the scheduler reads back are range-checked: a reminder number at the top of
+// the range starts again at 1, and an entry whose fire time no clock can hold, or that is
+// not one of ours, is set aside with one line and stays listed as set aside.
+TEST(ReminderStartUp, StoredNumbersOutOfRangeNeitherOverflowNorStay) {
+    TempDir temp("chomp-reminder");
+    const std::string dir = temp.str();
+    const char* fireTimes[] = {"9.3e15", "1e300", "-1e308", "9300000000000000", "\"soon\""};
+    {
+        Harness h(Services::options({}, dir));
+        h.store().setInt("Notification.LastId", INT32_MAX);
+        h.store().setString("Notification.Channel.bad", R"({"name": 44})");  // found by fuzzing
+        int n = 1;
+        for (const char* t : fireTimes)
+            h.store().setString("Notification." + std::to_string(n++),
+                                std::string(R"({"channel": "c", "title": "t", "text": "x", "fireTimeMs": )") +
+                                    t + "}");
+    }
+    Harness h(Services::options({}, dir));
+    int setAside = 0;
+    for (auto& l : h.log.lines())
+        setAside += l.text.find("is damaged") != std::string::npos &&
+                    l.text.find("set aside as NotificationDamaged.") != std::string::npos;
+    EXPECT_EQ(setAside, 5);
+    EXPECT_TRUE(storedNotifications(h.store()).empty());
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_FALSE(h.store().hasString("Notification." + std::to_string(n)));
+        EXPECT_TRUE(h.store().hasString("NotificationDamaged." + std::to_string(n)));
+    }
+    std::ostringstream out, err;
+    runNotificationsCommand({}, h.store(), out, err);
+    EXPECT_NE(out.str().find("set aside as damaged: NotificationDamaged.1"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("channel bad"), std::string::npos) << "a channel of ours or none";
+
+    auto& n = servicesOf(h.engine)->notifications();
+    n.registerNotificationChannel({"c", "C", Importance::High, ""});
+    Notification later{"t", "x", h.clock.now() + std::chrono::hours(1), "", ""};
+    EXPECT_EQ(n.sendNotification(later, "c"), 1) << "after the largest number comes 1";
 }
 
 }  // namespace

@@ -135,7 +135,9 @@ TEST_F(ShopScreen, FreshInstallShowsNoCoinsTheFirstCharacterChosenAndSixToBuy) {
     EXPECT_TRUE(keys().empty()) << "opening the shop writes nothing";
 }
 
-TEST_F(ShopScreen, BuyingTakesThePriceFromTheShopsCopyOnlyWhenItIsEnough) {
+// The purse is read when it is spent: coins saved since the shop opened (by another writer
+// on the store) count, and are not written over.
+TEST_F(ShopScreen, BuyingTakesThePriceFromThePurseAsItIsWhenSpentOnlyWhenItIsEnough) {
     struct Case {
         int coins;
         int storedAfterOpening;  // the store changed behind the shop's back (0: untouched)
@@ -143,7 +145,7 @@ TEST_F(ShopScreen, BuyingTakesThePriceFromTheShopsCopyOnlyWhenItIsEnough) {
         bool bought;
     };
     for (Case c : {Case{299, 0, 0, true}, Case{298, 0, 298, false}, Case{1000, 0, 701, true},
-                   Case{600, 5000, 301, true}}) {
+                   Case{600, 5000, 4701, true}, Case{600, 200, 200, false}}) {
         SCOPED_TRACE(testing::Message() << c.coins << " coins");
         for (auto& k : keys()) h.store().deleteKey(k);
         open({{"CoinGame", c.coins}});
@@ -161,7 +163,8 @@ TEST_F(ShopScreen, BuyingTakesThePriceFromTheShopsCopyOnlyWhenItIsEnough) {
             EXPECT_EQ(at(cardPath(2))->getComponent<Image>()->color, shop().colorSelected);
         } else {
             EXPECT_EQ(keys(), std::vector<std::string>{"CoinGame"});
-            EXPECT_EQ(h.store().getInt("CoinGame", -1), c.coins);
+            EXPECT_EQ(h.store().getInt("CoinGame", -1),
+                      c.storedAfterOpening ? c.storedAfterOpening : c.coins);
             EXPECT_EQ(states(), kFresh);
         }
     }

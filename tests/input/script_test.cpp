@@ -47,6 +47,8 @@ TEST(InputScriptFile, ABadScriptIsRefusedWithOneLineNamingTheStep) {
         {R"([{"tap": "A"}])", "s.json: step 1: needs \"at\""},
         {R"([{"at": "1", "tap": "A"}])", "step 1: \"at\" must be a number"},
         {R"([{"at": -0.5, "tap": "A"}])", "step 1: \"at\" must be from 0 to"},
+        {R"([{"at": 1e7, "tap": "A"}])", "step 1: \"at\" must be from 0 to 86400"},
+        {R"([{"at": 1, "at": 2, "tap": "A"}])", "s.json: the key \"at\" is given twice"},
         {R"([{"at": 2, "tap": "A"}, {"at": 1, "tap": "B"}])",
          "step 2: \"at\" 1 is before the step before it (2)"},
         {R"([{"at": 1}])", "step 1: needs one of \"tap\", \"touch\", \"key\", \"text\""},
@@ -90,6 +92,16 @@ TEST(InputScriptFile, ABadScriptIsRefusedWithOneLineNamingTheStep) {
         }
     }
     EXPECT_THROW(loadInputScript("/nonexistent/script.json"), InputScriptError);
+    // Never read whole, never waited on.
+    for (const char* odd : {"/dev/zero", "/tmp"}) {
+        try {
+            loadInputScript(odd);
+            ADD_FAILURE() << odd << " accepted";
+        } catch (const InputScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos)
+                << e.what();
+        }
+    }
 }
 
 TEST(InputScriptFile, ReferencePointsLandWhereTheCanvasPutsThem) {

@@ -57,7 +57,8 @@ TEST_F(Materials, BadOrMissingFilesLogOneLineAndDrawPlainWhite) {
         const char* text;
         const char* says;
     } cases[] = {
-        {"{", "not a JSON object"},
+        {"{", "malformed JSON"},
+        {R"({"shader": "lit", "shader": "glass"})", "the key \"shader\" is given twice"},
         {R"({"colour": [1, 0, 0]})", "unknown field \"colour\""},
         {R"({"color": [1, 0]})", "\"color\""},
         {R"({"shader": "glass"})", "\"shader\""},
@@ -66,7 +67,7 @@ TEST_F(Materials, BadOrMissingFilesLogOneLineAndDrawPlainWhite) {
         {R"({"floats": {"specular": 1e39}})", "\"floats\"/\"specular\""},
         {R"({"color": [1e39, 0, 0]})", "\"color\""},
         {R"({"shader": 4294967296})", "\"shader\""},
-        {R"({"shader": 1e309})", "not a JSON object"},
+        {R"({"shader": 1e309})", "malformed JSON"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -141,6 +142,16 @@ TEST_F(Materials, SceneFilesNameMaterialsByResourcePath) {
     EXPECT_THROW(load(R"({"objects": [{"name": "X", "components": [
         {"type": "MeshRenderer", "material": "no/such"}]}]})"),
                  LoadError);
+}
+
+TEST_F(Materials, ABrokenFileIsReportedWhenTheSceneLoadsNotOnlyWhenDrawn) {
+    assets.write("resources/broken.material.json", "{");
+    engine.loadSceneJson(parseDataText(R"({"objects": [{"name": "m", "components": [
+        {"type": "MeshRenderer", "material": "broken"}]}]})", "m.json"), "m.json", "m");
+    int said = 0;
+    for (auto& l : engine.log().lines())
+        said += l.text.find("broken.material.json: malformed JSON") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 }  // namespace

@@ -238,5 +238,36 @@ TEST_F(Frames, PngFilesRoundTrip) {
     EXPECT_EQ(loadPicture(assets.dir.string(), "absent"), nullptr);
 }
 
+// A picture's size is read from its header and refused before a pixel is decoded: a
+// 16000 x 16000 picture would take 1 GB.
+TEST_F(Frames, APictureLargerThanTheLimitIsRefusedBeforeDecoding) {
+    auto header = [](uint32_t w, uint32_t h) {
+        std::string png = "\x89PNG\r\n\x1a\n";
+        auto be = [&](uint32_t v) {
+            for (int s = 24; s >= 0; s -= 8) png += char((v >> s) & 0xff);
+        };
+        be(13);
+        png += "IHDR";
+        be(w);
+        be(h);
+        png += std::string("\x08\x06\x00\x00\x00", 5);
+        be(0);  // the checksum, which the size check does not need
+        return png;
+    };
+    std::string why;
+    EXPECT_EQ(decodePngBytes(header(16000, 16000), &why), nullptr);
+    EXPECT_NE(why.find("16000 x 16000 pixels, past the limit of 4096 x 4096"), std::string::npos)
+        << why;
+    EXPECT_EQ(decodePngBytes(header(4097, 1), &why), nullptr);
+    EXPECT_NE(why.find("past the limit"), std::string::npos) << why;
+    // A chunk that claims more than the file holds (stb_image would set aside 2 GB first).
+    std::string claims = header(64, 64) + std::string("\x40\x00\x00\x00IDATxxxx", 12);
+    EXPECT_EQ(decodePngBytes(claims, &why), nullptr);
+    EXPECT_NE(why.find("a chunk longer than the file"), std::string::npos) << why;
+    assets.write("resources/huge.png", header(16000, 16000));
+    EXPECT_EQ(loadPicture(assets.dir.string(), "huge", &why), nullptr);
+    EXPECT_NE(why.find("past the limit"), std::string::npos) << why;
+}
+
 }  // namespace
 }  // namespace chomp::test

@@ -401,11 +401,13 @@ TEST_F(StoreFile, AStoreThatCannotBeOpenedFallsBackToMemoryWithOneLine) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{256 * 1024, 256 * 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
-    s->setString("big", std::string(2 << 20, 'x'));
     int code = 0;
-    if (s->getString("big", "absent") != "absent") code = 3;
+    if (s->setString("big", std::string(2 << 20, 'x'))) code = 2;
+    // Kept for the run and said, not dropped.
+    if (s->getString("big", "absent").size() != size_t(2 << 20)) code = 3;
+    if (s->savingProblem().empty()) code = 7;
     if (s->getInt("CoinGame", 0) != 7) code = 4;
-    s->setInt("CoinGame", 8);  // small writes still fit
+    if (!s->setInt("CoinGame", 8)) code = 5;  // small writes still fit, past the kept one
     if (s->getInt("CoinGame", 0) != 8) code = 5;
     if (childLog.lines().size() != 1) code = 6;
     _exit(code);

@@ -28,7 +28,14 @@ public:
     // Writes the last rendered frame as PNG; false (and one log line) on failure.
     virtual bool screenshot(const std::string& pngPath) = 0;
     virtual int drawCalls() const = 0;
+    // Whether presenting waits for the display; a window that does not is held to a frame
+    // cap by the main loop.
+    virtual bool paced() const = 0;
 };
+
+// Tells the player why the game cannot start, in a message box where there is a display
+// (one line on standard error is the caller's). Does nothing where no box can be shown.
+void showStartProblem(const std::string& title, const std::string& text);
 
 // nullptr and one error line in the log when no window can be opened (no display).
 std::unique_ptr<Window> openWindow(Engine& e, const WindowOptions& opts);

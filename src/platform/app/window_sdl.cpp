@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "platform/app/gamepads_sdl.hpp"
 #include "platform/app/web_page.hpp"
@@ -105,6 +106,7 @@ public:
     bool pumpEvents(Engine& e) override;
     void present(Engine& e) override;
     bool screenshot(const std::string& pngPath) override;
+    bool paced() const override { return surface_ && surface_->paced(); }
     int drawCalls() const override { return renderer_->stats().drawCalls; }
 
 private:
@@ -343,6 +345,18 @@ bool SdlWindow::screenshot(const std::string& pngPath) {
 }
 
 }  // namespace
+
+void showStartProblem(const std::string& title, const std::string& text) {
+#ifndef __EMSCRIPTEN__
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) return;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+#else
+    (void)title;
+    (void)text;
+#endif
+}
 
 std::unique_ptr<Window> openWindow(Engine& e, const WindowOptions& opts) {
 #ifdef SDL_HINT_WINDOWS_DPI_AWARENESS

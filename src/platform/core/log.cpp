@@ -1,5 +1,11 @@
 #include "platform/core/log.hpp"
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/core/files.hpp"
+
 namespace chomp {
 
 const char* logLevelName(LogLevel l) {
@@ -18,13 +24,15 @@ const char* logLevelName(LogLevel l) {
 
 Log::Log() = default;
 Log::~Log() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
-bool Log::openFile(const std::string& path) {
-    if (file_) std::fclose(file_);
-    file_ = std::fopen(path.c_str(), "a");
-    return file_ != nullptr;
+bool Log::openFile(const std::string& path, std::string* why) {
+    if (fd_ >= 0) ::close(fd_);
+    std::string problem;
+    fd_ = openAppendFile(path, problem);
+    if (fd_ < 0 && why) *why = problem;
+    return fd_ >= 0;
 }
 
 void Log::write(LogLevel level, std::string_view text) {
@@ -35,9 +43,12 @@ void Log::write(LogLevel level, std::string_view text) {
     if (lines_.size() < 100000) lines_.push_back({level, clean});
     if (level < min_) return;
     if (echo_) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), clean.c_str());
-    if (file_) {
-        std::fprintf(file_, "[%s] %s\n", logLevelName(level), clean.c_str());
-        std::fflush(file_);
+    if (fd_ >= 0) {
+        std::string why;
+        // One write per line, so lines of two processes never interleave.
+        if (!writeAll(fd_, "[" + std::string(logLevelName(level)) + "] " + clean + "\n", why) &&
+            fileProblem_.empty())
+            fileProblem_ = why;
     }
 }
 

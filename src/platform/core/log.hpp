@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,11 @@ public:
     void error(std::string_view t) { write(LogLevel::Error, t); }
     void debug(std::string_view t) { write(LogLevel::Debug, t); }
 
-    bool openFile(const std::string& path);
+    // Appends to a log file (see openAppendFile: a FIFO nobody reads or a folder is refused).
+    // False, with `why` set, when it cannot be opened.
+    bool openFile(const std::string& path, std::string* why = nullptr);
+    // The first failure to write the log file, or empty: lines that did not reach it.
+    const std::string& fileProblem() const { return fileProblem_; }
     void setEcho(bool toStderr) { echo_ = toStderr; }
     void setMinLevel(LogLevel l) { min_ = l; }
 
@@ -39,7 +44,8 @@ public:
 
 private:
     std::vector<Line> lines_;
-    FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::string fileProblem_;
     bool echo_ = true;
     LogLevel min_ = LogLevel::Info;
 };

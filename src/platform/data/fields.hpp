@@ -228,6 +228,23 @@ public:
         t_.fields.push_back(std::move(d));
         return *this;
     }
+    // An integer field with limits: a value outside [lo, hi] refuses the file at load time,
+    // naming the object and the field (a count that would take minutes to build, say).
+    template <class F>
+    TypeBuilder& field(const std::string& name, F T::*member, F lo, F hi) {
+        static_assert(std::is_integral_v<F>);
+        field(name, member);
+        auto plain = t_.fields.back().load;
+        t_.fields.back().load = [plain, member, lo, hi](Component& c, const Json& j,
+                                                        LoadContext& ctx) {
+            plain(c, j, ctx);
+            F v = static_cast<T&>(c).*member;
+            if (v < lo || v > hi)
+                ctx.fail("out of range (from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                         ")");
+        };
+        return *this;
+    }
     // Templates the component copies by resource path during play (see playTemplates).
     TypeBuilder& copiesInPlay(std::initializer_list<const char*> resourcePaths) {
         for (const char* p : resourcePaths) t_.playTemplates.emplace_back(p);

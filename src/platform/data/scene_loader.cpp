@@ -10,6 +10,7 @@
 // file ("Canvas/HUD/Score"); templates and resources are resource paths. Loading checks
 // everything and refuses a bad file with one message naming the file, the object path and
 // the field; nothing of a refused file stays behind.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,11 +20,15 @@
 #include <unordered_map>
 
 #include "platform/core/engine_access.hpp"
+#include "platform/core/files.hpp"
 #include "platform/data/json.hpp"
 
 namespace chomp {
 
 namespace fs = std::filesystem;
+
+// How far an object's world transform (its scale and position, with its parents') may reach.
+constexpr float kMaxWorldExtent = 1e9f;
 
 class SceneLoader : public LoadContext {
 public:
@@ -329,6 +334,20 @@ private:
         if (vec("rotation", keys.rotation, euler, 1e6f)) o->localRot_ = eulerToQuat(euler);
         vec("scale", keys.scale, o->localScale_, GameObject::kMaxScale);
         o->moved();
+        // Each level within its limits can still multiply past what a float holds: ten
+        // children at scale 1e4 would stand at NaN.
+        const Mat4 world = o->worldMatrix();
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                if (!(std::fabs(world[c][r]) <= kMaxWorldExtent)) {
+                    field_ = keys.scale ? "scale" : keys.position ? "position" : "";
+                    char buf[96];
+                    std::snprintf(buf, sizeof buf,
+                                  "the world transform leaves the limits (scale and position "
+                                  "at most %g either way)",
+                                  double(kMaxWorldExtent));
+                    fail(buf);
+                }
     }
 
     void applyFields(const PendingFields& p) {
@@ -363,20 +382,53 @@ private:
     std::vector<GameObject*> orphans_;
 };
 
+// Scenes and templates are a few hundred kilobytes; a file past this is not one of ours.
+constexpr size_t kMaxDataFileBytes = 16u << 20;
+
 static Json readJsonFile(const std::string& file, const std::string& label) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(label + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseDataText(ss.str(), label);
+    std::string text, why;
+    if (readBoundedFile(file, kMaxDataFileBytes, text, why) != FileRead::Ok)
+        throw LoadError(label + ": cannot be read" + (why.empty() ? "" : " (" + why + ")"));
+    return parseDataText(text, label);
+}
+
+namespace {
+struct DuplicateKey {
+    std::string key;
+};
+}  // namespace
+
+Json parseJson(std::string_view text, std::string& why) {
+    // The keys seen so far in each object being read, innermost last.
+    std::vector<std::vector<std::string>> open;
+    auto check = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            open.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            if (!open.empty()) open.pop_back();
+        } else if (event == Json::parse_event_t::key && !open.empty()) {
+            std::string key = parsed.get<std::string>();
+            auto& seen = open.back();
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) throw DuplicateKey{key};
+            seen.push_back(std::move(key));
+        }
+        return true;
+    };
+    try {
+        return Json::parse(text, check);
+    } catch (const DuplicateKey& d) {
+        why = "the key \"" + d.key + "\" is given twice in one object";
+    } catch (const Json::exception& e) {
+        why = std::string("malformed JSON: ") + e.what();
+    }
+    return Json(Json::value_t::discarded);
 }
 
 Json parseDataText(const std::string& text, const std::string& label) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::exception& e) {
-        throw LoadError(label + ": malformed JSON: " + e.what());
-    }
+    std::string why;
+    Json j = parseJson(text, why);
+    if (j.is_discarded()) throw LoadError(label + ": " + why);
+    return j;
 }
 
 TemplateRef Engine::loadTemplate(const std::string& path) {

@@ -1,4 +1,5 @@
 #include "platform/input/script.hpp"
+#include "platform/core/files.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -95,15 +96,15 @@ Vec2 referenceToScreen(Vec2 r, Vec2 screen) {
     return {screen.x * 0.5f + (r.x - 540.0f) * s, screen.y * 0.5f + (960.0f - r.y) * s};
 }
 
+constexpr double kLatestStep = 86400;
+
 std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::string& label) {
-    Json doc;
-    try {
-        doc = Json::parse(jsonText);
-    } catch (const Json::exception& e) {  // bad syntax, or a number past a double
-        std::string what = e.what();
+    std::string what;
+    Json doc = parseJson(jsonText, what);
+    if (doc.is_discarded()) {  // bad syntax, a number past a double, a key given twice
         // nlohmann's text starts with its own "[json.exception...]" tag: keep what follows.
-        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        throw InputScriptError(label + ": malformed JSON: " + what);
+        if (auto p = what.find("] "); p != std::string::npos) what = "malformed JSON: " + what.substr(p + 2);
+        throw InputScriptError(label + ": " + what);
     }
     if (!doc.is_array()) throw InputScriptError(label + ": expected a JSON array of steps");
 
@@ -132,7 +133,8 @@ std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::
                 key == "at" || key == act || (act == "touch" && (key == "x" || key == "y"));
             if (!known) r.fail("unknown key \"" + key + "\"");
         }
-        s.at = r.real("at", 0, 1e7);
+        // A day at most: a later step would keep a headless run going for months.
+        s.at = r.real("at", 0, kLatestStep);
         if (!steps.empty() && s.at < steps.back().at)
             r.fail("\"at\" " + number(s.at) + " is before the step before it (" +
                    number(steps.back().at) + ")");
@@ -184,11 +186,11 @@ std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::
 }
 
 std::vector<InputStep> loadInputScript(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputScriptError(file + ": cannot read the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseInputScript(text.str(), file);
+    std::string text, why;
+    FileRead r = readBoundedFile(file, kMaxInputScriptBytes, text, why);
+    if (r != FileRead::Ok)
+        throw InputScriptError(file + ": cannot read the file" + (why.empty() ? "" : " (" + why + ")"));
+    return parseInputScript(text, file);
 }
 
 const InputStep* InputScript::firstScreenshot() const {

@@ -58,7 +58,9 @@ struct UiDrawList {
     std::vector<std::vector<UiVertex>> spare;
 };
 
-// Pictures by resource path (PNG), cached; nullptr when the file is missing or bad.
-PicturePtr loadPicture(const std::string& assetsDir, const std::string& resourcePath);
+// Pictures by resource path (PNG), cached; nullptr when the file is missing or bad, with
+// `why`, when given, saying which (see decodePng).
+PicturePtr loadPicture(const std::string& assetsDir, const std::string& resourcePath,
+                       std::string* why = nullptr);
 
 }  // namespace chomp

@@ -56,11 +56,14 @@ int FramePlanner::textureSlot(Engine& e, const std::string& path) {
     auto it = textureByPath_.find(path);
     if (it != textureByPath_.end()) return it->second;
     int slot = -1;
-    if (PicturePtr p = loadPicture(e.assetsDir(), path)) {
+    std::string why;
+    if (PicturePtr p = loadPicture(e.assetsDir(), path, &why)) {
         slot = int(textures_.size());
         textures_.push_back(std::move(p));
     } else {
-        e.log().warning("texture \"" + path + "\" not found; drawing without it");
+        e.log().warning("texture \"" + path + "\" " +
+                        (why == "missing" ? "not found" : "cannot be used (" + why + ")") +
+                        "; drawing without it");
     }
     textureByPath_[path] = slot;
     return slot;

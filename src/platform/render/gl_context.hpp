@@ -43,6 +43,8 @@ public:
     void windowSize(int& w, int& h) const;
     void swap();
     void makeCurrent();
+    // Whether a swap waits for the display (vsync); without it frames need a cap of their own.
+    bool paced() const { return paced_; }
 
 private:
     friend std::unique_ptr<GlSurface> openGlSurface(const GlSurfaceOptions&, Log&);
@@ -52,6 +54,7 @@ private:
     bool gles_ = false;
     bool depth_ = false;
     int samples_ = 0;
+    bool paced_ = false;
     std::string driver_;
 };
 

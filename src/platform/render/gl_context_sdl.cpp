@@ -180,6 +180,7 @@ std::unique_ptr<GlSurface> openGlSurface(const GlSurfaceOptions& opts, Log& log)
         s->samples_ = buffers > 0 ? samples : 0;
     }
     SDL_GL_SetSwapInterval(opts.vsync && driver != "offscreen" ? 1 : 0);
+    s->paced_ = driver != "offscreen" && SDL_GL_GetSwapInterval() != 0;
     const char* missing = nullptr;
     if (!gl::loadGl(missing)) {
         log.error(std::string("OpenGL entry point missing: ") + missing);

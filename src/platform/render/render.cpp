@@ -1,4 +1,5 @@
 #include "platform/render/render.hpp"
+#include "platform/core/files.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -128,9 +129,9 @@ bool readColor(const Json& j, Color& out) {
 
 // Reads a material file; on failure `error` says what is wrong.
 bool parseMaterial(const std::string& text, Material& m, std::string& error) {
-    Json j = Json::parse(text, nullptr, false);
+    Json j = parseJson(text, error);
     if (j.is_discarded() || !j.is_object()) {
-        error = "not a JSON object";
+        if (error.empty()) error = "not a JSON object";
         return false;
     }
     for (auto& [key, v] : j.items()) {
@@ -197,13 +198,11 @@ MaterialPtr loadMaterial(Engine& e, const std::string& resourcePath) {
     if (file.empty()) {
         e.log().error("material \"" + resourcePath + "\" not found");
     } else {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
+        std::string text, error;
         Material parsed;
         parsed.name = resourcePath;
-        std::string error;
-        if (in && parseMaterial(ss.str(), parsed, error))
+        if (readBoundedFile(file, kMaxMaterialBytes, text, error) == FileRead::Ok &&
+            parseMaterial(text, parsed, error))
             *m = std::move(parsed);
         else
             e.log().error(file + ": " + (error.empty() ? "cannot be read" : error));
@@ -266,6 +265,9 @@ const Material& MeshRenderer::drawnMaterial() {
 }
 
 void MeshRenderer::onSwitchOn() {
+    // Read now, so a broken material file is reported when the scene loads, as a missing
+    // one is, and not only once something draws it.
+    if (!material.empty()) sharedMaterial();
     listOn(this, countedIn_, &MeshRenderer::listed_, &RenderScene::meshes);
 }
 void MeshRenderer::onSwitchOff() {

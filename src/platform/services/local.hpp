@@ -2,11 +2,20 @@
 // The local clients, shared by services.cpp and their tests. Each holds the context below
 // by shared pointer, and so does every ad object: an ad dropped after the services system
 // (at the end of the program) finds `engine` empty and leaves the engine alone.
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/services/services.hpp"
 
 namespace chomp {
+
+// The readers of the files the local clients take in, for their tests and fuzzing: a file of
+// remote values ({"key": text, number or boolean}) and one message file. False with the
+// reason when the file is refused.
+bool readRemoteValues(const std::string& path, std::map<std::string, std::string>& values,
+                      std::string& error);
+bool readMessage(const std::string& file, MessagingMessage& m, std::string& why);
 
 struct LocalContext {
     Engine* engine = nullptr;  // main thread only; empty once the system is gone

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/data/fields.hpp"
+#include "platform/render/draw_list.hpp"
 #include "platform/services/local.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/ui.hpp"
@@ -76,8 +77,14 @@ GameObject* uiNode(Engine& e, const char* name, GameObject* parent, Vec2 anchorM
 Image* image(GameObject* o, Color c, const std::string& picture = {}) {
     auto* img = o->addComponent<Image>();
     img->color = c;
-    if (!picture.empty() && !o->engine().resourceFile(picture, {".png"}).empty())
-        img->setSprite(picture);
+    if (!picture.empty()) {
+        // A picture that is missing or cannot be read draws as a plain square: said once.
+        std::string why;
+        if (loadPicture(o->engine().assetsDir(), picture, &why))
+            img->setSprite(picture);
+        else
+            o->engine().log().warning("ads: picture \"" + picture + "\" cannot be shown (" + why + ")");
+    }
     return img;
 }
 

@@ -2,11 +2,15 @@
 // values come from a JSON file, analytics events are appended to a JSON-lines file, and
 // messages are picked up from a folder. File work runs on the cloud worker; results reach
 // the main thread through the executor.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -16,6 +20,8 @@
 #include <sstream>
 
 #include "platform/core/wall_clock.hpp"
+#include "platform/core/files.hpp"
+#include "platform/data/json.hpp"
 #include "platform/services/local.hpp"
 #include "platform/store/store.hpp"
 
@@ -156,16 +162,15 @@ struct SourceRead {
 // On the worker: the file of remote values, {"key": text, number or boolean, ...}.
 SourceRead readSource(const std::string& path) {
     SourceRead r;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        r.error = "no remote values at " + path;
+    std::string text, why;
+    FileRead read = readBoundedFile(path, kMaxServiceFileBytes, text, why);
+    if (read != FileRead::Ok) {
+        r.error = read == FileRead::Missing ? "no remote values at " + path : path + ": " + why;
         return r;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false);
+    Json j = parseJson(text, why);
     if (j.is_discarded() || !j.is_object()) {
-        r.error = path + ": expected a JSON object of values";
+        r.error = path + ": " + (why.empty() ? "expected a JSON object of values" : why);
         return r;
     }
     for (auto& [k, v] : j.items()) {
@@ -360,12 +365,18 @@ public:
         std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
         std::shared_ptr<LocalContext> ctx = ctx_;
         worker_.post([ctx, file, text] {
-            std::FILE* f = std::fopen(file.c_str(), "ab");
-            bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-            if (f && std::fclose(f) != 0) ok = false;
+            // Never waits on what is at the name (a FIFO nobody reads is refused).
+            std::string why;
+            int fd = openAppendFile(file, why);
+            bool ok = fd >= 0 && writeAll(fd, text, why);
+            if (fd >= 0 && ::close(fd) != 0 && ok) {
+                ok = false;
+                why = std::strerror(errno);
+            }
             if (!ok)
-                ctx->executor->post(
-                    [ctx, file] { ctx->error(kAnalytics, "cannot append to " + file); });
+                ctx->executor->post([ctx, file, why] {
+                    ctx->error(kAnalytics, "cannot append to " + file + " (" + why + ")");
+                });
         });
     }
 
@@ -375,6 +386,14 @@ private:
 };
 
 }  // namespace
+
+bool readRemoteValues(const std::string& path, std::map<std::string, std::string>& values,
+                      std::string& error) {
+    SourceRead r = readSource(path);
+    values = std::move(r.values);
+    error = std::move(r.error);
+    return r.ok;
+}
 
 std::unique_ptr<CloudServices> makeLocalCloud(std::shared_ptr<LocalContext> ctx, Worker& w) {
     return std::make_unique<LocalCloud>(std::move(ctx), w);
@@ -403,13 +422,15 @@ std::string newToken() {
 
 // On the worker: one message file, {"from": ..., "messageId": ..., "data": {k: text},
 // "notification": {"title": ..., "body": ...}}.
-bool readMessage(const fs::path& file, MessagingMessage& m, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false);
+bool readMessageFile(const fs::path& file, MessagingMessage& m, std::string& why) {
+    std::string bytes;
+    if (readBoundedFile(file.string(), kMaxServiceFileBytes, bytes, why) != FileRead::Ok) {
+        if (why.empty()) why = "gone before it was read";
+        return false;
+    }
+    Json j = parseJson(bytes, why);
     if (j.is_discarded() || !j.is_object()) {
-        why = "not a JSON object";
+        if (why.empty() || why.rfind("malformed", 0) == 0) why = "not a JSON object";
         return false;
     }
     auto text = [&](const Json& o, const char* k, std::string& out) {
@@ -493,7 +514,7 @@ void LocalMessaging::subscribeMessageReceived(MessageHandler h) {
         for (auto& f : files) {
             MessagingMessage m;
             std::string why;
-            if (readMessage(f, m, why)) {
+            if (readMessageFile(f, m, why)) {
                 fs::remove(f, e);
                 ctx->executor->post([weak, m, sender] {
                     auto s = weak.lock();
@@ -519,6 +540,10 @@ void LocalMessaging::subscribeMessageReceived(MessageHandler h) {
 
 void LocalMessaging::scanNow() {
     if (scanFn_) worker_.post(scanFn_);
+}
+
+bool readMessage(const std::string& file, MessagingMessage& m, std::string& why) {
+    return readMessageFile(fs::path(file), m, why);
 }
 
 }  // namespace chomp

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -31,6 +33,11 @@ constexpr const char* kWho = "Notifications";
 const std::string kChannelPrefix = "Notification.Channel.";
 const std::string kPrefix = "Notification.";
 const std::string kLastId = "Notification.LastId";
+// Where a stored entry that cannot be read is set aside, under the same number.
+const std::string kDamagedPrefix = "NotificationDamaged.";
+// Fire times are kept in milliseconds since 1970 and read back within 1970 to the end of
+// the year 9999: far enough for any reminder, near enough for the clock's nanoseconds.
+constexpr int64_t kLatestFireMs = 253402300799999;
 
 int64_t toMs(DateTime t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -59,18 +66,28 @@ bool notificationKey(const std::string& key, int32_t& id) {
     return true;
 }
 
-bool parseStored(const std::string& text, ScheduledNotification& s) {
+// False, with `why`, for an entry that is not one this scheduler wrote.
+bool parseStored(const std::string& text, ScheduledNotification& s, std::string* why = nullptr) {
+    auto fail = [&](const std::string& w) {
+        if (why) *why = w;
+        return false;
+    };
     Json j = Json::parse(text, nullptr, false);
-    if (!j.is_object()) return false;
+    if (!j.is_object()) return fail("not a JSON object");
     try {
         s.channel = j.at("channel").get<std::string>();
         s.notification.title = j.at("title").get<std::string>();
         s.notification.text = j.at("text").get<std::string>();
-        s.notification.fireTime = fromMs(j.at("fireTimeMs").get<int64_t>());
+        const Json& fire = j.at("fireTimeMs");
+        if (!fire.is_number_integer() || fire.get<int64_t>() < 0 ||
+            (fire.is_number_unsigned() && fire.get<uint64_t>() > uint64_t(kLatestFireMs)) ||
+            fire.get<int64_t>() > kLatestFireMs)
+            return fail("\"fireTimeMs\" is not a time between 1970 and 9999");
+        s.notification.fireTime = fromMs(fire.get<int64_t>());
         s.notification.smallIcon = j.value("smallIcon", "");
         s.notification.largeIcon = j.value("largeIcon", "");
-    } catch (const Json::exception&) {
-        return false;
+    } catch (const Json::exception& e) {
+        return fail(e.what());
     }
     return true;
 }
@@ -134,9 +151,14 @@ std::vector<NotificationChannel> storedChannels(const Store& s) {
         if (!j.is_object()) continue;
         NotificationChannel c;
         c.id = e.key.substr(kChannelPrefix.size());
-        c.name = j.value("name", "");
-        c.description = j.value("description", "");
-        parseImportance(j.value("importance", "default"), c.importance);
+        // A stored field of the wrong kind (written outside the game) makes the entry unread.
+        try {
+            c.name = j.value("name", "");
+            c.description = j.value("description", "");
+            parseImportance(j.value("importance", "default"), c.importance);
+        } catch (const Json::exception&) {
+            continue;
+        }
         out.push_back(c);
     }
     return out;
@@ -170,6 +192,15 @@ int runNotificationsCommand(const std::vector<std::string>& args, const Store& s
     for (auto& c : channels)
         out << "channel " << c.id << ": \"" << c.name << "\", importance "
             << importanceName(c.importance) << ", \"" << c.description << "\"\n";
+    for (auto& e : s.entries()) {
+        int32_t id = 0;
+        ScheduledNotification n;
+        std::string why;
+        if (!e.isInt && notificationKey(e.key, id) && !parseStored(e.stringValue, n, &why))
+            out << "notification " << id << ": damaged (" << why << ")\n";
+        if (!e.isInt && e.key.rfind(kDamagedPrefix, 0) == 0)
+            out << "set aside as damaged: " << e.key << "\n";
+    }
     if (scheduled.empty()) out << "no notifications scheduled\n";
     for (auto& n : scheduled)
         out << "notification " << n.id << " at " << formatDateTime(n.notification.fireTime)
@@ -184,6 +215,18 @@ LocalNotificationScheduler::LocalNotificationScheduler(std::shared_ptr<LocalCont
                                                        Store& store, Worker& w)
     : ctx_(std::move(ctx)), store_(store), worker_(w) {
     DateTime now = ctx_->engine->clock().now();
+    for (auto& e : store_.entries()) {
+        int32_t id = 0;
+        ScheduledNotification n;
+        std::string why;
+        if (e.isInt || !notificationKey(e.key, id) || parseStored(e.stringValue, n, &why))
+            continue;
+        const std::string aside = kDamagedPrefix + std::to_string(id);
+        store_.setString(aside, e.stringValue);
+        store_.deleteKey(e.key);
+        ctx_->warning(kWho, "stored entry " + e.key + " is damaged (" + why + "); set aside as " +
+                                aside);
+    }
     for (auto& n : storedNotifications(store_)) {
         if (n.notification.fireTime <= now) {
             store_.deleteKey(kPrefix + std::to_string(n.id));
@@ -210,8 +253,9 @@ int32_t LocalNotificationScheduler::sendNotification(const Notification& n,
         ctx_->warning(kWho, "no channel \"" + channelId + "\": notification not scheduled");
         return 0;
     }
-    int32_t id = store_.getInt(kLastId, 0) + 1;
-    if (id <= 0) id = 1;
+    // A stored number at the top of the range (or below 1) starts again at 1.
+    const int32_t last = store_.getInt(kLastId, 0);
+    int32_t id = last >= 1 && last < INT32_MAX ? last + 1 : 1;
     store_.setInt(kLastId, id);
     Json j{{"channel", channelId},     {"title", n.title},
            {"text", n.text},           {"fireTimeMs", toMs(n.fireTime)},

@@ -1,4 +1,6 @@
 #include "platform/services/services.hpp"
+#include "platform/data/json.hpp"
+#include "platform/core/files.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,13 +53,14 @@ ServiceSettings readServiceSettings(const std::string& dataDir, Log& log) {
     s.dataDir = dataDir;
     const std::string file = (fs::path(dataDir) / "services.json").string();
     auto bad = [&](const std::string& what) { log.error("services settings: " + what); };
-    if (!dataDir.empty() && fs::exists(file)) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        Json j = Json::parse(ss.str(), nullptr, false);
+    std::string text, why;
+    FileRead read = dataDir.empty() ? FileRead::Missing
+                                    : readBoundedFile(file, kMaxServiceFileBytes, text, why);
+    if (read == FileRead::Refused) bad(file + ": " + why + "; using the defaults");
+    if (read == FileRead::Ok) {
+        Json j = parseJson(text, why);
         if (j.is_discarded() || !j.is_object()) {
-            bad(file + ": expected a JSON object; using the defaults");
+            bad(file + ": " + (why.empty() ? "expected a JSON object" : why) + "; using the defaults");
         } else {
             for (auto& item : j.items()) {
                 // Named, not bound: Clang's lambdas cannot capture structured bindings.

@@ -51,7 +51,7 @@ void printEntry(std::ostream& out, const Store::Entry& e) {
     if (e.isInt)
         out << " int " << e.intValue << "\n";
     else
-        out << " string " << printable(e.stringValue) << "\n";
+        out << " string " << printable(maskedStoreValue(e.key, e.stringValue)) << "\n";
 }
 
 }  // namespace
@@ -73,6 +73,10 @@ int runPrefsCommand(const std::vector<std::string>& args, Store& store, std::ost
     // Whatever it would read or write, a store that lives in memory only would mislead.
     const bool known = (cmd == "list" && n == 1) || ((cmd == "get" || cmd == "delete") && n == 2) ||
                        ((cmd == "set-int" || cmd == "set-string") && n == 3);
+    if (known && n >= 2 && args[1].empty()) {
+        err << "chomp prefs: a key cannot be empty\n";
+        return 2;
+    }
     if (known && !store.persistent()) {
         err << "chomp prefs: " << store.lastProblem() << "\n";
         return 1;
@@ -106,15 +110,11 @@ int runPrefsCommand(const std::vector<std::string>& args, Store& store, std::ost
             err << "chomp prefs: not a 32-bit integer: " << printable(args[2]) << "\n";
             return 2;
         }
-        store.setInt(args[1], *v);
-        if (!store.hasInt(args[1]) || store.getInt(args[1], 0) != *v)
-            return notSaved("could not save", args[1]);
+        if (!store.setInt(args[1], *v)) return notSaved("could not save", args[1]);
         return 0;
     }
     if (cmd == "set-string" && n == 3) {
-        store.setString(args[1], args[2]);
-        if (!store.hasString(args[1]) || store.getString(args[1]) != args[2])
-            return notSaved("could not save", args[1]);
+        if (!store.setString(args[1], args[2])) return notSaved("could not save", args[1]);
         return 0;
     }
     if (cmd == "delete" && n == 2) {
@@ -123,8 +123,7 @@ int runPrefsCommand(const std::vector<std::string>& args, Store& store, std::ost
             err << "chomp prefs: no entry " << printable(key) << "\n";
             return 1;
         }
-        store.deleteKey(key);
-        if (store.hasInt(key) || store.hasString(key)) return notSaved("could not delete", key);
+        if (!store.deleteKey(key)) return notSaved("could not delete", key);
         return 0;
     }
     return usage();

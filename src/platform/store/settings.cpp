@@ -1,4 +1,5 @@
 #include "platform/store/settings.hpp"
+#include "platform/core/files.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -19,12 +20,21 @@ int parseMsaaLevel(const std::string& level) {
 
 Settings::Settings(std::string file, Log& log) : file_(std::move(file)), log_(log) {
     std::error_code ec;
-    if (file_.empty() || !fs::exists(file_, ec)) return;
-    std::string why;
+    if (file_.empty()) return;
+    std::string why, text;
+    FileRead r = readBoundedFile(file_, kMaxSettingsBytes, text, why);
+    if (r == FileRead::Missing) return;
+    if (r == FileRead::Refused) {
+        // Not a file of ours (a folder, a FIFO, something huge): left as it is.
+        log_.warning(file_ + ": " + why + "; the default settings apply");
+        file_.clear();
+        return;
+    }
     try {
-        std::ifstream in(file_, std::ios::binary);
-        Json j = Json::parse(in);
-        if (!j.is_object())
+        Json j = parseJson(text, why);
+        if (j.is_discarded())
+            ;
+        else if (!j.is_object())
             why = "expected an object such as {\"sound\": true}";
         else if (j.contains("sound") && !j["sound"].is_boolean())
             why = "\"sound\" must be true or false";
@@ -36,7 +46,7 @@ Settings::Settings(std::string file, Log& log) : file_(std::move(file)), log_(lo
             if (j.contains("msaa")) msaa_ = parseMsaaLevel(j["msaa"].get<std::string>());
         }
     } catch (const Json::exception& e) {
-        why = std::string("malformed JSON: ") + e.what();
+        why = e.what();
     }
     if (why.empty()) return;
     soundOn_ = true;

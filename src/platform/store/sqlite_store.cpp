@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -115,7 +116,7 @@ struct Connection {
     // Declared first so it is closed last, after the statements are finalized.
     std::unique_ptr<sqlite3, CloseDb> handle;
     sqlite3* db = nullptr;
-    Statement getInt, setInt, getString, setString, delInt, delString, allInts, allStrings;
+    Statement getInt, setInt, addInt, getString, setString, delInt, delString, allInts, allStrings;
     Statement begin, commit, rollback;
 };
 
@@ -152,6 +153,10 @@ int prepareAll(Connection& c) {
         {&c.setInt,
          "INSERT INTO ints(key, value) VALUES(?1, ?2)"
          " ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&c.addInt,
+         "INSERT INTO ints(key, value) VALUES(?1, ?2)"
+         " ON CONFLICT(key) DO UPDATE SET"
+         " value = max(-2147483648, min(2147483647, value + excluded.value))"},
         {&c.getString, "SELECT value FROM strings WHERE key = ?1"},
         {&c.setString,
          "INSERT INTO strings(key, value) VALUES(?1, ?2)"
@@ -269,6 +274,18 @@ std::string unusableKind(const std::string& path) {
     return {};
 }
 
+// Why the journal files beside a store may not be used, or empty when they may: SQLite
+// would wait on a FIFO, or fail on a folder, at its first read.
+std::string journalFilesUsable(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        fs::file_status st = fs::symlink_status(path + suffix, ec);
+        if (st.type() != fs::file_type::not_found && !fs::is_regular_file(st))
+            return path + suffix + " is not a regular file";
+    }
+    return {};
+}
+
 // An exclusive lock on PATH.lock, held while a store file is opened, checked, moved aside
 // and created afresh, so two processes never both replace it. Not held when the lock file
 // cannot be made (a read-only folder, where no fresh file could be made either) or another
@@ -305,88 +322,177 @@ private:
     std::string why_;
 };
 
+// A write kept because it could not be saved, to be tried again.
+struct Op {
+    enum Kind { SetInt, AddInt, SetString, Delete } kind;
+    std::string key;
+    int32_t number = 0;
+    std::string text;
+};
+
+using Unit = std::vector<Op>;  // the writes of one call: saved in one commit or kept
+
+int32_t clampedSum(int32_t a, int32_t b) {
+    return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+
+// What the player is told while writes are kept.
+std::string savingReason(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return "the disk is full";
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return "the store file is read-only";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "another program holds the store";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return "the store file is damaged";
+        default:
+            return std::string("the store failed (") + sqlite3_errstr(rc) + ")";
+    }
+}
+
+// The same for a store file that would not open for writing, from what the open said.
+std::string openReason(const std::string& why) {
+    auto has = [&](const char* w) { return why.find(w) != std::string::npos; };
+    if (has("full")) return "the disk is full";
+    if (has("readonly") || has("read-only") || has("ermission")) return "the store file is read-only";
+    return "the store file cannot be written";
+}
+
 class SqliteStore final : public Store {
 public:
+    // `onFile` false: `c` is an in-memory copy of what the file at `path` held, and every
+    // write is kept until the file opens for writing.
     SqliteStore(std::unique_ptr<Connection> c, std::string path, Log& log, bool persistent,
-                std::string problem = {})
+                std::string problem = {}, bool onFile = true)
         : c_(std::move(c)),
           path_(std::move(path)),
           log_(log),
           persistent_(persistent),
-          lastProblem_(std::move(problem)) {}
+          onFile_(onFile),
+          lastProblem_(std::move(problem)) {
+        if (!onFile_) savingProblem_ = openReason(lastProblem_);
+    }
 
     bool persistent() const override { return persistent_; }
     std::string lastProblem() const override { return lastProblem_; }
+    std::string savingProblem() const override {
+        return pending_.empty() && onFile_ ? "" : savingProblem_;
+    }
 
     int32_t getInt(const std::string& key, int32_t def) const override {
-        Use q(c_->getInt);
-        q.text(1, key);
-        int rc = q.step();
-        if (!readOk(key, rc)) return def;
-        int32_t v;
-        return rc == SQLITE_ROW && columnInt32(q.get(), 0, v) ? v : def;
+        std::optional<int32_t> v = storedInt(key);
+        bool present = v.has_value();
+        int32_t value = v.value_or(0);
+        overlayInt(key, present, value);
+        return present ? value : def;
     }
 
     std::string getString(const std::string& key, const std::string& def) const override {
-        Use q(c_->getString);
-        q.text(1, key);
-        int rc = q.step();
-        if (!readOk(key, rc)) return def;
-        return rc == SQLITE_ROW ? columnText(q.get(), 0) : def;
+        std::optional<std::string> v = storedString(key);
+        overlayString(key, v);
+        return v ? *v : def;
     }
 
     bool hasInt(const std::string& key) const override {
-        Use q(c_->getInt);
-        q.text(1, key);
-        int32_t v;
-        return q.step() == SQLITE_ROW && columnInt32(q.get(), 0, v);
+        std::optional<int32_t> v = storedInt(key);
+        bool present = v.has_value();
+        int32_t value = v.value_or(0);
+        overlayInt(key, present, value);
+        return present;
     }
 
     bool hasString(const std::string& key) const override {
-        Use q(c_->getString);
-        q.text(1, key);
-        return q.step() == SQLITE_ROW;
+        std::optional<std::string> v = storedString(key);
+        overlayString(key, v);
+        return v.has_value();
     }
 
-    void setInt(const std::string& key, int32_t value) override {
-        Use q(c_->setInt);
-        q.text(1, key).integer(2, value);
-        int rc = q.step();
-        if (rc != SQLITE_DONE) writeFailed(key, rc);
+    bool setInt(const std::string& key, int32_t value) override {
+        return write({{Op::SetInt, key, value, {}}}, key);
+    }
+    bool addInt(const std::string& key, int32_t delta) override {
+        return write({{Op::AddInt, key, delta, {}}}, key);
+    }
+    bool setString(const std::string& key, const std::string& value) override {
+        return write({{Op::SetString, key, 0, value}}, key);
+    }
+    bool setInts(const std::vector<std::pair<std::string, int32_t>>& values) override {
+        Unit ops;
+        std::string keys;
+        for (const auto& [key, value] : values) {
+            ops.push_back({Op::SetInt, key, value, {}});
+            keys += (keys.empty() ? "" : ", ") + key;
+        }
+        return write(std::move(ops), keys);
+    }
+    bool deleteKey(const std::string& key) override {
+        return write({{Op::Delete, key, 0, {}}}, key);
     }
 
-    void setString(const std::string& key, const std::string& value) override {
-        Use q(c_->setString);
-        q.text(1, key).text(2, value);
-        int rc = q.step();
-        if (rc != SQLITE_DONE) writeFailed(key, rc);
-    }
-
-    void setInts(const std::vector<std::pair<std::string, int32_t>>& values) override {
+    Spend spendInt(const std::string& key, int32_t price,
+                   const std::vector<std::pair<std::string, int32_t>>& values) override {
+        if (!retryPending()) return Spend::NotSaved;
         int rc = Use(c_->begin).step();
-        for (size_t i = 0; rc == SQLITE_DONE && i < values.size(); ++i)
-            rc = Use(c_->setInt).text(1, values[i].first).integer(2, values[i].second).step();
+        int32_t held = 0;
+        bool enough = false;
+        if (rc == SQLITE_DONE) {
+            Use q(c_->getInt);
+            q.text(1, key);
+            rc = q.step();
+            if (rc == SQLITE_ROW && columnInt32(q.get(), 0, held)) enough = held >= price;
+            if (rc == SQLITE_ROW) rc = SQLITE_DONE;
+        }
+        if (rc == SQLITE_DONE && enough) {
+            rc = Use(c_->setInt).text(1, key).integer(2, held - price).step();
+            for (size_t i = 0; rc == SQLITE_DONE && i < values.size(); ++i)
+                rc = Use(c_->setInt).text(1, values[i].first).integer(2, values[i].second).step();
+        }
         if (rc == SQLITE_DONE) rc = Use(c_->commit).step();
         if (rc != SQLITE_DONE) {
-            if (!sqlite3_get_autocommit(c_->db)) Use(c_->rollback).step();
-            std::string keys;
-            for (const auto& [key, value] : values) keys += (keys.empty() ? "" : ", ") + key;
-            writeFailed(keys, rc);
+            rollback();
+            writeFailed(key, rc);
+            return Spend::NotSaved;
         }
+        return enough ? Spend::Done : Spend::TooLittle;
     }
 
-    void deleteKey(const std::string& key) override {
-        // Both kinds go in one commit.
-        int rc = Use(c_->begin).step();
-        if (rc == SQLITE_DONE) {
-            if ((rc = Use(c_->delInt).text(1, key).step()) == SQLITE_DONE)
-                rc = Use(c_->delString).text(1, key).step();
-            if (rc == SQLITE_DONE) rc = Use(c_->commit).step();
+    bool retryPending() override {
+        if (!onFile_ && !reopen()) return false;
+        if (pending_.empty()) return true;
+        // Each kept write in its own commit, in order. One that fails holds back the later
+        // writes of its keys only, so a write that can never fit does not stop the rest.
+        std::vector<Unit> kept;
+        std::vector<uint64_t> keptIds;
+        std::vector<std::string> held;
+        int failed = SQLITE_DONE;
+        for (size_t u = 0; u < pending_.size(); ++u) {
+            Unit& unit = pending_[u];
+            bool blocked = false;
+            for (const auto& op : unit)
+                blocked = blocked || std::find(held.begin(), held.end(), op.key) != held.end();
+            int rc = blocked ? SQLITE_DONE : applyUnit(unit);
+            if (blocked || rc != SQLITE_DONE) {
+                if (!blocked) failed = rc;
+                for (const auto& op : unit) held.push_back(op.key);
+                kept.push_back(std::move(unit));
+                keptIds.push_back(pendingIds_[u]);
+            }
         }
-        if (rc != SQLITE_DONE) {
-            if (!sqlite3_get_autocommit(c_->db)) Use(c_->rollback).step();
-            writeFailed(key, rc);
+        pending_ = std::move(kept);
+        pendingIds_ = std::move(keptIds);
+        if (!pending_.empty()) {
+            if (failed != SQLITE_DONE) savingProblem_ = savingReason(failed);
+            return false;
         }
+        savingProblem_.clear();
+        if (failing_) log_.info("store: saving works again; the kept writes are in " + path_);
+        failing_ = false;
+        return true;
     }
 
     std::vector<Entry> entries() const override {
@@ -406,6 +512,21 @@ public:
                 out.push_back({columnText(q.get(), 0), false, 0, columnText(q.get(), 1)});
         }
         readOk("(all)", rc);
+        if (!pending_.empty()) {
+            // The kept writes show as if saved.
+            std::vector<std::string> keys;
+            for (const auto& unit : pending_)
+                for (const auto& op : unit) keys.push_back(op.key);
+            std::erase_if(out, [&](const Entry& e) {
+                return std::find(keys.begin(), keys.end(), e.key) != keys.end();
+            });
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            for (const auto& key : keys) {
+                if (hasInt(key)) out.push_back({key, true, getInt(key, 0), {}});
+                if (hasString(key)) out.push_back({key, false, 0, getString(key, "")});
+            }
+        }
         std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
             return a.key != b.key ? a.key < b.key : a.isInt && !b.isInt;
         });
@@ -413,11 +534,108 @@ public:
     }
 
 private:
+    std::optional<int32_t> storedInt(const std::string& key) const {
+        Use q(c_->getInt);
+        q.text(1, key);
+        int rc = q.step();
+        int32_t v;
+        if (!readOk(key, rc) || rc != SQLITE_ROW || !columnInt32(q.get(), 0, v)) return {};
+        return v;
+    }
+    std::optional<std::string> storedString(const std::string& key) const {
+        Use q(c_->getString);
+        q.text(1, key);
+        int rc = q.step();
+        if (!readOk(key, rc) || rc != SQLITE_ROW) return {};
+        return columnText(q.get(), 0);
+    }
+    void overlayInt(const std::string& key, bool& present, int32_t& value) const {
+        for (const auto& unit : pending_)
+        for (const auto& op : unit) {
+            if (op.key != key) continue;
+            if (op.kind == Op::SetInt) {
+                present = true;
+                value = op.number;
+            } else if (op.kind == Op::AddInt) {
+                value = clampedSum(present ? value : 0, op.number);
+                present = true;
+            } else if (op.kind == Op::Delete) {
+                present = false;
+            }
+        }
+    }
+    void overlayString(const std::string& key, std::optional<std::string>& v) const {
+        for (const auto& unit : pending_)
+        for (const auto& op : unit) {
+            if (op.key != key) continue;
+            if (op.kind == Op::SetString) v = op.text;
+            if (op.kind == Op::Delete) v.reset();
+        }
+    }
+
+    int apply(const Op& op) {
+        switch (op.kind) {
+            case Op::SetInt:
+                return Use(c_->setInt).text(1, op.key).integer(2, op.number).step();
+            case Op::AddInt:
+                return Use(c_->addInt).text(1, op.key).integer(2, op.number).step();
+            case Op::SetString:
+                return Use(c_->setString).text(1, op.key).text(2, op.text).step();
+            case Op::Delete: {
+                int rc = Use(c_->delInt).text(1, op.key).step();
+                return rc == SQLITE_DONE ? Use(c_->delString).text(1, op.key).step() : rc;
+            }
+        }
+        return SQLITE_MISUSE;
+    }
+
+    // The writes of one call, in one commit.
+    int applyUnit(const Unit& unit) {
+        int rc = Use(c_->begin).step();
+        for (size_t i = 0; rc == SQLITE_DONE && i < unit.size(); ++i) rc = apply(unit[i]);
+        if (rc == SQLITE_DONE) rc = Use(c_->commit).step();
+        if (rc != SQLITE_DONE) rollback();
+        return rc;
+    }
+
+    void rollback() {
+        if (!sqlite3_get_autocommit(c_->db)) Use(c_->rollback).step();
+    }
+
+    // Keeps the new writes after the older kept ones and tries them all.
+    bool write(Unit ops, const std::string& keys) {
+        // Counts kept for the same key add up in one entry.
+        if (ops.size() == 1 && ops[0].kind == Op::AddInt && !pending_.empty() &&
+            pending_.back().size() == 1 && pending_.back()[0].kind == Op::AddInt &&
+            pending_.back()[0].key == ops[0].key)
+        {
+            pending_.back()[0].number = clampedSum(pending_.back()[0].number, ops[0].number);
+            pendingIds_.back() = ++lastId_;
+        } else {
+            pending_.push_back(std::move(ops));
+            pendingIds_.push_back(++lastId_);
+        }
+        const uint64_t mine = pendingIds_.back();
+        if (retryPending()) return true;
+        // Saved unless kept: the kept writes stay in order, so this one would be the last.
+        if (pendingIds_.back() != mine) return true;
+        lastProblem_ = "could not save " + quoted(keys) + " in " + path_ + " (" + savingProblem_ +
+                       "); kept for this run and tried again with the next write";
+        if (!failing_) log_.error("store: " + lastProblem_);
+        failing_ = true;
+        return false;
+    }
+
     void writeFailed(const std::string& key, int rc) {
         lastProblem_ =
-            "could not save " + quoted(key) + " in " + path_ + " (" + sqlite3_errstr(rc) + ")";
+            "could not save " + quoted(key) + " in " + path_ + " (" + savingReason(rc) + ")";
         log_.error("store: " + lastProblem_);
     }
+
+    // A store read from a file that would not open for writing: tries that file again, at
+    // most once a second.
+    bool reopen();
+
     // A read that fails would fail every frame: say it once until reads work again.
     bool readOk(const std::string& key, int rc) const {
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
@@ -435,11 +653,34 @@ private:
     std::string path_;
     Log& log_;
     bool persistent_;
+    bool onFile_;
+    std::vector<Unit> pending_;
+    std::vector<uint64_t> pendingIds_;  // one for each kept unit, in order
+    uint64_t lastId_ = 0;
+    std::string savingProblem_;
+    bool failing_ = false;
+    std::chrono::steady_clock::time_point lastReopen_{};
     mutable std::string lastProblem_;
     mutable bool readFailing_ = false;
 };
 
-std::unique_ptr<Store> inMemory(Log& log, std::string problem = {}) {
+bool SqliteStore::reopen() {
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastReopen_ < std::chrono::seconds(1)) return false;
+    lastReopen_ = now;
+    if (!journalFilesUsable(path_).empty()) return false;
+    auto c = std::make_unique<Connection>();
+    std::string why;
+    if (openConnection(path_, *c, why) != Fault::None) return false;
+    browserWatchCommits(c->db);
+    c_ = std::move(c);
+    onFile_ = true;
+    persistent_ = true;
+    log_.info("store: " + path_ + " opens for writing again");
+    return true;
+}
+
+std::unique_ptr<Connection> memoryConnection(Log& log) {
     auto c = std::make_unique<Connection>();
     std::string why;
     if (openConnection(":memory:", *c, why) != Fault::None) {
@@ -447,7 +688,45 @@ std::unique_ptr<Store> inMemory(Log& log, std::string problem = {}) {
         log.error("store: cannot start an in-memory store (" + why + ")");
         std::abort();
     }
-    return std::make_unique<SqliteStore>(std::move(c), ":memory:", log, false, std::move(problem));
+    return c;
+}
+
+std::unique_ptr<Store> inMemory(Log& log, std::string problem = {}) {
+    return std::make_unique<SqliteStore>(memoryConnection(log), ":memory:", log, false,
+                                         std::move(problem));
+}
+
+// Copies what the store file at `path` holds into an in-memory connection, reading it
+// without writing anything (not even its journal files); false when it cannot be read.
+bool readSnapshot(const std::string& path, Connection& into) {
+    sqlite3* raw = nullptr;
+    std::string uri = "file:" + path + "?mode=ro&immutable=1";
+    int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::unique_ptr<sqlite3, CloseDb> db(raw);
+    if (rc != SQLITE_OK) return false;
+    bool ok = true;
+    for (const char* table : {"ints", "strings"}) {
+        std::string sql = std::string("SELECT key, value FROM ") + table;
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &q, nullptr) != SQLITE_OK) return false;
+        Statement& set = std::string(table) == "ints" ? into.setInt : into.setString;
+        while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+            const std::string key = columnText(q, 0), text = columnText(q, 1);
+            Use w(set);
+            w.text(1, key);
+            int32_t v;
+            if (set.get() == into.setInt.get()) {
+                if (!columnInt32(q, 1, v)) continue;
+                w.integer(2, v);
+            } else {
+                w.text(2, text);
+            }
+            w.step();
+        }
+        ok = ok && rc == SQLITE_DONE;
+        sqlite3_finalize(q);
+    }
+    return ok;
 }
 
 }  // namespace
@@ -471,6 +750,7 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log) {
     std::string why;
     for (;;) {
         why = unusableKind(path);
+        if (why.empty()) why = journalFilesUsable(path);
         if (!why.empty()) break;
         auto c = std::make_unique<Connection>();
         Fault f = Fault::None;
@@ -512,8 +792,22 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log) {
         break;
     }
     std::string problem = "cannot open " + path + " (" + why + ")";
+    if (fs::is_regular_file(path, ec)) {
+        auto c = memoryConnection(log);
+        if (readSnapshot(path, *c)) {
+            log.error("store: " + problem + "; showing the progress it holds, which cannot be " +
+                      "saved until it opens");
+            return std::make_unique<SqliteStore>(std::move(c), path, log, false, problem, false);
+        }
+    }
     log.error("store: " + problem + "; progress will not be kept this run");
     return inMemory(log, problem);
+}
+
+std::string maskedStoreValue(const std::string& key, const std::string& value) {
+    const std::string_view suffix = "Token";
+    return key.size() >= suffix.size() && key.ends_with(suffix) && !value.empty() ? "<hidden>"
+                                                                                    : value;
 }
 
 std::string defaultDataDir() {

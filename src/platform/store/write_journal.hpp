@@ -12,7 +12,10 @@ namespace chomp {
 //   begin int 436f696e47616d65 41             (CoinGame := 41)
 //   done int 436f696e47616d65 41
 //   begin string 796f75724e616d65 5a6f65      (yourName := "Zoe")
-//   begin ints KEY1 V1 KEY2 V2 ...            (setInts: all or none)
+//   begin ints KEY1 V1 KEY2 V2 ...            (setInts, and a spend: all or none)
+//   begin add 436f696e47616d65 1              (CoinGame += 1)
+//   done int 436f696e47616d65 42              (... and what it holds once added)
+//   kept int 436f696e47616d65 41              (could not be saved; kept and retried)
 //
 // Keys and strings are written in hex, so any text fits on one line.
 //
@@ -24,5 +27,7 @@ namespace chomp {
 // journal cannot be opened.
 std::unique_ptr<Store> journalStoreWrites(std::unique_ptr<Store> inner, const std::string& file,
                                           std::string& error);
+// The first failure to write the journal of a store made above, or empty.
+std::string storeJournalProblem(const Store& store);
 
 }  // namespace chomp

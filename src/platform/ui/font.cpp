@@ -1,4 +1,5 @@
 #include "platform/ui/font.hpp"
+#include "platform/core/files.hpp"
 
 #include <stb_truetype.h>
 
@@ -35,13 +36,10 @@ struct FontSet::Face {
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
     bool open(const std::string& file) {
-        std::ifstream in(file, std::ios::binary | std::ios::ate);
-        if (!in) return false;
-        std::streamoff size = in.tellg();
-        if (size < 12 || size > (64 << 20)) return false;
-        data.resize(size_t(size));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(data.data()), size)) return false;
+        std::string bytes, why;
+        if (readBoundedFile(file, 64 << 20, bytes, why) != FileRead::Ok || bytes.size() < 12)
+            return false;
+        data.assign(bytes.begin(), bytes.end());
         int off = stbtt_GetFontOffsetForIndex(data.data(), 0);
         if (off < 0 || !stbtt_InitFont(&info, data.data(), off)) return false;
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);

@@ -1,5 +1,7 @@
 #include "platform/ui/nine_slice.hpp"
+#include "platform/core/files.hpp"
 
+#include <stdexcept>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -37,8 +39,11 @@ Vec4 loadSliceBorder(const std::string& assetsDir, const std::string& resourcePa
         border = Vec4(0);
     };
     try {
-        std::ifstream in(file, std::ios::binary);
-        Json j = Json::parse(in);
+        std::string text, why;
+        if (readBoundedFile(file.string(), 64 << 10, text, why) != FileRead::Ok)
+            throw std::runtime_error(why.empty() ? "cannot be read" : why);
+        Json j = parseJson(text, why);
+        if (j.is_discarded()) throw std::runtime_error(why);
         const Json* b = j.is_object() && j.contains("border") ? &j["border"] : nullptr;
         if (!b || !b->is_array() || b->size() != 4) {
             bad("expected {\"border\": [left, right, top, bottom]}");
@@ -54,8 +59,8 @@ Vec4 loadSliceBorder(const std::string& assetsDir, const std::string& resourcePa
                 border.z + border.w > float(picture.height))
                 bad("the border is larger than the picture");
         }
-    } catch (const Json::exception& e) {
-        bad(std::string("malformed JSON: ") + e.what());
+    } catch (const std::exception& e) {
+        bad(e.what());
     }
     cache[key] = {border, stamp};
     return border;

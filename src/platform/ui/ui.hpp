@@ -356,7 +356,12 @@ private:
     bool stickArmed_ = true;  // the stick came back near the centre since its last flick
     Vec2 screen_{0};
     std::string overlay_;
+    double nextSaveRetry_ = 0;
 };
+
+// The banner shown while the store keeps writes it could not save ("Progress can't be
+// saved: the disk is full"), or empty.
+std::string savingBanner(Engine& e);
 
 // The screen the UI lays out for: the UiSystem's last, else the input's, else 1080 x 1920.
 Vec2 uiScreenSize(const Engine& e);

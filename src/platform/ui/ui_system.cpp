@@ -12,6 +12,7 @@
 #include "platform/ui/nine_slice.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/ui/utf8.hpp"
+#include "platform/store/store.hpp"
 
 namespace chomp {
 
@@ -565,7 +566,20 @@ void UiSystem::navigate(Engine& e, InputSystem& in) {
     }
 }
 
+std::string savingBanner(Engine& e) {
+    if (!e.hasStore()) return {};
+    std::string why = e.store().savingProblem();
+    return why.empty() ? std::string() : "Progress can't be saved: " + why;
+}
+
 void UiSystem::onFrameBegin(Engine& e) {
+    // Writes the store kept are tried again every two seconds, so the banner goes once the
+    // disk has room, even when nothing new is written.
+    if (e.hasStore() && !e.store().savingProblem().empty() &&
+        e.time().unscaledTime >= nextSaveRetry_) {
+        nextSaveRetry_ = e.time().unscaledTime + 2;
+        e.store().retryPending();
+    }
     InputSystem* in = e.system<InputSystem>();
     if (in && in->screenSize().x > 0 && in->screenSize().y > 0) screen_ = in->screenSize();
     if (screen_.x <= 0 || screen_.y <= 0) screen_ = Vec2(1080, 1920);
@@ -674,6 +688,15 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
     }
 
     if (fonts && !overlay_.empty()) drawOverlay(out, *fonts, overlay_, screen);
+    if (std::string banner = savingBanner(e); fonts && !banner.empty()) {
+        // Over everything, in a strip across the screen's edge, until a write succeeds.
+        float px = std::max(12.0f, 40 * uilayout::canvasScale(screen, Vec2(1080, 1920)));
+        Vec4 strip(0, 0, screen.x, px * 2.2f);
+        out.quad(nullptr, Clip{}, Vec2(0, 0), Vec2(strip.z, strip.w), Vec2(0), Vec2(1),
+                 Vec4(0.55f, 0.05f, 0.05f, 0.92f));
+        drawText(out, *fonts, banner, strip, int(TextAlign::MiddleCenter), px, true, Vec4(1), 0,
+                 Vec4(0, 0, 0, 1), Clip{}, nullptr, strip.z);
+    }
 
     // Glyph coordinates were kept in atlas pixels while the atlas may still grow.
     if (fonts) {

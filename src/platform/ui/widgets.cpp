@@ -131,8 +131,10 @@ PicturePtr Image::picture() {
     picture_ = nullptr;
     border_ = Vec4(0);
     if (sprite.path.empty()) return nullptr;
-    picture_ = loadPicture(engine().assetsDir(), sprite.path);
-    if (!picture_) log().warning("no picture \"" + sprite.path + "\"; drawing a plain rectangle");
+    std::string why;
+    picture_ = loadPicture(engine().assetsDir(), sprite.path, &why);
+    if (!picture_)
+        log().warning("no picture \"" + sprite.path + "\" (" + why + "); drawing a plain rectangle");
     if (picture_) border_ = loadSliceBorder(engine().assetsDir(), sprite.path, *picture_, log());
     return picture_;
 }
