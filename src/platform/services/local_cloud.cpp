@@ -19,8 +19,8 @@
 #include <random>
 #include <sstream>
 
-#include "platform/core/wall_clock.hpp"
 #include "platform/core/files.hpp"
+#include "platform/core/wall_clock.hpp"
 #include "platform/data/json.hpp"
 #include "platform/services/local.hpp"
 #include "platform/store/store.hpp"
