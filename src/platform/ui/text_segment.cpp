@@ -47,7 +47,9 @@ EM_JS(int*, chomp_grapheme_bounds, (const char16_t* units, int n), {
         for (const seg of new Intl.Segmenter(undefined, {granularity: "grapheme"}).segment(s))
             if (seg.index > 0) b.push(seg.index);
     } else {  // an older browser: code points, marks and joiners kept with what they follow
-        const glue = new RegExp("[\\p{M}\\u200D\\uFE0F\\u{1F3FB}-\\u{1F3FF}\\u{E0020}-\\u{E007F}]", "u");
+        const B = String.fromCharCode(92);  // backslashes do not survive the way here
+        const glue = new RegExp("[" + B + "p{M}" + B + "u200D" + B + "uFE0F" + B + "u{1F3FB}-" + B +
+                                "u{1F3FF}" + B + "u{E0020}-" + B + "u{E007F}]", "u");
         let i = 0, prevJoin = false;
         for (const ch of s) {
             if (i > 0 && !glue.test(ch) && !prevJoin) b.push(i);

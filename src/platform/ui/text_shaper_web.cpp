@@ -42,11 +42,13 @@ EM_JS(void, chomp_text_shape,
           const T = Module.chompText;
           const ctx = T.ctx;
           const s = UTF8ToString(text, len);
-          const firstStrong = s.match(new RegExp("\\p{L}", "u"));
+          // Backslashes do not survive the way here whole: the patterns are built with one.
+          const B = String.fromCharCode(92);
+          const firstStrong = s.match(new RegExp(B + "p{L}", "u"));
+          const rtlScripts = ["Hebrew", "Arabic", "Syriac", "Thaana", "Nko", "Adlam", "Samaritan",
+                              "Mandaic", "Hanifi_Rohingya"];
           const rtl = !!firstStrong &&
-                      new RegExp("[\\p{Script=Hebrew}\\p{Script=Arabic}\\p{Script=Syriac}\\p{Script=Thaana}" +
-                                     "\\p{Script=Nko}\\p{Script=Adlam}\\p{Script=Samaritan}" +
-                                     "\\p{Script=Mandaic}\\p{Script=Hanifi_Rohingya}]", "u")
+                      new RegExp("[" + rtlScripts.map(function(n) { return B + "p{Script=" + n + "}"; }).join("") + "]", "u")
                           .test(firstStrong[0]);
           const font = (bold ? "bold " : "") + px + "px ChompSans, sans-serif";
           const setUp = function() {
