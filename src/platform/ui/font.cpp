@@ -36,6 +36,7 @@ void appendBytes(std::string& key, const T& v) {
 
 struct FontSet::Shaped {
     ShapedLine line;  // without pixels
+    bool measured = false;
     std::unordered_map<int, Image> images;  // by outline width in quarter pixels
     uint64_t used = 0;
 };
@@ -101,14 +102,16 @@ void FontSet::checkEpoch() {
     forgetAll();
 }
 
-FontSet::Shaped& FontSet::shaped(std::string_view line, bool bold, int raster) {
+FontSet::Shaped& FontSet::shaped(std::string_view line, bool bold, int raster, bool measure) {
     std::string key(line);
     key.push_back('\0');
     appendBytes(key, raster);
     key.push_back(bold ? 'b' : 'r');
-    auto [it, added] = shaped_.try_emplace(std::move(key));
-    Shaped& s = it->second;
-    if (added) shaper_->shape(line, bold, raster, 0, false, s.line);
+    Shaped& s = shaped_[key];
+    if (measure && !s.measured) {
+        shaper_->shape(line, bold, raster, 0, false, s.line);
+        s.measured = true;
+    }
     s.used = tick_;
     return s;
 }
@@ -183,6 +186,13 @@ const FontSet::Image& FontSet::image(Shaped& s, std::string_view line, bool bold
     img = Image{};
     ShapedLine px;
     shaper_->shape(line, bold, raster, quarters, true, px);
+    if (!s.measured) {  // laid out before it was measured: one shaping serves both
+        s.line.width = px.width;
+        s.line.rtl = px.rtl;
+        s.line.bounds = px.bounds;
+        s.line.carets = px.carets;
+        s.measured = true;
+    }
     // Wider or taller than a page: drawn smaller, the quad stretched back.
     const int room = kPageSize - 4;
     for (int r = raster; (px.w > room || px.h > room) && r > 1;) {
@@ -201,17 +211,17 @@ const FontSet::Image& FontSet::image(Shaped& s, std::string_view line, bool bold
     img.h = px.h;
     img.fill = place(false, px.w, px.h);
     Picture& fillPic = *pages_[img.fill.page].picture;
-    for (int row = 0; row < px.h; ++row)
-        for (int col = 0; col < px.w; ++col) {
-            size_t src = size_t(row) * size_t(px.w) + size_t(col);
-            uint8_t* d = &fillPic.rgba[(size_t(img.fill.y + row) * kPageSize + size_t(img.fill.x + col)) * 4];
-            d[0] = px.fill[src];
-            if (!px.outline.empty()) {
-                d[1] = px.outline[src * 2];
-                d[2] = px.outline[src * 2 + 1];
-            }
+    for (int row = 0; row < px.h; ++row) {
+        const size_t src = size_t(row) * size_t(px.w);
+        uint8_t* d = &fillPic.rgba[(size_t(img.fill.y + row) * kPageSize + size_t(img.fill.x)) * 4];
+        const uint8_t* o = px.outline.empty() ? nullptr : &px.outline[src * 2];
+        for (int col = 0; col < px.w; ++col, d += 4) {
+            d[0] = px.fill[src + size_t(col)];
+            d[1] = o ? o[col * 2] : 0;
+            d[2] = o ? o[col * 2 + 1] : 0;
             d[3] = 255;
         }
+    }
     ++fillPic.version;
     if (!px.colour.empty()) {
         img.hasColour = true;
@@ -253,14 +263,14 @@ const FontSet::Layout& FontSet::layout(std::string_view text, bool bold, float p
     for (size_t start = 0;;) {
         size_t nl = text.find('\n', start);
         std::string_view line = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
-        Shaped& s = shaped(line, bold, r);
+        Shaped& s = shaped(line, bold, r, false);
+        const Image& img = image(s, line, bold, r, quarters);
         l.shaped.push_back(&s);
         Line out;
         out.width = s.line.width * k;
         out.rtl = s.line.rtl;
         out.bounds = s.line.bounds;
         for (float c : s.line.carets) out.carets.push_back(c * k);
-        const Image& img = image(s, line, bold, r, quarters);
         if (img.w > 0) {
             float kk = k * img.scale;
             Vec2 p0 = Vec2(float(img.left), float(-(img.top + img.h))) * kk;

@@ -93,7 +93,7 @@ private:
         Slot fill, colour;
         bool hasColour = false;
     };
-    Shaped& shaped(std::string_view line, bool bold, int raster);
+    Shaped& shaped(std::string_view line, bool bold, int raster, bool measure = true);
     const Image& image(Shaped& s, std::string_view line, bool bold, int raster, int quarters);
     Slot place(bool colour, int w, int h);
     bool fresh(const Slot& s) const;

@@ -74,10 +74,15 @@ std::vector<size_t> bounds(std::string_view s) {
     for (int* p = b; *p >= 0; ++p) out.push_back(u.byteAt[size_t(*p)]);
     std::free(b);
 #else
+    // Opening an iterator reads its rules: one is kept and given each text in turn.
+    static thread_local UBreakIterator* it = [] {
+        UErrorCode err = U_ZERO_ERROR;
+        UBreakIterator* b = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &err);
+        return U_SUCCESS(err) ? b : nullptr;
+    }();
     UErrorCode err = U_ZERO_ERROR;
-    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(u.units.data()),
-                                   int32_t(u.units.size()), &err);
-    if (U_FAILURE(err)) {  // no break data: code points
+    if (it) ubrk_setText(it, reinterpret_cast<const UChar*>(u.units.data()), int32_t(u.units.size()), &err);
+    if (!it || U_FAILURE(err)) {  // no break data: code points
         for (size_t i = utf8::next(s, 0); i <= s.size(); i = utf8::next(s, i)) {
             out.push_back(i);
             if (i == s.size()) break;
@@ -86,7 +91,6 @@ std::vector<size_t> bounds(std::string_view s) {
     }
     ubrk_first(it);
     for (int32_t p = ubrk_next(it); p != UBRK_DONE; p = ubrk_next(it)) out.push_back(u.byteAt[size_t(p)]);
-    ubrk_close(it);
 #endif
     // A boundary inside a bad sequence cannot happen, but never give one that is not a
     // code point boundary, nor the same twice.

@@ -293,32 +293,49 @@ public:
         out.fill.assign(area, 0);
         if (quarters > 0) out.outline.assign(area * 2, 0);
         if (anyColour) out.colour.assign(area * 4, 0);
+        // How much of a texel an outline pair covers, 1 - (1 - each)^copies, from a table:
+        // where glyphs' outlines overlap, the one covering more is kept.
+        static const std::vector<uint16_t> unionTable = [] {
+            std::vector<uint16_t> t(9 * 256);
+            for (int k = 0; k < 9; ++k)
+                for (int c = 0; c < 256; ++c)
+                    t[size_t(k * 256 + c)] =
+                        uint16_t(std::lround((1 - std::pow(1 - float(c) / 255, float(k))) * 65535));
+            return t;
+        }();
         auto unionOf = [](const uint8_t* o) {
-            return 1 - std::pow(1 - float(o[0]) / 255, float(o[1] / kOutlineCopyStep));
+            return unionTable[size_t(std::min(o[1] / kOutlineCopyStep, 8) * 256 + o[0])];
         };
         for (const Blit& b : blits) {
             const GlyphImage& g = *b.img;
-            for (int row = 0; row < g.h; ++row)
-                for (int col = 0; col < g.w; ++col) {
-                    size_t src = size_t(row) * size_t(g.w) + size_t(col);
-                    size_t dst = size_t(b.y - y0 + row) * size_t(out.w) + size_t(b.x - x0 + col);
-                    out.fill[dst] = std::max(out.fill[dst], g.fill[src]);
-                    if (quarters > 0 && !g.outline.empty()) {
-                        uint8_t* o = &out.outline[dst * 2];
-                        const uint8_t* s = &g.outline[src * 2];
-                        if (unionOf(s) > unionOf(o)) o[0] = s[0], o[1] = s[1];
-                    }
-                    if (!g.rgba.empty()) {  // laid over what is there
-                        const uint8_t* s = &g.rgba[src * 4];
-                        uint8_t* d = &out.colour[dst * 4];
-                        float sa = float(s[3]) / 255, da = float(d[3]) / 255;
-                        float a = sa + da * (1 - sa);
-                        for (int c = 0; c < 3; ++c)
-                            d[c] = a > 0 ? uint8_t(std::lround((float(s[c]) * sa + float(d[c]) * da * (1 - sa)) / a))
-                                         : 0;
-                        d[3] = uint8_t(std::lround(a * 255));
-                    }
+            const bool outlined = quarters > 0 && !g.outline.empty();
+            for (int row = 0; row < g.h; ++row) {
+                const size_t src = size_t(row) * size_t(g.w);
+                const size_t dst = size_t(b.y - y0 + row) * size_t(out.w) + size_t(b.x - x0);
+                const uint8_t* gf = &g.fill[src];
+                uint8_t* of = &out.fill[dst];
+                for (int col = 0; col < g.w; ++col) of[col] = std::max(of[col], gf[col]);
+                if (outlined) {
+                    const uint8_t* go = &g.outline[src * 2];
+                    uint8_t* oo = &out.outline[dst * 2];
+                    for (int col = 0; col < g.w * 2; col += 2)
+                        if (go[col + 1] && unionOf(go + col) > unionOf(oo + col)) {
+                            oo[col] = go[col];
+                            oo[col + 1] = go[col + 1];
+                        }
                 }
+                if (g.rgba.empty()) continue;
+                for (int col = 0; col < g.w; ++col) {  // laid over what is there
+                    const uint8_t* sp = &g.rgba[(src + size_t(col)) * 4];
+                    uint8_t* d = &out.colour[(dst + size_t(col)) * 4];
+                    if (!sp[3]) continue;
+                    float sa = float(sp[3]) / 255, da = float(d[3]) / 255;
+                    float a = sa + da * (1 - sa);
+                    for (int c = 0; c < 3; ++c)
+                        d[c] = uint8_t(std::lround((float(sp[c]) * sa + float(d[c]) * da * (1 - sa)) / a));
+                    d[3] = uint8_t(std::lround(a * 255));
+                }
+            }
         }
     }
 
