@@ -23,6 +23,8 @@ namespace chomp {
 
 namespace {
 
+constexpr size_t kMaxGlyphImages = 20000;
+
 struct Font {
     FT_Face face = nullptr;
     hb_font_t* hb = nullptr;
@@ -117,6 +119,9 @@ public:
     void shape(std::string_view in, bool bold, int px, int quarters, bool pixels,
                ShapedLine& out) override {
         out = ShapedLine{};
+        // Glyph images are kept between lines; many sizes and scripts over a long run would
+        // keep too many.
+        if (glyphs_.size() > kMaxGlyphImages) glyphs_.clear();
         // Control characters are drawn as spaces, bad bytes as U+FFFD.
         const std::string line = utf8::oneLine(in);
         std::vector<char32_t> cps;
