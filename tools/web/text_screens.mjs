@@ -25,9 +25,10 @@ const names = [
 const port = await freePort(18090, 18095);
 const server = await serve({ dir, port });
 mkdirSync(out, { recursive: true });
-const shoot = async (phone, file) => {
+// Only the part that shows the name (the field, the board), so that the pictures stay small.
+const shoot = async (phone, file, clip) => {
   await nextFrames(phone.page, 2);
-  writeFileSync(join(out, file), await phone.page.screenshot({ scale: 'css' }));
+  writeFileSync(join(out, file), await phone.page.screenshot({ scale: 'css', clip }));
   console.log(join(out, file));
 };
 try {
@@ -40,10 +41,10 @@ try {
         { at: 5.0, tap: 'Canvas/Menu/Start' }]));
       await openGame(phone.page, `http://127.0.0.1:${port}/?seed=3&scene=main&input=${script}`);
       await phone.page.waitForFunction(() => chompPage.dump().time >= 1.2, null, { timeout: 120000, polling: 100 });
-      await shoot(phone, `web-menu-${n.file}.png`);
+      await shoot(phone, `text-phone-field-${n.file}.png`, { x: 0, y: 360, width: 360, height: 95 });
       await phone.page.waitForFunction(() => chompPage.dump().scene === 'game' && chompPage.dump().time >= 3,
         null, { timeout: 120000, polling: 100 });
-      await shoot(phone, `web-board-${n.file}.png`);
+      await shoot(phone, `text-phone-board-${n.file}.png`, { x: 0, y: 0, width: 360, height: 160 });
     } finally {
       await phone.close();
       rmSync(profile, { recursive: true, force: true });
