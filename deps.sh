@@ -7,7 +7,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 PKGS=(build-essential cmake pkg-config git
       libsqlite3-dev libbullet-dev libsdl2-dev libsdl2-mixer-dev libglm-dev
       nlohmann-json3-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-dejavu-core libgl1-mesa-dri libgl-dev libegl1 libegl-mesa0
+      fonts-dejavu-core libgl1-mesa-dri
+      # text: shaping, directions and clusters, fallback fonts for every script and emoji
+      libharfbuzz-dev libfreetype-dev libfontconfig-dev libicu-dev
+      fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji libgl-dev libegl1 libegl-mesa0
       clang libclang-rt-14-dev  # fuzz/run: libFuzzer (its seeds need python3)
       # the browser build: Debian's emscripten, chromium for its test, and what turns
       # Debian's source packages into the browser's libraries

@@ -7,6 +7,8 @@
 //                       renderer this includes its vertex shading, which runs on the
 //                       calling thread)
 //   UiDrawList          CPU: the UI's draw list alone (200 outlined labels and the HUD)
+//   UiDrawListFirst     CPU: the same the first time, with fonts loaded, every text shaped
+//                       and drawn into the atlas (what a scene's first frame pays)
 //   FrameOffscreen/N    a whole 540x960 frame on SDL's offscreen driver (Mesa's software
 //                       renderer) drawn into the window's surface with N-sample MSAA,
 //                       waited for: frames per second
@@ -206,6 +208,17 @@ void UiDrawList(benchmark::State& state) {
     state.counters["vertices"] = double(vertices);
 }
 BENCHMARK(UiDrawList)->Unit(benchmark::kMillisecond);
+
+void UiDrawListFirst(benchmark::State& state) {
+    Arena arena;
+    for (auto _ : state) {
+        state.PauseTiming();
+        arena.ui = std::make_unique<UiSystem>();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(arena.ui->buildDrawList(*arena.engine, {540, 960}).batches.data());
+    }
+}
+BENCHMARK(UiDrawListFirst)->Unit(benchmark::kMillisecond);
 
 void PrepareAndSubmit(benchmark::State& state) {
     Arena arena;

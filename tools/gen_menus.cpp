@@ -271,7 +271,7 @@ J menuUi() {
     addChild(name, pencil);
     J txt = uiNode("Text", {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-200, 0});
     J typed = text("", 60, "#1c2636", ML, true);
-    typed["shrinkToFit"] = true;  // a long name stored earlier still fits the field
+    typed["shrinkToFit"] = true;  // a long name draws smaller, then scrolls while typed
     addComp(txt, typed);
     addChild(name, txt);
     J ph = uiNode("Placeholder", {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-200, 0});
@@ -279,8 +279,9 @@ J menuUi() {
     addChild(name, ph);
     J field = comp("InputField");
     field["characterLimit"] = 16;
-    // Within this width at 60 bold, a name also fits the leaderboard and results rows.
-    field["maxWidth"] = 370;
+    // What is typed is kept when editing ends, whatever is tapped next.
+    field["onEndEdit"] =
+        J::array({{{"target", kMenu}, {"component", "gameManageMain"}, {"action", "endEditName"}}});
     field["textComponent"] = "Canvas/Menu/Name/Text";
     field["placeholder"] = "Canvas/Menu/Name/Placeholder";
     addComp(name, field);

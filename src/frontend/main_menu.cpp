@@ -12,6 +12,7 @@ void MainMenu::describe(TypeBuilder<MainMenu>& t) {
     t.field("yourNameText", &MainMenu::yourNameText)
         .field("listPlayers", &MainMenu::listPlayers)
         .action("btnStart", &MainMenu::btnStart)
+        .action("endEditName", &MainMenu::endEditName)
         .action("PressShop", &MainMenu::PressShop);
 }
 
@@ -26,9 +27,13 @@ void MainMenu::onCreate() {
         if (GameObject* o = listPlayers[i].get()) o->setActive(int64_t(i) == chosen);
 }
 
-void MainMenu::btnStart() {
+void MainMenu::endEditName() {
     if (InputField* field = yourNameText.get(); field && !field->text.empty())
         Progress(store()).setPlayerName(field->text);
+}
+
+void MainMenu::btnStart() {
+    endEditName();
     engine().loadScene("game");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main menu. The menu's object must also carry a BestScoreLabel, which this refreshes when the
-// menu opens; the Start and Shop buttons are bound to btnStart and PressShop.
+// menu opens; the Start and Shop buttons are bound to btnStart and PressShop, the name
+// field's end of editing to endEditName.
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -21,7 +22,10 @@ public:
     // afresh each time the menu opens.
     void onCreate() override;
 
-    // Stores a non-empty name as typed (spaces and all), then loads "game".
+    // Stores a non-empty name as typed (spaces and all): when the field's editing ends, so
+    // that a name typed before going to the shop is kept, and again at Start.
+    void endEditName();
+    // Stores the name as endEditName does, then loads "game".
     void btnStart();
     // An interstitial when the advertising controller exists, then the shop as "Shop".
     void PressShop();

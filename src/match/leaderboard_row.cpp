@@ -3,6 +3,7 @@
 
 #include "match/codecs.hpp"
 #include "platform/store/store.hpp"
+#include "platform/ui/utf8.hpp"
 #include "rivals/rival.hpp"
 
 namespace chomp {
@@ -39,7 +40,7 @@ void LeaderboardRow::fill(const std::string& stt, const RankEntry& entry,
         if (e) flag = "Flags/" + std::to_string(e->indexFlag);
     }
     if (STT_Txt) STT_Txt->text = stt;
-    if (Name_Txt) Name_Txt->text = name;
+    if (Name_Txt) Name_Txt->text = utf8::oneLine(name);  // a stored name may hold line breaks
     if (Score_Txt) Score_Txt->text = std::to_string(entry.Score());
     if (Flag && !flag.empty()) Flag->setSprite(flag);
     if (entry.Index() == -1)

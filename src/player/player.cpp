@@ -7,6 +7,7 @@
 #include "game/tally.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
+#include "platform/ui/utf8.hpp"
 #include "player/name_label.hpp"
 
 namespace chomp {
@@ -61,7 +62,7 @@ void Player::onSetUp() {
         if (GameObject* levelText = label->child(1)) levelText->setActive(false);
         if (GameObject* text = label->findChild("nameText"))
             if (auto* t3 = text->getComponent<Text3D>())
-                t3->text = engine().hasStore() ? Progress(store()).playerName() : "";
+                t3->text = utf8::oneLine(engine().hasStore() ? Progress(store()).playerName() : "");
     }
 
     if (GameObject* m = engine().findWithTag("gameManage")) sr = m->getComponent<GameSounds>();

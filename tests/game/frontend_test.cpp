@@ -204,33 +204,101 @@ TEST(FrontEnd, EveryButtonPressClicksAndAGreyedButtonIsSilent) {
     EXPECT_EQ(audio->started("sounds/click"), 1) << "a text field is no button";
 }
 
-TEST(FrontEnd, ANameAsWideAsTheFieldTakesFitsTheLeaderboardAndTheResults) {
+TEST(FrontEnd, TheFieldKeepsSixteenCharactersOfAnyWidthAndTheEndOfEditingStoresThem) {
     Harness h;
-    h.loadScene("main");
-    h.frames(1);
-    tap(h, "Canvas/Menu/Name");
-    for (const char* wide : {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "@@@@@@@@@@@@@@@@@@@@@@@@@",
-                             "漢字漢字漢字漢字漢字漢字漢字漢字"}) {
-        SCOPED_TRACE(wide);
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Christopher", "Christopher"},
+        {"ALEXANDRA", "ALEXANDRA"},
+        {"WWWWWWWWWWWWWWWWWWWW", "WWWWWWWWWWWWWWWW"},
+        {"漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字", "漢字漢字漢字漢字漢字漢字漢字漢字"},
+        {"👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻",
+         "👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        h.loadScene("main");
+        h.frames(1);
+        tap(h, "Canvas/Menu/Name");
         h.input->keyDown(Key::SelectAll);
-        h.input->keyDown(Key::Backspace);
         h.frames(1);
         h.input->keyUp(Key::SelectAll);
-        h.input->keyUp(Key::Backspace);
-        h.input->typeText(wide);
+        h.input->typeText(c.typed);
         h.frames(1);
-        std::string name = at(h.engine, "Canvas/Menu/Name")->getComponent<InputField>()->text;
-        EXPECT_GT(name.size(), 3u);
-        EXPECT_LT(name.size(), std::string(wide).size());  // cut where the field is full
-        auto* ui = h.engine.system<UiSystem>();
-        // The rows of the live leaderboard and of the results screen.
-        for (const char* row : {"hud/ScorePanelItem", "hud/ScorePanelItemBig"}) {
-            GameObject* label = h.engine.loadTemplate(row).object->findChild("Name");
-            ASSERT_NE(label, nullptr) << row;
-            const Text& t = *label->getComponent<Text>();
-            float room = label->getComponent<RectLayout>()->sizeDelta.x;
-            EXPECT_LE(ui->measureLine(h.engine, name, t.fontSize, t.bold), room) << row;
+        EXPECT_EQ(at(h.engine, "Canvas/Menu/Name")->getComponent<InputField>()->text, c.kept);
+        // Off to the shop, not Start: the name is kept all the same.
+        tap(h, "Canvas/Menu/Shop");
+        h.frames(1);
+        EXPECT_EQ(h.engine.sceneName(), "Shop");
+        EXPECT_EQ(h.store().getString("yourName"), c.kept);
+    }
+}
+
+// The player's row on the live leaderboard: its name's rectangle and the text quads drawn in
+// its band.
+struct DrawnRow {
+    Vec4 rect{0};
+    Vec2 lo{1e9f}, hi{-1e9f};
+};
+DrawnRow drawnName(Harness& h, const std::string& shown) {
+    DrawnRow out;
+    h.engine.forEachOfType<Text>([&](Text& t) {
+        if (t.object()->name() == "Name" && t.text == shown && t.isActiveAndEnabled())
+            out.rect = t.object()->getComponent<RectLayout>()->screenRect();
+    });
+    const UiDrawList& dl = h.engine.system<UiSystem>()->buildDrawList(h.engine, uiScreenSize(h.engine));
+    for (auto& b : dl.batches) {
+        if (!b.picture) continue;
+        for (size_t i = 0; i + 5 < b.vertices.size(); i += 6) {
+            Vec2 lo(1e9f), hi(-1e9f);
+            for (size_t k = 0; k < 6; ++k) {
+                lo = glm::min(lo, b.vertices[i + k].pos);
+                hi = glm::max(hi, b.vertices[i + k].pos);
+            }
+            float midY = (lo.y + hi.y) / 2;
+            bool inBand = midY > out.rect.y && midY < out.rect.y + out.rect.w;
+            bool overlaps = hi.x > out.rect.x + 1 && lo.x < out.rect.x + out.rect.z - 1;
+            if (!inBand || !overlaps || lo.x < out.rect.x - 8) continue;  // the flag, the rank
+            out.lo = glm::min(out.lo, lo);
+            out.hi = glm::max(out.hi, hi);
         }
+    }
+    return out;
+}
+
+TEST(FrontEnd, NamesOfAnyScriptAndLengthFitTheirRowAndRightToLeftOnesStartAtItsRight) {
+    struct Case {
+        std::string stored, shown;
+        bool rtl;
+    };
+    const Case cases[] = {
+        {"WWWWWWWWWWWWWWWW", "WWWWWWWWWWWWWWWW", false},
+        {"Line\nbreak\tname", "Line break name", false},
+        {"Zoë 山田 🦈", "Zoë 山田 🦈", false},
+        {"علي 2024", "علي 2024", true},
+        {std::string(10000, 'W'), std::string(10000, 'W'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.substr(0, 20));
+        Harness h;
+        h.store().setString("yourName", c.stored);
+        h.loadScene("game");
+        h.frames(3);
+        DrawnRow row = drawnName(h, c.shown);
+        ASSERT_GT(row.rect.z, 0) << "the player's row shows the name on one line";
+        ASSERT_LT(row.lo.x, row.hi.x) << "something is drawn";
+        const float pad = 4;  // the outline's reach
+        EXPECT_GE(row.lo.x, row.rect.x - pad);
+        EXPECT_LE(row.hi.x, row.rect.x + row.rect.z + pad);
+        EXPECT_GT(row.hi.x - row.lo.x, row.rect.z * (c.rtl ? 0.2f : 0.5f)) << "never shrunk to nothing";
+        // Left to right: from the row's left; right to left: from its right.
+        if (c.rtl)
+            EXPECT_GT(row.hi.x, row.rect.x + row.rect.z - pad);
+        else
+            EXPECT_LT(row.lo.x, row.rect.x + pad);
     }
 }
 

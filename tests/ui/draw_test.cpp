@@ -64,19 +64,19 @@ struct Drawing : UiFixture {
 #define NEED_FONT() \
     if (skip) GTEST_SKIP() << "DejaVu Sans is not installed"
 
-TEST_F(Drawing, GreekTextDrawsOneQuadPerVisibleCharacterFromAGrowingAtlas) {
+TEST_F(Drawing, ALineOfTextIsOneQuadFromTheTextAtlas) {
     NEED_FONT();
     label("Γειά σου κόσμε", {100, 100, 800, 100});
     const UiDrawList& dl = draw();
-    EXPECT_EQ(glyphs(dl).quads, 12u);
-    for (auto& b : dl.batches)
-        for (auto& v : b.vertices) {
-            EXPECT_GE(v.uv.x, 0);
-            EXPECT_LE(v.uv.x, 1);
-            EXPECT_GE(v.uv.y, 0);
-            EXPECT_LE(v.uv.y, 1);
-        }
-    // Many glyphs at a large size: the atlas grows, its version moves, coordinates stay 0..1.
+    EXPECT_EQ(glyphs(dl).quads, 1u);
+    const PicturePtr atlas = dl.batches.back().picture;
+    ASSERT_TRUE(atlas);
+    EXPECT_TRUE(atlas->coverage);
+    // Drawn again unchanged, nothing is added to the atlas.
+    uint64_t before = atlas->version;
+    draw();
+    EXPECT_EQ(atlas->version, before);
+    // A long line at a large size: still one quad, its coordinates within the atlas.
     std::string all;
     auto add = [&](char32_t from, char32_t to) {
         for (char32_t c = from; c < to; ++c) utf8::append(all, c);
@@ -84,18 +84,17 @@ TEST_F(Drawing, GreekTextDrawsOneQuadPerVisibleCharacterFromAGrowingAtlas) {
     add(0x391, 0x3CF);  // Greek
     add(0x410, 0x450);  // Cyrillic
     for (char c = 'A'; c <= 'z'; ++c) all += c;
-    auto* big = label(all, {0, 0, 1080, 200}, TextAlign::MiddleLeft, 100);
-    const PicturePtr atlas = dl.batches.back().picture;
-    uint64_t before = atlas->version;
+    label(all, {0, 0, 1080, 200}, TextAlign::MiddleLeft, 100);
     const UiDrawList& dl2 = draw();
+    EXPECT_EQ(glyphs(dl2).quads, 2u);
     EXPECT_GT(atlas->version, before);
-    EXPECT_GT(atlas->height, 256);
     for (auto& b : dl2.batches)
         for (auto& v : b.vertices) {
+            ASSERT_GE(v.uv.x, 0);
+            ASSERT_LE(v.uv.x, 1);
             ASSERT_GE(v.uv.y, 0);
             ASSERT_LE(v.uv.y, 1);
         }
-    (void)big;
 }
 
 TEST_F(Drawing, NineAlignmentsPlaceTheTextInItsRectangle) {
@@ -140,10 +139,15 @@ TEST_F(Drawing, LineBreaksOutlinesAndBadBytes) {
     EXPECT_GE(outlined.hi.y, plain.hi.y + 2);
     t->outline = 0;
 
+    // Each bad byte draws as a replacement character.
+    t->text = "a\uFFFD\uFFFD" "b\uFFFD\uFFFD";
+    Bounds replaced = glyphs(draw());
     t->text =
         "a\xFF\xC0"
         "b\xE2\x82";
-    EXPECT_EQ(glyphs(draw()).quads, 6u) << "each bad byte draws as a replacement character";
+    Bounds bad = glyphs(draw());
+    EXPECT_NEAR(bad.hi.x - bad.lo.x, replaced.hi.x - replaced.lo.x, 0.5f);
+    EXPECT_GT(bad.hi.x - bad.lo.x, 100);
 }
 
 TEST_F(UiFixture, WithoutAFontLabelsAreSkippedAfterOneLogLine) {

@@ -120,44 +120,64 @@ TEST_F(UiFixture, BackOnAFocusedFieldOnlyDropsTheFocus) {
     EXPECT_TRUE(input->backPressed());  // with no field focused, Back is there to take
 }
 
-TEST_F(UiFixture, AFieldKeepsItsTextWithinItsWidthWhateverIsTypedOrPasted) {
+TEST_F(UiFixture, AFieldKeepsEveryCharacterTypedScrollsWhileEditedAndReportsTheEnd) {
     auto* root = canvas();
     auto* f = centred("Field", root, {0, 0}, {600, 100});
     f->addComponent<Image>();
     auto* field = f->addComponent<InputField>();
     auto* label = centred("Text", f, {0, 0}, {580, 90})->addComponent<Text>();
-    label->fontSize = 50;
+    label->fontSize = 80;
+    label->shrinkToFit = true;
+    label->alignment = int(TextAlign::MiddleLeft);
     field->textComponent = label;
-    field->maxWidth = 300;
+    field->characterLimit = 16;
+    field->maxWidth = 300;  // an older scene's width no longer cuts what is typed
+    auto* clicker = engine.createObject("Clicker")->addComponent<Clicker>();
+    ActionBinding end;
+    end.target = clicker->object();
+    end.component = "Clicker";
+    end.action = "hit";
+    field->onEndEdit.push_back(end);
     if (!ui->fontLoaded(engine)) GTEST_SKIP() << "DejaVu Sans is not installed";
     tap({540, 960});
-    input->typeText("abc");
-    frame();
     input->clipboard = std::string(5000, 'W') + "tail";
     input->keyDown(Key::Paste);
     frame();
     input->keyUp(Key::Paste);
-    EXPECT_EQ(field->text.substr(0, 4), "abcW");
-    EXPECT_LE(ui->measureLine(engine, field->text, 50, false), 300);
-    // One more narrow letter does not fit either; after a Backspace an "i" does.
-    std::string full = field->text;
-    input->typeText("i");
+    EXPECT_EQ(field->text, std::string(16, 'W'));
+    // Too wide even at the smallest readable size: while edited it scrolls, clipped to its
+    // label, the caret (a plain quad) inside.
+    const Vec4 rect{250, 915, 580, 90};
+    bool text = false, caret = false;
+    for (auto& b : draw().batches) {
+        if (b.picture) {
+            text = true;
+            EXPECT_EQ(b.clip, rect);
+        } else if (b.clip == rect) {
+            for (auto& v : b.vertices) {
+                EXPECT_GE(v.pos.x, rect.x - 0.5f);
+                EXPECT_LE(v.pos.x, rect.x + rect.z + 0.5f);
+            }
+            caret = true;
+        }
+    }
+    EXPECT_TRUE(text);
+    EXPECT_TRUE(caret || std::fmod(engine.time().unscaledTime, 1.0) >= 0.5);
+    EXPECT_EQ(clicker->clicks, 0);
+    tap({100, 100});  // editing ends: the handler hears of it once
+    EXPECT_EQ(clicker->clicks, 1);
+    tap({100, 100});
+    EXPECT_EQ(clicker->clicks, 1);
+    tap({540, 960});
+    input->keyDown(Key::Enter);
     frame();
-    EXPECT_EQ(field->text, full);
-    input->keyDown(Key::Backspace);
-    frame();
-    input->keyUp(Key::Backspace);
-    input->typeText("i");
-    frame();
-    EXPECT_EQ(field->text, full.substr(0, full.size() - 1) + "i");
-    // In the middle, the insertion is cut and the text after the caret kept.
-    input->keyDown(Key::Home);
-    frame();
-    input->keyUp(Key::Home);
-    input->typeText("WWWW");
-    frame();
-    EXPECT_TRUE(field->text.ends_with("i"));
-    EXPECT_LE(ui->measureLine(engine, field->text, 50, false), 300);
+    input->keyUp(Key::Enter);
+    EXPECT_EQ(clicker->clicks, 2);
+    // Not edited, it is cut with an ellipsis rather than drawn to nothing.
+    for (auto& b : draw().batches) {
+        if (!b.picture) continue;
+        for (auto& v : b.vertices) EXPECT_LE(v.pos.x, rect.x + rect.z + 1);
+    }
 }
 
 TEST_F(UiFixture, LabelsThatMustFitDrawALongNameSmallerWithinTheirWidth) {

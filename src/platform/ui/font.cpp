@@ -1,26 +1,24 @@
 #include "platform/ui/font.hpp"
-#include "platform/core/files.hpp"
-
-#include <stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <utility>
 
-#include "platform/ui/utf8.hpp"
+#include "platform/ui/text_segment.hpp"
+#include "platform/ui/text_shaper.hpp"
 
 namespace chomp {
 
 namespace {
-constexpr int kAtlasWidth = 1024;
-constexpr int kAtlasStartHeight = 256;
-constexpr int kAtlasMaxHeight = 4096;
+constexpr int kPageSize = 1024;
+constexpr size_t kMaxTextPages = 8, kMaxColourPages = 2;
 constexpr int kMaxRaster = 160;
-constexpr int kCopyStep =
-    31;  // the outline's copy count, scaled into a byte (the text shader knows it)
+constexpr uint64_t kKeep = 600;  // frames a cached line, layout or fit outlives its last use
 
-// Glyphs are rasterised at a few sizes only (exact below 24 px, then in steps), so that a
-// growing tween or many label sizes do not fill the atlas; quads scale to the exact size.
+// Lines are drawn at a few sizes only (exact below 24 px, then in steps), so that a growing
+// tween or many label sizes do not fill the atlas; quads scale to the exact size.
 int rasterSize(float px) {
     int r = int(std::lround(px));
     if (r > 48)
@@ -29,57 +27,29 @@ int rasterSize(float px) {
         r = (r + 1) / 2 * 2;
     return std::clamp(r, 1, kMaxRaster);
 }
+
+template <class T>
+void appendBytes(std::string& key, const T& v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
 }  // namespace
 
-struct FontSet::Face {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
-    int ascent = 0, descent = 0, lineGap = 0;
-    bool open(const std::string& file) {
-        std::string bytes, why;
-        if (readBoundedFile(file, 64 << 20, bytes, why) != FileRead::Ok || bytes.size() < 12)
-            return false;
-        data.assign(bytes.begin(), bytes.end());
-        int off = stbtt_GetFontOffsetForIndex(data.data(), 0);
-        if (off < 0 || !stbtt_InitFont(&info, data.data(), off)) return false;
-        stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-        return true;
-    }
-    float scale(float px) const { return stbtt_ScaleForMappingEmToPixels(&info, px); }
-
-    // Looking glyphs and kerning up in the font's tables is slow, and labels are laid out
-    // every frame: keep what was found.
-    int index(char32_t cp) const {
-        auto it = indexOf.find(cp);
-        if (it != indexOf.end()) return it->second;
-        int g = stbtt_FindGlyphIndex(&info, int(cp));
-        indexOf.emplace(cp, g);
-        return g;
-    }
-    int advanceUnits(int g) const {
-        auto it = advanceOf.find(g);
-        if (it != advanceOf.end()) return it->second;
-        int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
-        advanceOf.emplace(g, adv);
-        return adv;
-    }
-    int kernUnits(int a, int b) const {
-        uint64_t key = uint64_t(uint32_t(a)) << 32 | uint32_t(b);
-        auto it = kernOf.find(key);
-        if (it != kernOf.end()) return it->second;
-        int k = stbtt_GetGlyphKernAdvance(&info, a, b);
-        kernOf.emplace(key, k);
-        return k;
-    }
-    mutable std::unordered_map<char32_t, int> indexOf;
-    mutable std::unordered_map<int, int> advanceOf;
-    mutable std::unordered_map<uint64_t, int> kernOf;
+struct FontSet::Shaped {
+    ShapedLine line;  // without pixels
+    bool measured = false;
+    std::unordered_map<int, Image> images;  // by outline width in quarter pixels
+    uint64_t used = 0;
 };
 
-FontSet::FontSet() {
-    resetAtlas();
-}
+struct FontSet::Page {
+    PicturePtr picture;
+    bool colour = false;
+    int x = 1, y = 1, shelfH = 0;
+    uint64_t generation = 1;
+    uint64_t used = 0;
+};
+
+FontSet::FontSet() : shaper_(makeTextShaper()) {}
 FontSet::~FontSet() = default;
 
 std::vector<std::string> FontSet::defaultCandidates(const std::string& assetsDir) {
@@ -96,248 +66,310 @@ std::vector<std::string> FontSet::defaultCandidates(const std::string& assetsDir
 
 bool FontSet::load(const std::vector<std::string>& files) {
     for (auto& f : files) {
-        auto reg = std::make_unique<Face>();
-        if (!reg->open(f)) continue;
+        if (!std::ifstream(f)) continue;
         std::string boldFile = f;
         auto dot = boldFile.rfind(".ttf");
         if (dot != std::string::npos) boldFile.insert(dot, "-Bold");
-        auto bold = std::make_unique<Face>();
-        if (boldFile != f && bold->open(boldFile)) bold_ = std::move(bold);
-        regular_ = std::move(reg);
+        if (boldFile == f || !std::ifstream(boldFile)) boldFile.clear();
+        if (!shaper_->load(f, boldFile)) continue;
         path_ = f;
+        forgetAll();
         return true;
     }
     return false;
 }
 
-const FontSet::Face& FontSet::face(bool bold) const {
-    return bold && bold_ ? *bold_ : *regular_;
-}
-
 FontSet::Metrics FontSet::metrics(bool bold, float px) const {
-    const Face& f = face(bold);
-    float s = f.scale(px);
-    return {f.ascent * s, f.descent * s, (f.ascent - f.descent + f.lineGap) * s};
+    auto m = shaper_->metrics(bold, px);
+    return {m.ascent, m.descent, m.lineHeight};
 }
 
-float FontSet::advance(bool bold, float px, char32_t prev, char32_t cp) const {
-    const Face& f = face(bold);
-    int g = f.index(cp);
-    float a = float(f.advanceUnits(g));
-    if (prev) a += float(f.kernUnits(f.index(prev), g));
-    return a * f.scale(px);
-}
-
-float FontSet::kern(bool bold, float px, char32_t a, char32_t b) const {
-    const Face& f = face(bold);
-    return float(f.kernUnits(f.index(a), f.index(b))) * f.scale(px);
-}
-
-float FontSet::lineWidth(std::string_view line, bool bold, float px) const {
-    float w = 0;
-    char32_t prev = 0;
-    for (size_t i = 0; i < line.size();) {
-        auto d = utf8::decode(line, i);
-        i += d.len;
-        w += advance(bold, px, prev, d.cp);
-        prev = d.cp;
+void FontSet::forgetAll() {
+    shaped_.clear();
+    layouts_.clear();
+    fits_.clear();
+    for (Page& p : pages_) {
+        ++p.generation;
+        p.x = p.y = 1;
+        p.shelfH = 0;
     }
-    return w;
 }
 
-void FontSet::resetAtlas() {
-    if (!atlas_) atlas_ = std::make_shared<Picture>();
-    atlas_->width = kAtlasWidth;
-    atlas_->height = kAtlasStartHeight;
-    atlas_->coverage = true;
-    atlas_->rgba.assign(size_t(kAtlasWidth) * kAtlasStartHeight * 4, 0);
-    ++atlas_->version;
-    ++generation_;
-    glyphs_.clear();
-    shelfX_ = 1;
-    shelfY_ = 1;
-    shelfH_ = 0;
+void FontSet::checkEpoch() {
+    uint64_t e = shaper_->epoch();
+    if (e == epoch_) return;
+    epoch_ = e;
+    forgetAll();
 }
 
-bool FontSet::place(int w, int h, int& x, int& y) {
-    if (w + 2 > kAtlasWidth) return false;
-    if (shelfX_ + w + 1 > kAtlasWidth) {
-        shelfY_ += shelfH_ + 1;
-        shelfX_ = 1;
-        shelfH_ = 0;
+FontSet::Shaped& FontSet::shaped(std::string_view line, bool bold, int raster, bool measure) {
+    std::string key(line);
+    key.push_back('\0');
+    appendBytes(key, raster);
+    key.push_back(bold ? 'b' : 'r');
+    Shaped& s = shaped_[key];
+    if (measure && !s.measured) {
+        shaper_->shape(line, bold, raster, 0, false, s.line);
+        s.measured = true;
     }
-    while (shelfY_ + h + 1 > atlas_->height) {
-        if (atlas_->height >= kAtlasMaxHeight) return false;
-        // Growing only adds rows at the bottom: glyphs already placed keep their pixels.
-        atlas_->height = std::min(kAtlasMaxHeight, atlas_->height * 2);
-        atlas_->rgba.resize(size_t(kAtlasWidth) * atlas_->height * 4, 0);
-    }
-    x = shelfX_;
-    y = shelfY_;
-    shelfX_ += w + 1;
-    shelfH_ = std::max(shelfH_, h);
-    return true;
+    s.used = tick_;
+    return s;
 }
 
-// The outline is what the glyph's coverage covers when shifted by the outline's width in
-// eight directions, the copies laid over one another.
-static std::vector<unsigned char> outlineCoverage(const std::vector<unsigned char>& fill, int w,
-                                                  int h, int pad, float width) {
-    const int W = w + 2 * pad, H = h + 2 * pad;
-    auto at = [&](int x, int y) -> float {
-        return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : float(fill[size_t(y) * w + x]) / 255;
-    };
-    auto sample = [&](float x, float y) {
-        float fx = std::floor(x), fy = std::floor(y);
-        float tx = x - fx, ty = y - fy;
-        int ix = int(fx), iy = int(fy);
-        return (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
-               (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
-    };
-    const float d = width, e = width * 0.7071f;
-    const Vec2 shifts[8] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
-    // Two bytes a pixel: how many copies cover it (k) and, as if each covered it alike, by
-    // how much (c), so that k copies of c stacked give the union; a see-through outline then
-    // darkens where copies overlap, as stacked copies do.
-    std::vector<unsigned char> out(size_t(W) * H * 2);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            float clear = 1;
-            int k = 0;
-            for (const Vec2& s : shifts) {
-                float c = sample(float(x - pad) - s.x, float(y - pad) - s.y);
-                clear *= 1 - c;
-                k += c > 1.0f / 255;
-            }
-            float each = k ? 1 - std::pow(std::max(clear, 0.0f), 1.0f / float(k)) : 0;
-            unsigned char* o = &out[(size_t(y) * W + x) * 2];
-            o[0] = (unsigned char)std::lround(each * 255);
-            o[1] = (unsigned char)(k * kCopyStep);
-        }
-    return out;
-}
-
-void FontSet::writeCoverage(const Entry& e, const std::vector<unsigned char>& fill,
-                            const std::vector<unsigned char>& outline) {
-    // Red: the glyph; green and blue: its outline (none for plain text); alpha stays opaque.
-    for (int row = 0; row < e.h; ++row)
-        for (int col = 0; col < e.w; ++col) {
-            uint8_t* px = &atlas_->rgba[(size_t(e.y + row) * kAtlasWidth + e.x + col) * 4];
-            px[0] = fill[size_t(row) * e.w + col];
-            if (!outline.empty()) {
-                px[1] = outline[(size_t(row) * e.w + col) * 2];
-                px[2] = outline[(size_t(row) * e.w + col) * 2 + 1];
-            }
-            px[3] = 255;
-        }
-    ++atlas_->version;
-}
-
-bool FontSet::rasterise(const Face& f, int r, int quarters, char32_t cp, Entry& e) {
-    e.raster = r;
-    int g = stbtt_FindGlyphIndex(&f.info, int(cp));
-    float s = f.scale(float(r));
-    int x0, y0, x1, y1;
-    stbtt_GetGlyphBitmapBox(&f.info, g, s, s, &x0, &y0, &x1, &y1);
-    int w = x1 - x0, h = y1 - y0;
-    if (w <= 0 || h <= 0) return true;  // no pixels: a space
-    float width = float(quarters) / 4;
-    int pad = quarters > 0 ? int(std::ceil(width)) + 1 : 0;
-    e.w = w + 2 * pad;
-    e.h = h + 2 * pad;
-    e.ix0 = x0 - pad;
-    e.iy0 = y0 - pad;
-    if (!place(e.w, e.h, e.x, e.y)) {
-        // Full: start over. Labels drawn earlier this frame may show wrong glyphs for one
-        // frame; the next frame rasterises what it needs again.
-        resetAtlas();
-        if (!place(e.w, e.h, e.x, e.y)) return false;
-    }
-    std::vector<unsigned char> bmp(size_t(w) * h);
-    stbtt_MakeGlyphBitmap(&f.info, bmp.data(), w, h, w, s, s, g);
-    std::vector<unsigned char> fill, outline;
-    if (pad > 0) {
-        fill.assign(size_t(e.w) * e.h, 0);
-        for (int row = 0; row < h; ++row)
-            std::copy_n(&bmp[size_t(row) * w], w, &fill[size_t(row + pad) * e.w + pad]);
-        outline = outlineCoverage(bmp, w, h, pad, width);
-    } else {
-        fill = std::move(bmp);
-    }
-    writeCoverage(e, fill, outline);
-    e.pixels = true;
-    return true;
-}
-
-bool FontSet::glyph(bool bold, float px, char32_t cp, Quad& out, float outlinePx) {
+float FontSet::lineWidth(std::string_view line, bool bold, float px) {
+    checkEpoch();
     int r = rasterSize(px);
-    bool isBold = bold && bold_;
-    // Outlines are kept in quarter pixels of the raster size, up to 24 pixels wide.
-    int quarters =
-        outlinePx > 0 ? std::clamp(int(std::lround(outlinePx * float(r) / px * 4)), 1, 96) : 0;
-    uint64_t key =
-        uint64_t(quarters) << 48 | uint64_t(isBold) << 40 | uint64_t(r) << 32 | uint64_t(cp);
-    auto it = glyphs_.find(key);
-    if (it == glyphs_.end()) {
-        Entry e;
-        if (!rasterise(face(bold), r, quarters, cp, e)) return false;
-        it = glyphs_.emplace(key, e).first;
+    return shaped(line, bold, r).line.width * px / float(r);
+}
+
+bool FontSet::fresh(const Slot& s) const {
+    return s.page < pages_.size() && pages_[s.page].generation == s.generation;
+}
+
+FontSet::Slot FontSet::place(bool colour, int w, int h) {
+    auto fits = [&](Page& p, Slot& out) {
+        if (p.colour != colour) return false;
+        if (p.x + w + 1 > kPageSize) {
+            p.y += p.shelfH + 1;
+            p.x = 1;
+            p.shelfH = 0;
+        }
+        if (p.y + h + 1 > kPageSize) return false;
+        out.x = p.x;
+        out.y = p.y;
+        p.x += w + 1;
+        p.shelfH = std::max(p.shelfH, h);
+        return true;
+    };
+    Slot s;
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (fits(pages_[i], s)) {
+            s.page = i;
+            s.generation = pages_[i].generation;
+            return s;
+        }
+    size_t ofKind = 0, oldest = pages_.size();
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i].colour == colour) {
+            ++ofKind;
+            if (oldest == pages_.size() || pages_[i].used < pages_[oldest].used) oldest = i;
+        }
+    if (ofKind < (colour ? kMaxColourPages : kMaxTextPages)) {
+        Page p;
+        p.picture = std::make_shared<Picture>();
+        p.picture->width = p.picture->height = kPageSize;
+        p.picture->coverage = !colour;
+        p.picture->rgba.assign(size_t(kPageSize) * kPageSize * 4, 0);
+        p.colour = colour;
+        pages_.push_back(std::move(p));
+        oldest = pages_.size() - 1;
+    } else {
+        // Every page is full: the one used longest ago starts over. What was drawn from it
+        // this frame may show wrong pixels for one frame; the next draws it anew.
+        Page& p = pages_[oldest];
+        ++p.generation;
+        p.x = p.y = 1;
+        p.shelfH = 0;
+        std::fill(p.picture->rgba.begin(), p.picture->rgba.end(), 0);
     }
-    const Entry& e = it->second;
-    if (!e.pixels) return false;
-    float k = px / float(e.raster);
-    out.p0 = Vec2(float(e.ix0), float(-(e.iy0 + e.h))) * k;
-    out.p1 = Vec2(float(e.ix0 + e.w), float(-e.iy0)) * k;
-    out.uv0 = Vec2(float(e.x), float(e.y));
-    out.uv1 = Vec2(float(e.x + e.w), float(e.y + e.h));
-    return true;
+    Page& p = pages_[oldest];
+    fits(p, s);
+    s.page = oldest;
+    s.generation = p.generation;
+    return s;
+}
+
+const FontSet::Image& FontSet::image(Shaped& s, std::string_view line, bool bold, int raster,
+                                     int quarters) {
+    Image& img = s.images[quarters];
+    if (img.w > 0 && fresh(img.fill) && (!img.hasColour || fresh(img.colour))) return img;
+    img = Image{};
+    ShapedLine px;
+    shaper_->shape(line, bold, raster, quarters, true, px);
+    if (!s.measured) {  // laid out before it was measured: one shaping serves both
+        s.line.width = px.width;
+        s.line.rtl = px.rtl;
+        s.line.bounds = px.bounds;
+        s.line.carets = px.carets;
+        s.measured = true;
+    }
+    // Wider or taller than a page: drawn smaller, the quad stretched back.
+    const int room = kPageSize - 4;
+    for (int r = raster; (px.w > room || px.h > room) && r > 1;) {
+        int smaller = std::max(1, int(float(r) * float(room) / float(std::max(px.w, px.h)) * 0.95f));
+        r = smaller;
+        int q = quarters > 0 ? std::max(1, int(std::lround(float(quarters) * float(r) / float(raster)))) : 0;
+        shaper_->shape(line, bold, r, q, true, px);
+        img.scale = float(raster) / float(r);
+    }
+    for (char32_t cp : px.missing)
+        if (warned_.insert(cp).second) missing_.push_back(cp);
+    if (px.w <= 0 || px.h <= 0 || px.w > room || px.h > room) return img;
+    img.left = px.left;
+    img.top = px.top;
+    img.w = px.w;
+    img.h = px.h;
+    img.fill = place(false, px.w, px.h);
+    Picture& fillPic = *pages_[img.fill.page].picture;
+    for (int row = 0; row < px.h; ++row) {
+        const size_t src = size_t(row) * size_t(px.w);
+        uint8_t* d = &fillPic.rgba[(size_t(img.fill.y + row) * kPageSize + size_t(img.fill.x)) * 4];
+        const uint8_t* o = px.outline.empty() ? nullptr : &px.outline[src * 2];
+        for (int col = 0; col < px.w; ++col, d += 4) {
+            d[0] = px.fill[src + size_t(col)];
+            d[1] = o ? o[col * 2] : 0;
+            d[2] = o ? o[col * 2 + 1] : 0;
+            d[3] = 255;
+        }
+    }
+    ++fillPic.version;
+    if (!px.colour.empty()) {
+        img.hasColour = true;
+        img.colour = place(true, px.w, px.h);
+        Picture& c = *pages_[img.colour.page].picture;
+        for (int row = 0; row < px.h; ++row)
+            std::memcpy(&c.rgba[(size_t(img.colour.y + row) * kPageSize + size_t(img.colour.x)) * 4],
+                        &px.colour[size_t(row) * size_t(px.w) * 4], size_t(px.w) * 4);
+        ++c.version;
+    }
+    return img;
 }
 
 const FontSet::Layout& FontSet::layout(std::string_view text, bool bold, float px,
                                        float outlinePx) {
+    checkEpoch();
     std::string key(text);
     key.push_back('\0');
-    for (float f : {px, outlinePx}) key.append(reinterpret_cast<const char*>(&f), sizeof f);
+    appendBytes(key, px);
+    appendBytes(key, outlinePx);
     key.push_back(bold ? 'b' : 'r');
     Layout& l = layouts_[key];
     l.used = tick_;
-    if (l.generation == generation_ && !l.widths.empty()) return l;
-    const uint64_t generation = generation_;  // an atlas reset midway leaves the layout stale
-    l.glyphs.clear();
-    l.lineEnds.clear();
-    l.widths.clear();
+    bool valid = l.built;
+    for (auto& [page, gen] : l.pages)
+        valid = valid && pages_[page].generation == gen;
+    if (valid) {
+        for (auto& [page, gen] : l.pages) pages_[page].used = tick_;
+        for (Shaped* s : l.shaped) s->used = tick_;
+        return l;
+    }
+    l = Layout{};
+    l.used = tick_;
+    const int r = rasterSize(px);
+    const float k = px / float(r);
+    // Outlines are kept in quarter pixels of the raster size, up to 24 pixels wide.
+    const int quarters =
+        outlinePx > 0 ? std::clamp(int(std::lround(outlinePx * float(r) / px * 4)), 1, 96) : 0;
     for (size_t start = 0;;) {
         size_t nl = text.find('\n', start);
         std::string_view line = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
-        // Each glyph starts where the previous one's advance ends, kerned against it.
-        float pen = 0;
-        char32_t prev = 0;
-        for (size_t i = 0; i < line.size();) {
-            auto d = utf8::decode(line, i);
-            i += d.len;
-            if (prev) pen += kern(bold, px, prev, d.cp);
-            Quad q;
-            if (glyph(bold, px, d.cp, q, outlinePx)) {
-                Vec2 o(std::round(pen), 0);
-                l.glyphs.push_back({o + q.p0, o + q.p1, q.uv0, q.uv1});
-            }
-            pen += advance(bold, px, 0, d.cp);
-            prev = d.cp;
+        Shaped& s = shaped(line, bold, r, false);
+        const Image& img = image(s, line, bold, r, quarters);
+        l.shaped.push_back(&s);
+        Line out;
+        out.width = s.line.width * k;
+        out.rtl = s.line.rtl;
+        out.bounds = s.line.bounds;
+        for (float c : s.line.carets) out.carets.push_back(c * k);
+        if (img.w > 0) {
+            float kk = k * img.scale;
+            Vec2 p0 = Vec2(float(img.left), float(-(img.top + img.h))) * kk;
+            Vec2 p1 = Vec2(float(img.left + img.w), float(-img.top)) * kk;
+            auto quad = [&](const Slot& slot) {
+                Page& page = pages_[slot.page];
+                page.used = tick_;
+                l.pages.emplace_back(slot.page, slot.generation);
+                Vec2 uv0 = Vec2(float(slot.x), float(slot.y)) / float(kPageSize);
+                Vec2 uv1 = Vec2(float(slot.x + img.w), float(slot.y + img.h)) / float(kPageSize);
+                out.quads.push_back({p0, p1, uv0, uv1, page.picture});
+            };
+            quad(img.fill);
+            if (img.hasColour) quad(img.colour);
         }
-        l.lineEnds.push_back(l.glyphs.size());
-        l.widths.push_back(lineWidth(line, bold, px));
+        l.lines.push_back(std::move(out));
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
-    l.generation = generation;
+    l.built = true;
     return l;
 }
 
+const FontSet::Fitted& FontSet::fit(std::string_view text, bool bold, float px, float width,
+                                    float minScale) {
+    checkEpoch();
+    std::string key(text);
+    key.push_back('\0');
+    appendBytes(key, px);
+    appendBytes(key, width);
+    appendBytes(key, minScale);
+    key.push_back(bold ? 'b' : 'r');
+    auto [it, added] = fits_.try_emplace(std::move(key));
+    Fitted& f = it->second;
+    f.used = tick_;
+    if (!added) return f;
+    f.text = std::string(text);
+    std::vector<std::string_view> lines;
+    for (size_t start = 0;;) {
+        size_t nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl == std::string_view::npos ? nl : nl - start));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    float widest = 0;
+    for (auto line : lines) widest = std::max(widest, lineWidth(line, bold, px));
+    if (widest <= width || width <= 0) return f;
+    f.scale = std::max(width / widest, minScale);
+    if (width / widest >= minScale) return f;
+    // Still too wide at the smallest readable size: each line too long keeps the most
+    // clusters that fit with an ellipsis after them.
+    const float small = px * f.scale;
+    const std::string ellipsis = "\xE2\x80\xA6";
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (i) out += '\n';
+        if (lineWidth(line, bold, small) <= width) {
+            out += line;
+            continue;
+        }
+        auto b = graphemes::bounds(line);
+        auto cut = [&](size_t n) {
+            std::string s(line.substr(0, b[n]));
+            while (!s.empty() && s.back() == ' ') s.pop_back();
+            return s + ellipsis;
+        };
+        size_t lo = 0, hi = b.size() - 1;
+        while (lo < hi) {
+            size_t mid = (lo + hi + 1) / 2;
+            if (lineWidth(cut(mid), bold, small) <= width)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        out += cut(lo);
+        f.cut = true;
+    }
+    f.text = std::move(out);
+    return f;
+}
+
+size_t FontSet::pageCount() const {
+    return pages_.size();
+}
+
+std::vector<char32_t> FontSet::takeMissing() {
+    return std::exchange(missing_, {});
+}
+
 void FontSet::endFrame() {
-    constexpr uint64_t kKeep = 600;
     if (++tick_ % kKeep != 0) return;
-    for (auto it = layouts_.begin(); it != layouts_.end();)
-        it = tick_ - it->second.used > kKeep ? layouts_.erase(it) : std::next(it);
+    auto prune = [&](auto& map) {
+        for (auto it = map.begin(); it != map.end();)
+            it = tick_ - it->second.used > kKeep ? map.erase(it) : std::next(it);
+    };
+    prune(layouts_);
+    prune(fits_);
+    prune(shaped_);
 }
 
 }  // namespace chomp

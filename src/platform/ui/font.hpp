@@ -1,17 +1,22 @@
 #pragma once
-// Fonts for the UI: TrueType files rasterised with stb_truetype into one glyph atlas that
-// grows on demand (its Picture's version bumps whenever glyphs are added). The atlas keeps
-// the glyph's coverage in red and, for outlined text, the outline's coverage in green, so that
-// an outlined glyph is one quad drawn once (the renderer's text shader mixes the two colours).
+// Fonts for the UI: each line of text is shaped by the platform's text stack (see
+// text_shaper.hpp) and drawn once into a text atlas, so that a label whose text has not
+// changed costs one textured quad a line (two where it holds emoji, which keep their own
+// colours in an atlas of their own). The text atlas keeps the coverage in red and, for
+// outlined text, the outline's in green and blue, so that an outlined line is one quad drawn
+// once (the renderer's text shader mixes the two colours).
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/render/draw_list.hpp"
 
 namespace chomp {
+
+class TextShaper;
 
 class FontSet {
 public:
@@ -31,63 +36,80 @@ public:
         float ascent, descent, lineHeight;  // pixels; descent is negative
     };
     Metrics metrics(bool bold, float px) const;
-    // How far the pen moves for cp after prev (0: no kerning) at pixel size px.
-    float advance(bool bold, float px, char32_t prev, char32_t cp) const;
-    float kern(bool bold, float px, char32_t a, char32_t b) const;
-    float lineWidth(std::string_view utf8Line, bool bold, float px) const;
+    // The advance of one line at pixel size px.
+    float lineWidth(std::string_view utf8Line, bool bold, float px);
 
-    // A glyph's quad relative to the pen on the baseline (y up) and its place in the atlas
-    // in pixels (uv0 top left). False when it has no pixels (a space). With outlinePx > 0
-    // the quad grows by the outline and the atlas holds the outline's coverage too.
-    struct Quad {
-        Vec2 p0, p1;
-        Vec2 uv0, uv1;
-    };
-    bool glyph(bool bold, float px, char32_t cp, Quad& out, float outlinePx = 0);
-    const PicturePtr& atlas() const { return atlas_; }
-    // Text laid out in lines, each glyph's quad relative to its line's start on the
-    // baseline (pen positions rounded to whole pixels). Kept between frames: labels whose
+    // Text laid out in lines, each drawn as one or two quads relative to its line's start
+    // on the baseline (y up; uv in 0..1 of its picture). Kept between frames: labels whose
     // text does not change are not laid out again. Valid until the next call.
-    struct Laid {
+    struct Quad {
         Vec2 p0, p1, uv0, uv1;
+        PicturePtr picture;
     };
+    struct Line {
+        std::vector<Quad> quads;  // the text in its colour, then emoji in theirs
+        float width = 0;
+        bool rtl = false;  // a right-to-left paragraph: its alignment mirrors
+        // Cluster boundaries (byte offsets into the line) and the caret's x at each.
+        std::vector<uint32_t> bounds;
+        std::vector<float> carets;
+    };
+    struct Shaped;
     struct Layout {
-        std::vector<Laid> glyphs;
-        std::vector<size_t> lineEnds;  // one past each line's last glyph
-        std::vector<float> widths;     // each line's advance
-        uint64_t generation = 0;
+        std::vector<Line> lines;
+        std::vector<std::pair<size_t, uint64_t>> pages;  // (page, its generation) drawn from
+        std::vector<Shaped*> shaped;
+        uint64_t used = 0;
+        bool built = false;
+    };
+    const Layout& layout(std::string_view text, bool bold, float px, float outlinePx);
+
+    // Text that fits a width: drawn smaller, down to minScale of its size, and past that cut
+    // with an ellipsis between clusters (each line on its own). Kept between frames.
+    struct Fitted {
+        std::string text;
+        float scale = 1;
+        bool cut = false;
         uint64_t used = 0;
     };
-    const Layout& layout(std::string_view utf8, bool bold, float px, float outlinePx);
-    // Forgets layouts not asked for in a while (call once a frame).
-    void endFrame();
+    const Fitted& fit(std::string_view text, bool bold, float px, float width, float minScale);
 
-    // Moves whenever the atlas starts over, so that glyph places kept elsewhere go stale.
-    uint64_t generation() const { return generation_; }
+    // Code points no font has, each once, since the last call.
+    std::vector<char32_t> takeMissing();
+    // Forgets what was not asked for in a while (call once a frame).
+    void endFrame();
+    size_t pageCount() const;
 
 private:
-    struct Face;
-    struct Entry {
-        bool pixels = false;
-        int x = 0, y = 0, w = 0, h = 0;
-        int ix0 = 0, iy0 = 0;
-        int raster = 0;
+    struct Page;
+    struct Slot {
+        size_t page = 0;
+        uint64_t generation = 0;
+        int x = 0, y = 0;
     };
-    const Face& face(bool bold) const;
-    bool place(int w, int h, int& x, int& y);
-    void resetAtlas();
-    bool rasterise(const Face& f, int raster, int outlineQuarters, char32_t cp, Entry& e);
-    void writeCoverage(const Entry& e, const std::vector<unsigned char>& fill,
-                       const std::vector<unsigned char>& outline);
+    struct Image {
+        int left = 0, top = 0, w = 0, h = 0;
+        float scale = 1;  // a line too long for a page is drawn smaller and stretched
+        Slot fill, colour;
+        bool hasColour = false;
+    };
+    Shaped& shaped(std::string_view line, bool bold, int raster, bool measure = true);
+    const Image& image(Shaped& s, std::string_view line, bool bold, int raster, int quarters);
+    Slot place(bool colour, int w, int h);
+    bool fresh(const Slot& s) const;
+    void checkEpoch();
+    void forgetAll();
 
-    std::unique_ptr<Face> regular_, bold_;
+    std::unique_ptr<TextShaper> shaper_;
     std::string path_;
-    PicturePtr atlas_;
-    std::unordered_map<uint64_t, Entry> glyphs_;
-    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
-    uint64_t generation_ = 0;
+    std::vector<Page> pages_;
+    std::unordered_map<std::string, Shaped> shaped_;
     std::unordered_map<std::string, Layout> layouts_;
+    std::unordered_map<std::string, Fitted> fits_;
+    std::unordered_set<char32_t> warned_;
+    std::vector<char32_t> missing_;
     uint64_t tick_ = 0;
+    uint64_t epoch_ = 0;
 };
 
 }  // namespace chomp

@@ -161,21 +161,25 @@ private:
 
 // A one-line text field. A tap on it takes the focus (a tap elsewhere drops it); while
 // focused it takes typed text (UTF-8), Left/Right/Home/End (with Shift: selecting),
-// SelectAll, Backspace/Delete (whole characters), Copy/Cut/Paste through
-// InputSystem::clipboard, and Enter or Escape to finish. Bad UTF-8 and control characters
-// typed or pasted are dropped. textComponent shows the text, placeholder shows while it is
-// empty.
+// SelectAll, Backspace/Delete, Copy/Cut/Paste through InputSystem::clipboard, and Enter or
+// Escape to finish. Carets move and erase by whole user-perceived characters (a letter with
+// its marks, an emoji sequence). Bad UTF-8 and control characters typed or pasted are
+// dropped. textComponent shows the text, placeholder shows while it is empty.
 //
-// The text never grows wider than maxWidth reference pixels at the textComponent's font
-// size, so whatever is typed fits every place that shows it. While a field is focused the
-// InputSystem's textInputActive is set: a phone opens its on-screen keyboard. Back or
-// Escape on a focused field only drops the focus (the Back press is taken).
+// characterLimit counts user-perceived characters, whatever their width: what is typed past
+// it is cut between characters. The text is fitted where it is drawn (a Text that shrinks to
+// fit draws it smaller, then scrolls it while it is edited). When editing ends (the focus
+// drops: a tap elsewhere, Enter, Escape, Back) onEndEdit is called, so that what was typed
+// is kept whatever is tapped next. While a field is focused the InputSystem's
+// textInputActive is set: a phone opens its on-screen keyboard. Back or Escape on a focused
+// field only drops the focus (the Back press is taken).
 class InputField : public Component {
     CHOMP_COMPONENT(InputField, "InputField")
 public:
     std::string text;
-    int characterLimit = 0;  // 0: no limit; counted in characters, not bytes
-    float maxWidth = 0;      // reference pixels at the text's font size; 0: no limit
+    int characterLimit = 0;  // 0: no limit; counted in user-perceived characters
+    float maxWidth = 0;      // read from older scenes; the text is fitted where it is drawn
+    std::vector<ActionBinding> onEndEdit;
     ComponentRef<Text> textComponent;
     ComponentRef<Text> placeholder;
     static void describe(TypeBuilder<InputField>& t);
@@ -185,11 +189,9 @@ public:
     size_t caret() const { return caret_; }
     size_t selectionAnchor() const { return anchor_; }
     std::string selectedText() const;
-    // Inserts at the caret, replacing the selection, within the character limit and the
-    // width (as much of the text as fits).
+    // Inserts at the caret, replacing the selection, within the character limit (as many
+    // whole characters of it as fit).
     void insert(const std::string& utf8);
-    // Width of a line at the textComponent's font, in reference pixels (0 without a font).
-    float textWidth(const std::string& utf8);
     // Shows text in textComponent and the placeholder when empty.
     void refreshLabels();
 

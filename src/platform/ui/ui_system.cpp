@@ -2,6 +2,7 @@
 // building the draw list.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/input/input.hpp"
 #include "platform/input/joystick.hpp"
@@ -78,27 +79,29 @@ struct CaretView {
     float width = 2;
 };
 
-// Text in its rectangle, each glyph one quad: an outline comes with the glyph from the atlas.
+// The smallest share of its size a text that must fit is drawn at before it is cut.
+constexpr float kReadableScale = 0.6f;
+
+// Text in its rectangle, each line one quad (an outline comes with it from the atlas; emoji
+// add a second in their own colours). A right-to-left line's alignment mirrors, so that it
+// starts where its readers start. With fitWidth, a line too wide is drawn smaller, down to a
+// readable size, and past that cut with an ellipsis; a field being edited scrolls instead,
+// keeping the caret in view.
 void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, int align, float px,
               bool bold, Vec4 color, float outlinePx, Vec4 outlineColor, const Clip& clip,
               const CaretView* caret = nullptr, float fitWidth = 0) {
     if (px <= 0.5f || (text.empty() && !caret)) return;
-    if (fitWidth > 0) {  // smaller letters, so that the widest line fits
-        float widest = 0;
-        for (size_t start = 0;;) {
-            size_t nl = text.find('\n', start);
-            widest = std::max(
-                widest,
-                fonts.lineWidth(text.substr(start, nl == std::string_view::npos ? nl : nl - start),
-                                bold, px));
-            if (nl == std::string_view::npos) break;
-            start = nl + 1;
-        }
-        if (widest > fitWidth) {
-            float k = fitWidth / widest;
-            px *= k;
-            outlinePx *= k;
-            if (px <= 0.5f) return;
+    Clip within = clip;
+    bool scrolling = false;
+    if (fitWidth > 0) {
+        const FontSet::Fitted& f = fonts.fit(text, bold, px, fitWidth, kReadableScale);
+        px *= f.scale;
+        outlinePx *= f.scale;
+        if (caret) {
+            scrolling = f.cut;
+            if (scrolling) within = clip.within(rect);
+        } else {
+            text = f.text;
         }
     }
     const bool outlined = outlinePx > 0 && outlineColor.a > 0;
@@ -106,43 +109,55 @@ void drawText(Builder& out, FontSet& fonts, std::string_view text, Vec4 rect, in
     align = std::clamp(align, 0, 8);
     int h = align % 3, vert = align / 3;
     auto m = fonts.metrics(bold, px);
-    const size_t lines = laid.widths.size();
+    const size_t lines = laid.lines.size();
     float blockH = float(lines - 1) * m.lineHeight + (m.ascent - m.descent);
     float top = vert == 0   ? rect.y + rect.w
                 : vert == 1 ? rect.y + rect.w * 0.5f + blockH * 0.5f
                             : rect.y + blockH;
     auto lineStart = [&](size_t i) {
-        float w = laid.widths[i];
-        float x = h == 0 ? rect.x : h == 1 ? rect.x + (rect.z - w) * 0.5f : rect.x + rect.z - w;
+        const FontSet::Line& l = laid.lines[i];
+        int side = l.rtl && h != 1 ? 2 - h : h;
+        if (scrolling) side = l.rtl ? 2 : 0;
+        float x = side == 0   ? rect.x
+                  : side == 1 ? rect.x + (rect.z - l.width) * 0.5f
+                              : rect.x + rect.z - l.width;
         return Vec2(std::round(x), std::round(top - m.ascent - float(i) * m.lineHeight));
     };
     // The caret and the selection sit on the first line.
-    std::string_view first = text.substr(0, text.find('\n'));
+    const FontSet::Line& first = laid.lines[0];
     auto caretX = [&](size_t at) {
-        return lineStart(0).x +
-               fonts.lineWidth(first.substr(0, std::min(at, first.size())), bold, px);
+        size_t k = size_t(std::upper_bound(first.bounds.begin(), first.bounds.end(), at) -
+                          first.bounds.begin());
+        return lineStart(0).x + (k == 0 ? 0 : first.carets[k - 1]);
     };
+    float shift = 0;  // a scrolling field's, keeping the caret inside
+    if (scrolling) {
+        float w = caret->width, x = caretX(caret->caret);
+        if (x + w > rect.x + rect.z) shift = rect.x + rect.z - w - x;
+        if (x + shift < rect.x) shift = rect.x - x;
+    }
     if (caret && caret->caret != caret->anchor) {
         float base = lineStart(0).y;
-        float xa = caretX(std::min(caret->caret, caret->anchor));
-        float xb = caretX(std::max(caret->caret, caret->anchor));
-        out.quad(nullptr, clip, {xa, base + m.descent}, {xb, base + m.ascent}, {0, 0}, {1, 1},
-                 {0.25f, 0.55f, 1.0f, 0.45f});
+        float xa = caretX(caret->caret) + shift, xb = caretX(caret->anchor) + shift;
+        out.quad(nullptr, within, {std::min(xa, xb), base + m.descent},
+                 {std::max(xa, xb), base + m.ascent}, {0, 0}, {1, 1}, {0.25f, 0.55f, 1.0f, 0.45f});
     }
-    const PicturePtr& atlas = fonts.atlas();
     const Vec4 under = outlined ? outlineColor : Vec4(0);
-    for (size_t i = 0, g = 0; i < lines; ++i) {
-        Vec2 o = lineStart(i);
-        for (; g < laid.lineEnds[i]; ++g) {
-            const FontSet::Laid& q = laid.glyphs[g];
-            out.quad(atlas, clip, o + q.p0, o + q.p1, q.uv0, q.uv1, color, under);
+    for (size_t i = 0; i < lines; ++i) {
+        Vec2 o = lineStart(i) + Vec2(shift, 0);
+        for (const FontSet::Quad& q : laid.lines[i].quads) {
+            if (q.picture->coverage)
+                out.quad(q.picture, within, o + q.p0, o + q.p1, q.uv0, q.uv1, color, under);
+            else  // emoji keep their colours; only the text's fading applies
+                out.quad(q.picture, within, o + q.p0, o + q.p1, q.uv0, q.uv1,
+                         Vec4(1, 1, 1, color.a));
         }
     }
     if (caret && caret->showCaret) {
         float base = lineStart(0).y;
-        float x = caretX(caret->caret);
-        out.quad(nullptr, clip, {x, base + m.descent}, {x + caret->width, base + m.ascent}, {0, 0},
-                 {1, 1}, color);
+        float x = caretX(caret->caret) + shift;
+        out.quad(nullptr, within, {x, base + m.descent}, {x + caret->width, base + m.ascent},
+                 {0, 0}, {1, 1}, color);
     }
 }
 
@@ -698,13 +713,12 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
                  Vec4(0, 0, 0, 1), Clip{}, nullptr, strip.z);
     }
 
-    // Glyph coordinates were kept in atlas pixels while the atlas may still grow.
     if (fonts) {
-        const PicturePtr& atlas = fonts->atlas();
-        Vec2 size(float(atlas->width), float(atlas->height));
-        for (auto& batch : list_.batches)
-            if (batch.picture == atlas)
-                for (auto& v : batch.vertices) v.uv /= size;
+        for (char32_t cp : fonts->takeMissing()) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(cp));
+            e.log().warning(std::string("no font has ") + hex + "; it is drawn as a box");
+        }
         fonts->endFrame();
     }
     return list_;

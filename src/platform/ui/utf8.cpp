@@ -97,4 +97,20 @@ std::string cleanLine(std::string_view s) {
     return out;
 }
 
+std::string oneLine(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        Decoded d = decode(s, i);
+        bool control = d.cp < 0x20 || (d.cp >= 0x7F && d.cp < 0xA0) || d.cp == 0x2028 || d.cp == 0x2029;
+        if (control)
+            out += ' ';
+        else if (!d.valid)
+            append(out, 0xFFFD);
+        else
+            out.append(s.substr(i, d.len));
+        i += d.len;
+    }
+    return out;
+}
+
 }  // namespace chomp::utf8

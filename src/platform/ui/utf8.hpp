@@ -24,5 +24,8 @@ void append(std::string& out, char32_t cp);
 // Well-formed characters only: bad bytes and control characters (line breaks and tabs
 // included) are dropped, as typing and pasting into a one-line field want.
 std::string cleanLine(std::string_view s);
+// Text shown on one line (a name in a row): line breaks, tabs and other control characters
+// become spaces, bad bytes U+FFFD.
+std::string oneLine(std::string_view s);
 
 }  // namespace chomp::utf8

@@ -9,6 +9,7 @@
 #include "platform/ui/back_key.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/nine_slice.hpp"
+#include "platform/ui/text_segment.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/ui/utf8.hpp"
 
@@ -70,6 +71,7 @@ void InputField::describe(TypeBuilder<InputField>& t) {
     t.field("text", &InputField::text)
         .field("characterLimit", &InputField::characterLimit)
         .field("maxWidth", &InputField::maxWidth)
+        .field("onEndEdit", &InputField::onEndEdit)
         .field("textComponent", &InputField::textComponent)
         .field("placeholder", &InputField::placeholder);
 }
@@ -237,8 +239,8 @@ std::string InputField::selectedText() const {
 }
 
 void InputField::clampCaret() {
-    caret_ = utf8::floorBoundary(text, std::min(caret_, text.size()));
-    anchor_ = utf8::floorBoundary(text, std::min(anchor_, text.size()));
+    caret_ = graphemes::floor(text, std::min(caret_, text.size()));
+    anchor_ = graphemes::floor(text, std::min(anchor_, text.size()));
 }
 
 void InputField::eraseSelection() {
@@ -252,37 +254,25 @@ void InputField::insert(const std::string& utf8Text) {
     clampCaret();
     std::string clean = utf8::cleanLine(utf8Text);
     if (clean.empty()) return;
+    size_t a = std::min(caret_, anchor_), b = std::max(caret_, anchor_);
+    std::string before = text.substr(0, a), after = text.substr(b);
     if (characterLimit > 0) {
-        size_t kept = utf8::count(text) - utf8::count(selectedText());
-        size_t room = kept >= size_t(characterLimit) ? 0 : size_t(characterLimit) - kept;
-        clean.resize(utf8::offsetOf(clean, room));
-        if (clean.empty()) return;
-    }
-    if (maxWidth > 0) {
-        // The longest start of the insertion that keeps the line within maxWidth.
-        size_t a = std::min(caret_, anchor_), b = std::max(caret_, anchor_);
-        std::string before = text.substr(0, a), after = text.substr(b);
-        size_t lo = 0, hi = utf8::count(clean);
+        // The most whole characters of the insertion that keep the text within the limit
+        // (a mark joining the character before it adds none).
+        auto cuts = graphemes::bounds(clean);
+        size_t lo = 0, hi = cuts.size() - 1;
         while (lo < hi) {
             size_t mid = (lo + hi + 1) / 2;
-            if (textWidth(before + clean.substr(0, utf8::offsetOf(clean, mid)) + after) <= maxWidth)
+            if (graphemes::count(before + clean.substr(0, cuts[mid]) + after) <= size_t(characterLimit))
                 lo = mid;
             else
                 hi = mid - 1;
         }
-        clean.resize(utf8::offsetOf(clean, lo));
+        clean.resize(cuts[lo]);
         if (clean.empty()) return;
     }
-    eraseSelection();
-    text.insert(caret_, clean);
-    caret_ = anchor_ = caret_ + clean.size();
-}
-
-float InputField::textWidth(const std::string& s) {
-    const Text* t = textComponent.get();
-    auto* ui = engine().system<UiSystem>();
-    if (!t || !ui) return 0;
-    return ui->measureLine(engine(), s, t->fontSize, t->bold);
+    text = before + clean + after;
+    caret_ = anchor_ = a + clean.size();
 }
 
 void InputField::refreshLabels() {
@@ -296,12 +286,18 @@ void InputField::focus() {
 }
 
 void InputField::blur() {
+    bool was = focused_;
     focused_ = false;
     anchor_ = caret_ = std::min(caret_, text.size());
+    if (!was) return;
+    auto bindings = onEndEdit;  // a handler may change the list
+    for (auto& b : bindings) engine().guarded("input field", [&] { b.invoke(log()); });
 }
 
 void InputField::onSwitchOff() {
-    blur();
+    // Switched off with its object (a scene closing): the handlers' objects may be going too.
+    focused_ = false;
+    anchor_ = caret_ = std::min(caret_, text.size());
 }
 
 void InputField::edit(InputSystem& in) {
@@ -319,8 +315,8 @@ void InputField::edit(InputSystem& in) {
         anchor_ = 0;
         caret_ = text.size();
     }
-    if (in.keyPressed(Key::Left)) moveTo(selection && !shift ? lo : utf8::prev(text, caret_));
-    if (in.keyPressed(Key::Right)) moveTo(selection && !shift ? hi : utf8::next(text, caret_));
+    if (in.keyPressed(Key::Left)) moveTo(selection && !shift ? lo : graphemes::prev(text, caret_));
+    if (in.keyPressed(Key::Right)) moveTo(selection && !shift ? hi : graphemes::next(text, caret_));
     if (in.keyPressed(Key::Home)) moveTo(0);
     if (in.keyPressed(Key::End)) moveTo(text.size());
     if ((in.keyPressed(Key::Copy) || in.keyPressed(Key::Cut)) && caret_ != anchor_) {
@@ -330,11 +326,11 @@ void InputField::edit(InputSystem& in) {
     }
     if (in.keyPressed(Key::Paste)) insert(in.clipboard);
     if (in.keyPressed(Key::Backspace)) {
-        if (caret_ == anchor_) anchor_ = utf8::prev(text, caret_);
+        if (caret_ == anchor_) anchor_ = graphemes::prev(text, caret_);
         eraseSelection();
     }
     if (in.keyPressed(Key::Delete)) {
-        if (caret_ == anchor_) anchor_ = utf8::next(text, caret_);
+        if (caret_ == anchor_) anchor_ = graphemes::next(text, caret_);
         eraseSelection();
     }
     if (in.backPressed()) in.takeBack();  // closes the keyboard, nothing more
