@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -65,12 +66,17 @@ std::vector<std::string> FontSet::defaultCandidates(const std::string& assetsDir
 }
 
 bool FontSet::load(const std::vector<std::string>& files) {
+    // Only regular files: opening a FIFO put where a font should be would wait for ever.
+    auto isFile = [](const std::string& p) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(p, ec);
+    };
     for (auto& f : files) {
-        if (!std::ifstream(f)) continue;
+        if (!isFile(f)) continue;
         std::string boldFile = f;
         auto dot = boldFile.rfind(".ttf");
         if (dot != std::string::npos) boldFile.insert(dot, "-Bold");
-        if (boldFile == f || !std::ifstream(boldFile)) boldFile.clear();
+        if (boldFile == f || !isFile(boldFile)) boldFile.clear();
         if (!shaper_->load(f, boldFile)) continue;
         path_ = f;
         forgetAll();
