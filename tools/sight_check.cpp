@@ -85,7 +85,8 @@ std::string kindOf(const std::string& name) {
 }
 
 // Wandering stickmen whose feet stand inside a building's drawn body.
-int stickmenInBuildings(Engine& e, const std::vector<MeshRenderer*>& buildings, int& all) {
+int stickmenInBuildings(Engine& e, const std::vector<ComponentRef<MeshRenderer>>& buildings,
+                        int& all) {
     int n = 0;
     all = 0;
     for (GameObject* o : e.findAllWithTag("obj")) {
@@ -93,8 +94,8 @@ int stickmenInBuildings(Engine& e, const std::vector<MeshRenderer*>& buildings, 
         if (!has(name, "stickmanEnemy") && !has(name, "stickmanGunEnemy")) continue;
         ++all;
         Vec3 feet = o->position() + Vec3(0, 0.3f, 0);
-        for (MeshRenderer* b : buildings)
-            if (b->isActiveAndEnabled() && drawnShapeHolds(*b, feet)) {
+        for (auto& ref : buildings)
+            if (MeshRenderer* b = ref.get(); b && b->isActiveAndEnabled() && drawnShapeHolds(*b, feet)) {
                 ++n;
                 break;
             }
@@ -112,7 +113,9 @@ void playMatch(int stage, uint64_t seed, const std::string& assets, Stage& out) 
     h.engine.setFlag("headless", true);
     h.loadScene("game");
 
-    std::vector<MeshRenderer*> meshes, buildings;
+    // Handles, not pointers: a mesh that goes (an effect, an eaten prop) may leave its
+    // memory to the next one made.
+    std::vector<ComponentRef<MeshRenderer>> meshes, buildings;
     auto gather = [&] {
         meshes.clear();
         buildings.clear();
@@ -122,10 +125,10 @@ void playMatch(int stage, uint64_t seed, const std::string& assets, Stage& out) 
             for (MeshRenderer* m : all) {
                 GameObject& thing = *thingOf(&m->gameObject());
                 if (!canHide(thing, *m)) continue;
-                meshes.push_back(m);
+                meshes.push_back(ComponentRef<MeshRenderer>(m));
                 // A building's body is its root's own mesh.
                 if (&thing == &m->gameObject() && has(thing.name(), "Building"))
-                    buildings.push_back(m);
+                    buildings.push_back(ComponentRef<MeshRenderer>(m));
             }
         }
     };
@@ -154,12 +157,15 @@ void playMatch(int stage, uint64_t seed, const std::string& assets, Stage& out) 
         Vec3 body = player->position() + Vec3(0, 0.3f * size, 0);
         bool hidden = false, inside = false, inBuilding = false;
         std::string by;
-        for (MeshRenderer* m : meshes) {
-            if (!m->isActiveAndEnabled()) continue;
+        for (auto& ref : meshes) {
+            MeshRenderer* m = ref.get();
+            if (!m || !m->isActiveAndEnabled()) continue;
             bool opaque = !faded(*m);
             if (opaque && !hidden && drawnShapeCrossesSegment(*m, cam, body)) {
                 hidden = true;
-                by = kindOf(thingOf(&m->gameObject())->name());
+                GameObject* thing = thingOf(&m->gameObject());
+                by = kindOf(thing->name());
+                if (thing != &m->gameObject()) by += "/" + kindOf(m->gameObject().name());
             }
             if (drawnShapeHolds(*m, cam)) {
                 if (opaque) inside = true;

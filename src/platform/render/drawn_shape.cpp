@@ -9,6 +9,14 @@ namespace chomp {
 
 namespace {
 
+void sphereOf(const Mat4& model, int mesh, Vec3& centre, float& radius) {
+    centre = Vec3(model[3]);
+    float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
+                                      glm::dot(Vec3(model[1]), Vec3(model[1])),
+                                      glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+    radius = primitiveMesh(mesh).radius * scale;
+}
+
 struct Local {
     Vec3 a, b;          // the segment in the primitive's own space
     Vec3 half{0.5f};    // the box the primitive fills
@@ -21,11 +29,9 @@ bool toLocal(const MeshRenderer& m, Vec3 a, Vec3 b, Local& out) {
     if (mesh < 0) return false;
     Mat4 model = m.gameObject().worldMatrix();
     // Cheap rejection first: the segment against the bounding sphere.
-    Vec3 centre(model[3]);
-    float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
-                                      glm::dot(Vec3(model[1]), Vec3(model[1])),
-                                      glm::dot(Vec3(model[2]), Vec3(model[2]))}));
-    float radius = primitiveMesh(mesh).radius * scale;
+    Vec3 centre;
+    float radius;
+    sphereOf(model, mesh, centre, radius);
     Vec3 ab = b - a;
     float len2 = glm::dot(ab, ab);
     float t = len2 > 0 ? std::clamp(glm::dot(centre - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
@@ -73,6 +79,13 @@ bool crosses(const Local& l) {
 bool drawnShapeCrossesSegment(const MeshRenderer& m, Vec3 a, Vec3 b) {
     Local l;
     return toLocal(m, a, b, l) && crosses(l);
+}
+
+bool drawnShapeSphere(const MeshRenderer& m, Vec3& centre, float& radius) {
+    int mesh = primitiveIndex(m.mesh);
+    if (mesh < 0) return false;
+    sphereOf(m.gameObject().worldMatrix(), mesh, centre, radius);
+    return true;
 }
 
 bool drawnShapeHolds(const MeshRenderer& m, Vec3 p) {

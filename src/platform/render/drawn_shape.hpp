@@ -11,5 +11,7 @@ namespace chomp {
 bool drawnShapeCrossesSegment(const MeshRenderer& m, Vec3 a, Vec3 b);
 // Whether the point lies inside the drawn shape.
 bool drawnShapeHolds(const MeshRenderer& m, Vec3 p);
+// A sphere round the drawn shape; false (and nothing set) as for the tests above.
+bool drawnShapeSphere(const MeshRenderer& m, Vec3& centre, float& radius);
 
 }  // namespace chomp
