@@ -1,9 +1,9 @@
 // Offscreen pictures of the arena's threats and rewards, as a player would meet them: a
 // gunman firing (flash and tracer), a crowd, a bunker, a bomb, a rival with its ring, the
-// edge wall, and a building turned see-through in front of the shark. For looking at after changing
-// the arena.
+// edge wall, a building turned see-through in front of the shark, and a tower the camera looks
+// through. For looking at after changing the arena.
 //
-//   SDL_VIDEODRIVER=offscreen arena_shots OUT_DIR [STAGE]
+//   SDL_VIDEODRIVER=offscreen arena_shots OUT_DIR [STAGE [WIDTHxHEIGHT]]
 //
 // Each picture loads the game scene afresh, puts the shark where the thing is in view and
 // steps frames until the moment shows (a shot, a see-through building), then saves
@@ -18,6 +18,7 @@
 #include "arena/cameraRay.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/render/render.hpp"
 #include "platform/store/store.hpp"
 #include "player/CameraFollow.hpp"
 #include "player/playerControl.hpp"
@@ -52,12 +53,17 @@ struct Shot {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: arena_shots OUT_DIR [STAGE]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: arena_shots OUT_DIR [STAGE [WIDTHxHEIGHT]]\n");
         return 2;
     }
     const fs::path out = argv[1];
-    const int stage = argc == 3 ? std::atoi(argv[2]) : 7;
+    const int stage = argc >= 3 ? std::atoi(argv[2]) : 7;
+    int width = 540, height = 960;
+    if (argc == 4 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) {
+        std::fprintf(stderr, "arena_shots: the size is WIDTHxHEIGHT, not %s\n", argv[3]);
+        return 2;
+    }
     fs::create_directories(out);
 
     auto flashOn = [](Harness&, GameObject& o) {
@@ -72,6 +78,11 @@ int main(int argc, char** argv) {
         return ray && ray->hitObj.get() &&
                ray->hitObj->name().find("Building") != std::string::npos;
     };
+    // A tall building faded by the sight line alone: its shape starts above the camera.
+    auto tallFaded = [](Harness&, GameObject& o) {
+        auto* m = o.getComponent<MeshRenderer>();
+        return m && m->drawnMaterial().shader == int(ShaderKind::LitTransparent);
+    };
     auto after = [](double seconds) {
         return [seconds](Harness& h, GameObject&) { return h.engine.time().time >= seconds; };
     };
@@ -83,6 +94,8 @@ int main(int argc, char** argv) {
         {"rival", "#enemy", {-3, 0, -6}, after(2.0)},
         {"wall", "WallNorth", {0, 0, -6}, after(1.0)},
         {"seethrough", "BuildingShop", {0, 0, 6.5f}, seeThrough},
+        {"tall_faded", "BuildingHighRise", {0, 0, 11}, tallFaded, 4},
+        {"landmark_faded", "BuildingLandmark", {0, 0, 12}, tallFaded, 6},
     };
     int failed = 0;
     for (auto& s : shots) {
@@ -90,7 +103,7 @@ int main(int argc, char** argv) {
         ho.seed = 7;
         Harness h(ho);
         h.store().setInt("CurrentLevel", stage);
-        auto window = openWindow(h.engine, WindowOptions{540, 960, false, "arena_shots"});
+        auto window = openWindow(h.engine, WindowOptions{width, height, false, "arena_shots"});
         if (!window) {
             std::fprintf(stderr, "arena_shots: no window (try SDL_VIDEODRIVER=offscreen)\n");
             return 1;
