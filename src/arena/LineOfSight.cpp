@@ -12,6 +12,11 @@ namespace {
 
 // The largest drawn object's reach from its origin on the ground (a landmark's corner).
 constexpr float kLargestReach = 12.0f;
+// The camera counts as in an object a little before it is: a wall never fills the view.
+constexpr float kCameraRoom = 1.0f;
+const Vec3 kRoom[] = {{0, 0, 0},           {kCameraRoom, 0, 0}, {-kCameraRoom, 0, 0},
+                      {0, kCameraRoom, 0}, {0, -kCameraRoom, 0}, {0, 0, kCameraRoom},
+                      {0, 0, -kCameraRoom}};
 
 bool sphereCrossesSegment(Vec3 c, float r, Vec3 a, Vec3 b) {
     Vec3 ab = b - a;
@@ -58,13 +63,15 @@ const LineOfSight::Bound& LineOfSight::boundOf(GameObject& o) {
 
 bool LineOfSight::hides(GameObject& o, Vec3 eye, const std::array<Vec3, 4>& points) {
     const Bound& b = boundOf(o);
-    bool near = glm::dot(eye - b.centre, eye - b.centre) <= b.radius * b.radius;
+    float room = b.radius + kCameraRoom;
+    bool near = glm::dot(eye - b.centre, eye - b.centre) <= room * room;
     for (Vec3 p : points) near = near || sphereCrossesSegment(b.centre, b.radius, eye, p);
     if (!near) return false;
     meshes_.clear();
     o.getComponentsInChildren(meshes_);
     for (MeshRenderer* m : meshes_) {
-        if (drawnShapeHolds(*m, eye)) return true;
+        for (Vec3 r : kRoom)
+            if (drawnShapeHolds(*m, eye + r)) return true;
         for (Vec3 p : points)
             if (drawnShapeCrossesSegment(*m, eye, p)) return true;
     }
