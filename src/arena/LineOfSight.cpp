@@ -48,9 +48,10 @@ const LineOfSight::Bound& LineOfSight::boundOf(GameObject& o) {
     Vec3 lo(1e30f), hi(-1e30f);
     std::vector<std::pair<Vec3, float>> spheres;
     for (MeshRenderer* m : meshes_) {
-        Vec3 c;
-        float r;
-        if (!drawnShapeSphere(*m, c, r)) continue;
+        DrawnShape s(*m);
+        if (s.empty()) continue;
+        Vec3 c = s.centre();
+        float r = s.radius();
         spheres.push_back({c, r});
         lo = glm::min(lo, c - Vec3(r));
         hi = glm::max(hi, c + Vec3(r));
@@ -70,10 +71,12 @@ bool LineOfSight::hides(GameObject& o, Vec3 eye, const std::array<Vec3, 4>& poin
     meshes_.clear();
     o.getComponentsInChildren(meshes_);
     for (MeshRenderer* m : meshes_) {
-        for (Vec3 r : kRoom)
-            if (drawnShapeHolds(*m, eye + r)) return true;
+        DrawnShape s(*m);
+        if (glm::length(eye - s.centre()) <= s.radius() + kCameraRoom)
+            for (Vec3 r : kRoom)
+                if (s.holds(eye + r)) return true;
         for (Vec3 p : points)
-            if (drawnShapeCrossesSegment(*m, eye, p)) return true;
+            if (s.crosses(eye, p)) return true;
     }
     return false;
 }
@@ -83,15 +86,35 @@ void LineOfSight::find(Engine& e, Vec3 eye, const GameObject& target,
                        const std::vector<ObjectRef>& scenery, std::vector<GameObject*>& out) {
     out.clear();
     auto points = bodyPoints(eye, target);
-    Vec3 mid = (eye + points[0]) * 0.5f;
-    float reach = 0.5f * std::hypot(eye.x - points[0].x, eye.z - points[0].z) +
-                  target.localScale().x + kLargestReach;
-    for (GameObject* o : e.findWithTagNear("obj", mid, reach))
-        if (o->activeInHierarchy() && counts(*o) && hides(*o, eye, points)) out.push_back(o);
-    for (const ObjectRef& group : scenery)
-        if (GameObject* g = group.get(); g && g->activeInHierarchy())
-            for (GameObject* o : g->children())
-                if (o->activeInHierarchy() && hides(*o, eye, points)) out.push_back(o);
+    // Nothing drawn reaches further than this from its origin across the ground, so only
+    // what stands this near the sight line's track on the ground is looked at closely.
+    const float near = target.localScale().x + kLargestReach + kCameraRoom;
+    Vec2 from(eye.x, eye.z), track = Vec2(points[0].x, points[0].z) - from;
+    float track2 = glm::dot(track, track);
+    auto nearTrack = [&](Vec2 p) {
+        Vec2 d = p - from;
+        float t = track2 > 0 ? std::clamp(glm::dot(d, track) / track2, 0.0f, 1.0f) : 0.0f;
+        Vec2 off = d - track * t;
+        return glm::dot(off, off) <= near * near;
+    };
+    if (++listAge_ >= kListFor) {
+        listAge_ = 0;
+        spots_.clear();
+        auto list = [&](GameObject* o) {
+            Vec3 p = o->position();
+            spots_.push_back({o, {p.x, p.z}});
+        };
+        for (GameObject* o : e.findAllWithTag("obj"))
+            if (counts(*o)) list(o);
+        for (const ObjectRef& group : scenery)
+            if (GameObject* g = group.get())
+                for (GameObject* o : g->children()) list(o);
+    }
+    for (const Spot& s : spots_) {
+        if (!nearTrack(s.ground)) continue;
+        GameObject* o = s.obj.get();
+        if (o && o->activeInHierarchy() && hides(*o, eye, points)) out.push_back(o);
+    }
 }
 
 }  // namespace chomp

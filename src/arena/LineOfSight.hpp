@@ -18,7 +18,9 @@ class MeshRenderer;
 class LineOfSight {
 public:
     // The active objects tagged "obj" that `counts` takes, and the children of `scenery`,
-    // that hide `target` from `eye` or stand round it, in no particular order.
+    // that hide `target` from `eye` or stand round it, in no particular order. Edible objects
+    // stand still until they are eaten, so the list of those to look at, with their places,
+    // is taken once every kListFor calls.
     void find(Engine& e, Vec3 eye, const GameObject& target,
               const std::function<bool(const GameObject&)>& counts,
               const std::vector<ObjectRef>& scenery, std::vector<GameObject*>& out);
@@ -27,7 +29,15 @@ public:
     // two sides as seen from `eye`.
     static std::array<Vec3, 4> bodyPoints(Vec3 eye, const GameObject& creature);
 
+    static constexpr int kListFor = 50;  // a second of physics steps
+
 private:
+    struct Spot {
+        ObjectRef obj;
+        Vec2 ground;  // where it stood when listed
+    };
+    std::vector<Spot> spots_;
+    int listAge_ = kListFor;
     struct Bound {
         ObjectRef ref;
         Vec3 origin{0};  // where the object stood when its sphere was taken

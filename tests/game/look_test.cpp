@@ -174,9 +174,11 @@ TEST(SightLine, WhateverIsDrawnBetweenTheCameraAndTheSharkFades) {
         return d.shader == s.shader && d.color == s.color && d.floats == s.floats &&
                d.mainTexture.path == s.mainTexture.path;
     };
+    // Edible objects stand still until eaten: one that moves is found at its new place once
+    // the view lists them again.
     auto put = [&](const char* path, Vec3 p) {
         h.engine.find(path)->setPosition(p);
-        h.frames(1, kDt);
+        h.frames(LineOfSight::kListFor, kDt);
     };
     const Vec3 onTheLine(0, 0, -4), aside(40, 0, 40);
 

@@ -6,12 +6,33 @@
 
 namespace chomp {
 
-// Whether the segment from a to b passes through the drawn shape (or starts or ends in it).
-// False for a renderer whose mesh is no built-in primitive or whose scale is flat to zero.
-bool drawnShapeCrossesSegment(const MeshRenderer& m, Vec3 a, Vec3 b);
-// Whether the point lies inside the drawn shape.
-bool drawnShapeHolds(const MeshRenderer& m, Vec3 p);
-// A sphere round the drawn shape; false (and nothing set) as for the tests above.
-bool drawnShapeSphere(const MeshRenderer& m, Vec3& centre, float& radius);
+class DrawnShape {
+public:
+    // The renderer's shape where it stands now; empty (nothing is ever hit) for a mesh that
+    // is no built-in primitive or a scale flat to zero.
+    explicit DrawnShape(const MeshRenderer& m);
+    bool empty() const { return empty_; }
+    // A sphere round the shape.
+    Vec3 centre() const { return centre_; }
+    float radius() const { return radius_; }
+    // Whether the segment from a to b passes through the shape (or starts or ends in it).
+    bool crosses(Vec3 a, Vec3 b);
+    // Whether the point lies inside the shape.
+    bool holds(Vec3 p);
+
+private:
+    bool local();  // takes the world-to-shape transform once, when a test needs it
+    Mat4 model_{1}, toLocal_{1};
+    Vec3 centre_{0}, half_{0.5f};
+    float radius_ = 0;
+    bool empty_ = true, round_ = false, haveLocal_ = false;
+};
+
+inline bool drawnShapeCrossesSegment(const MeshRenderer& m, Vec3 a, Vec3 b) {
+    return DrawnShape(m).crosses(a, b);
+}
+inline bool drawnShapeHolds(const MeshRenderer& m, Vec3 p) {
+    return DrawnShape(m).holds(p);
+}
 
 }  // namespace chomp
