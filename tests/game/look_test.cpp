@@ -7,9 +7,9 @@
 #include <map>
 
 #include "app/harness.hpp"
-#include "arena/ChangeSkinEnemy.hpp"
-#include "arena/RandomColor.hpp"
-#include "arena/cameraRay.hpp"
+#include "arena/random_light_colour.hpp"
+#include "arena/random_skin.hpp"
+#include "arena/see_through_camera.hpp"
 #include "platform/render/render.hpp"
 #include "read_file.hpp"
 #include "state_of.hpp"
@@ -39,7 +39,7 @@ struct Look : ::testing::Test {
     MeshRenderer& mesh(const std::string& name) {
         return *find(name)->getComponent<MeshRenderer>();
     }
-    cameraRay& view() { return *find("Cam")->getComponent<cameraRay>(); }
+    SeeThroughCamera& view() { return *find("Cam")->getComponent<SeeThroughCamera>(); }
     // Turns the camera toward a point and steps one physics step.
     void lookAt(Vec3 p) {
         GameObject* cam = find("Cam");
@@ -183,7 +183,7 @@ TEST(SightLine, WhateverIsDrawnBetweenTheCameraAndTheSharkFades) {
     const Vec3 onTheLine(0, 0, -4), aside(40, 0, 40);
 
     h.frames(1, kDt);
-    EXPECT_EQ(h.engine.find("Cam")->getComponent<cameraRay>()->hitObj.get(), nullptr);
+    EXPECT_EQ(h.engine.find("Cam")->getComponent<SeeThroughCamera>()->hitObj.get(), nullptr);
     EXPECT_TRUE(clear(look("BuildingTall"))) << "the ray passes under its shape";
     put("BuildingTall", aside);
     EXPECT_FALSE(clear(look("BuildingTall")));
