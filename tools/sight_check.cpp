@@ -95,7 +95,8 @@ int stickmenInBuildings(Engine& e, const std::vector<ComponentRef<MeshRenderer>>
         ++all;
         Vec3 feet = o->position() + Vec3(0, 0.3f, 0);
         for (auto& ref : buildings)
-            if (MeshRenderer* b = ref.get(); b && b->isActiveAndEnabled() && drawnShapeHolds(*b, feet)) {
+            if (MeshRenderer* b = ref.get();
+                b && b->isActiveAndEnabled() && drawnShapeHolds(*b, feet)) {
                 ++n;
                 break;
             }
@@ -149,8 +150,7 @@ void playMatch(int stage, uint64_t seed, const std::string& assets, Stage& out) 
         if (!player || !camObj) break;
         Json end = fieldOf(manager, "gameManage", "isEndGame");
         Json over = fieldOf(player, "playerControl", "gameOverDO");
-        if ((end.is_boolean() && end.get<bool>()) || (over.is_boolean() && over.get<bool>()))
-            break;
+        if ((end.is_boolean() && end.get<bool>()) || (over.is_boolean() && over.get<bool>())) break;
         if (f % 120 == 0) gather();  // effects and coins come and go; the city stays
         Vec3 cam = camObj->position();
         float size = player->localScale().x;
@@ -231,17 +231,19 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::printf("stage seeds frames  hidden%%  longest(s)  camera-inside%%  in-building%%  "
-                "stickmen-in-buildings(start/most of)\n");
+    std::printf(
+        "stage seeds frames  hidden%%  longest(s)  camera-inside%%  in-building%%  "
+        "stickmen-in-buildings(start/most of)\n");
     for (int stage : stages) {
         Stage s;
         for (int k = 0; k < seeds; ++k) playMatch(stage, firstSeed + uint64_t(k), assets, s);
         auto pct = [&](long n) { return s.frames ? 100.0 * double(n) / double(s.frames) : 0.0; };
         std::printf("%5d %5d %6ld %8.2f %11.2f %15.2f %13.2f   %d/%d of %d\n", stage, seeds,
-                    s.frames, pct(s.hidden), s.longestHidden, pct(s.inside),
-                    pct(s.insideBuilding), s.stickmenAtStart, s.stickmenMost, s.stickmen);
+                    s.frames, pct(s.hidden), s.longestHidden, pct(s.inside), pct(s.insideBuilding),
+                    s.stickmenAtStart, s.stickmenMost, s.stickmen);
         if (listBlockers)
-            for (auto& [kind, n] : s.blockers) std::printf("      hidden by %-20s %6ld\n", kind.c_str(), n);
+            for (auto& [kind, n] : s.blockers)
+                std::printf("      hidden by %-20s %6ld\n", kind.c_str(), n);
         std::fflush(stdout);
     }
     return 0;

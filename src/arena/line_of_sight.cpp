@@ -14,7 +14,7 @@ namespace {
 constexpr float kLargestReach = 12.0f;
 // The camera counts as in an object a little before it is: a wall never fills the view.
 constexpr float kCameraRoom = 1.0f;
-const Vec3 kRoom[] = {{0, 0, 0},           {kCameraRoom, 0, 0}, {-kCameraRoom, 0, 0},
+const Vec3 kRoom[] = {{0, 0, 0},           {kCameraRoom, 0, 0},  {-kCameraRoom, 0, 0},
                       {0, kCameraRoom, 0}, {0, -kCameraRoom, 0}, {0, 0, kCameraRoom},
                       {0, 0, -kCameraRoom}};
 

@@ -1,9 +1,9 @@
 #pragma once
 // What stands between the camera and the shark, as the player sees it: every edible object
 // whose drawn shape crosses a sight line from the camera to the shark's body, or holds the
-// camera itself (or comes within a unit of it). Drawn shapes, not collision shapes: an object's solid shape starts at its
-// level's reach, so a tall building's may begin above the camera while its walls hide the
-// shark.
+// camera itself (or comes within a unit of it). Drawn shapes, not collision shapes: an object's
+// solid shape starts at its level's reach, so a tall building's may begin above the camera while
+// its walls hide the shark.
 #include <array>
 #include <functional>
 #include <unordered_map>

@@ -89,9 +89,9 @@ void SeeThroughCamera::onPhysicsStep() {
 
     wanted_.clear();
     if (GameObject* shark = engine().findWithTag("Player")) {
-        sight_.find(engine(), self.position(), *shark,
-                    [](const GameObject& o) { return !keepsItsLook(o.name()); }, sceneryToFade,
-                    blocking_);
+        sight_.find(
+            engine(), self.position(), *shark,
+            [](const GameObject& o) { return !keepsItsLook(o.name()); }, sceneryToFade, blocking_);
         wanted_ = blocking_;
     }
     GameObject* ray = hitObj.get();
