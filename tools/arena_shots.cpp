@@ -1,7 +1,7 @@
 // Offscreen pictures of the arena's threats and rewards, as a player would meet them: a
 // gunman firing (flash and tracer), a crowd, a bunker, a bomb, a rival with its ring, the
-// edge wall, a building turned see-through in front of the shark, and a tower the camera looks
-// through. For looking at after changing the arena.
+// edge wall, a building turned see-through in front of the shark, and towers the camera looks
+// through or stands in. For looking at after changing the arena.
 //
 //   SDL_VIDEODRIVER=offscreen arena_shots OUT_DIR [STAGE [WIDTHxHEIGHT]]
 //
@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
         {"seethrough", "BuildingShop", {0, 0, 6.5f}, seeThrough},
         {"tall_faded", "BuildingHighRise", {0, 0, 11}, tallFaded, 4},
         {"landmark_faded", "BuildingLandmark", {0, 0, 12}, tallFaded, 6},
+        // A small shark by a landmark's wall: the camera behind it is in the landmark.
+        {"camera_in_landmark", "BuildingLandmark", {0, 0, 9}, tallFaded},
     };
     int failed = 0;
     for (auto& s : shots) {
