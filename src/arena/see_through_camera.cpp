@@ -88,12 +88,10 @@ void SeeThroughCamera::onPhysicsStep() {
     }
 
     wanted_.clear();
-    if (GameObject* shark = engine().findWithTag("Player")) {
+    if (GameObject* shark = engine().findWithTag("Player"))
         sight_.find(
             engine(), self.position(), *shark,
-            [](const GameObject& o) { return !keepsItsLook(o.name()); }, sceneryToFade, blocking_);
-        wanted_ = blocking_;
-    }
+            [](const GameObject& o) { return !keepsItsLook(o.name()); }, sceneryToFade, wanted_);
     GameObject* ray = hitObj.get();
     if (ray && !keepsItsLook(ray->name()) &&
         std::find(wanted_.begin(), wanted_.end(), ray) == wanted_.end())

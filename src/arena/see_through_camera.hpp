@@ -57,7 +57,6 @@ private:
     Faded fade(GameObject& o);
     static void restore(Faded& f);
     LineOfSight sight_;
-    std::vector<GameObject*> blocking_;
     std::vector<Faded> faded_;
     std::vector<GameObject*> wanted_;
 };
