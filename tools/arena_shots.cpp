@@ -1,9 +1,10 @@
 // Offscreen pictures of the arena's threats and rewards, as a player would meet them: a
-// gunman firing (flash, tracer and aim), the red flash of a hit, an explosion, a crowd, a bunker, a bomb, a rival with its ring, the
-// edge wall, and a building turned see-through in front of the shark. For looking at after changing
-// the arena.
+// gunman firing (flash, tracer and aim), the red flash of a hit, an explosion, a crowd, a
+// bunker, a bomb, a rival with its ring, the edge wall, a building turned see-through in front
+// of the shark, and towers the camera looks through or stands in. For looking at after
+// changing the arena.
 //
-//   SDL_VIDEODRIVER=offscreen arena_shots OUT_DIR [STAGE]
+//   SDL_VIDEODRIVER=offscreen arena_shots OUT_DIR [STAGE [WIDTHxHEIGHT]]
 //
 // Each picture loads the game scene afresh, puts the shark where the thing is in view and
 // steps frames until the moment shows (a shot, a see-through building), then saves
@@ -16,8 +17,10 @@
 #include "app/harness.hpp"
 #include "arena/gunman.hpp"
 #include "arena/see_through_camera.hpp"
+#include "match/first_match_hint.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/render/render.hpp"
 #include "platform/store/store.hpp"
 #include "player/camera_follow.hpp"
 #include "player/player.hpp"
@@ -52,12 +55,17 @@ struct Shot {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: arena_shots OUT_DIR [STAGE]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: arena_shots OUT_DIR [STAGE [WIDTHxHEIGHT]]\n");
         return 2;
     }
     const fs::path out = argv[1];
-    const int stage = argc == 3 ? std::atoi(argv[2]) : 7;
+    const int stage = argc >= 3 ? std::atoi(argv[2]) : 7;
+    int width = 540, height = 960;
+    if (argc == 4 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) {
+        std::fprintf(stderr, "arena_shots: the size is WIDTHxHEIGHT, not %s\n", argv[3]);
+        return 2;
+    }
     fs::create_directories(out);
 
     auto flashOn = [](Harness&, GameObject& o) {
@@ -71,6 +79,11 @@ int main(int argc, char** argv) {
         auto* ray = cam ? cam->getComponent<SeeThroughCamera>() : nullptr;
         return ray && ray->hitObj.get() &&
                ray->hitObj->name().find("Building") != std::string::npos;
+    };
+    // A tall building faded by the sight line alone: its shape starts above the camera.
+    auto tallFaded = [](Harness&, GameObject& o) {
+        auto* m = o.getComponent<MeshRenderer>();
+        return m && m->drawnMaterial().shader == int(ShaderKind::LitTransparent);
     };
     // Two frames after a bullet's hit: the red flash at its brightest.
     auto hit = [hitAt = uint64_t(0)](Harness& h, GameObject&) mutable {
@@ -105,14 +118,20 @@ int main(int argc, char** argv) {
         {"rival", "#enemy", {-3, 0, -6}, after(2.0)},
         {"wall", "WallNorth", {0, 0, -6}, after(1.0)},
         {"seethrough", "BuildingShop", {0, 0, 6.5f}, seeThrough},
+        {"tall_faded", "BuildingHighRise", {0, 0, 11}, tallFaded, 4},
+        {"landmark_faded", "BuildingLandmark", {0, 0, 12}, tallFaded, 6},
+        // A small shark by a landmark's wall: the camera behind it is in the landmark.
+        {"camera_in_landmark", "BuildingLandmark", {0, 0, 9}, tallFaded},
     };
     int failed = 0;
     for (auto& s : shots) {
         HarnessOptions ho;
         ho.seed = 7;
-        ho.window = WindowOptions{540, 960, false, "arena_shots"};
+        ho.window = WindowOptions{width, height, false, "arena_shots"};
         Harness h(ho);
         h.store().setInt("CurrentLevel", stage);
+        // A player past the first stage has seen the first match's hint.
+        if (stage > 0) h.store().setInt(FirstMatchHint::kLearnedKey, 1);
         Window* window = h.window.get();
         if (!window) {
             std::fprintf(stderr, "arena_shots: no window (try SDL_VIDEODRIVER=offscreen)\n");

@@ -196,7 +196,19 @@ void MatchManager::respawnCheck() {
 }
 
 void MatchManager::onFrame() {
-    if (isEndGame) return;
+    if (isEndGame) {
+        // A bite under way when the match ended may still land: the results card's score
+        // and the stored best follow it, as the HUD does.
+        auto* best = gameObject().getComponent<BestScoreLabel>();
+        Eater* pc = Eater::on(player.get());
+        if (gameOverDO && best && pc && pc->points() > best->score) {
+            best->score = pc->points();
+            if (best->scoreText) best->scoreText->text = std::to_string(best->score);
+            if (best->score > store().getInt("bestScore", 0))
+                store().setInt("bestScore", best->score);
+        }
+        return;
+    }
     backKey();
 
     Eater* pc = Eater::on(player.get());

@@ -7,6 +7,7 @@
 #include "app/harness.hpp"
 #include "arena/bomb.hpp"
 #include "arena/coin_pickup.hpp"
+#include "arena/edible.hpp"
 #include "arena/gunman.hpp"
 #include "arena/gunman_bullet.hpp"
 #include "arena/gunshot_sound.hpp"
@@ -14,6 +15,7 @@
 #include "arena/random_skin.hpp"
 #include "arena/see_through_camera.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/drawn_shape.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
 #include "player/player.hpp"
@@ -180,6 +182,33 @@ TEST_F(ArenaScene, BombsCoinsSkinsLightsAndTheSeeThroughCameraAreInPlace) {
     EXPECT_NE(cam->getComponent<SeeThroughCamera>(), nullptr);
     for (const char* m : {"touming", "toumingOff"})
         EXPECT_FALSE(h.engine.resourceFile(m, {".material.json"}).empty()) << m;
+}
+
+// A stickman wanders from where it was placed to anywhere up to 10 either side and 10 ahead:
+// from every crowd and gunman spawn point (all 40 gunmen are out at stage 12) that whole area
+// is street, square or lawn, never a building's body.
+TEST_F(ArenaScene, StickmenNeverWanderIntoABuilding) {
+    load(12);
+    std::vector<MeshRenderer*> bodies;
+    for (GameObject* b : h.engine.find("Arena/Buildings")->children())
+        if (auto* m = b->getComponent<MeshRenderer>()) bodies.push_back(m);
+    ASSERT_GE(bodies.size(), 40u);
+    int stickmen = 0;
+    for (GameObject* o : h.engine.findAllWithTag("obj")) {
+        if (!Edible::isWanderer(o->name())) continue;
+        ++stickmen;
+        Vec3 start = o->getComponent<Edible>()->posStart;
+        std::vector<MeshRenderer*> near;
+        for (MeshRenderer* m : bodies)
+            if (distance(m->gameObject().position(), start) < 40) near.push_back(m);
+        int inside = 0;
+        for (float a = -10.25f; a <= 10.25f; a += 0.5f)
+            for (float b = -0.25f; b <= 10.25f; b += 0.5f)
+                for (MeshRenderer* m : near)
+                    inside += drawnShapeHolds(*m, start + Vec3(a, 0.5f, b));
+        EXPECT_EQ(inside, 0) << o->path() << " from " << start.x << ", " << start.z;
+    }
+    EXPECT_GE(stickmen, 150);
 }
 
 // Degrees between two rotations.

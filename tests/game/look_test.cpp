@@ -130,6 +130,89 @@ TEST_F(Look, TheViewTurnsWhatBlocksItSeeThroughAndRestoresItAfter) {
     EXPECT_EQ(mesh("PropTwin").sharedMaterial().color, Color(0.8f, 0.5f, 0.4f, 1));
 }
 
+// What the view fades besides what its ray reaches first: anything drawn on the line from the
+// camera to the shark, whatever its collision shape (the tower's starts above the camera, so
+// the ray passes under it), a prop made of parts (each part fades and gets its own material
+// back), what the camera stands in, and listed scenery. Stickmen and bunkers keep their look.
+TEST(SightLine, WhateverIsDrawnBetweenTheCameraAndTheSharkFades) {
+    HarnessOptions o;
+    o.assetsDir = test::kThreatsDir;
+    Harness h(o);
+    h.loadJson(R"({"objects": [
+      {"name": "Cam", "position": [0, 15, -15],
+       "components": [{"type": "cameraRay", "sceneryToFade": ["Walls"]}]},
+      {"name": "Shark", "tag": "Player", "scale": [1.6, 1.6, 1.6]},
+      {"name": "Ground", "position": [0, -0.5, 0],
+       "components": [{"type": "BoxCollider", "size": [400, 1, 400]}]},
+      {"name": "BuildingTall", "tag": "obj", "position": [0, 0, -7], "scale": [6, 60, 2],
+       "components": [{"type": "MeshRenderer", "material": "props/brick"},
+                      {"type": "BoxCollider", "center": [0, 0.45, 0], "size": [1, 0.1, 1]}]},
+      {"name": "Bus", "tag": "obj", "position": [40, 0, 0], "children": [
+        {"name": "body", "position": [0, 1.5, 0], "scale": [3, 3, 10],
+         "components": [{"type": "MeshRenderer", "material": "props/brick"}]},
+        {"name": "windows", "position": [0, 2.5, 0], "scale": [3.1, 1, 9],
+         "components": [{"type": "MeshRenderer", "material": "props/stone"}]}]},
+      {"name": "ObjectLoCot_1", "tag": "obj", "position": [-40, 0, 0], "scale": [4, 12, 4],
+       "components": [{"type": "MeshRenderer", "material": "props/stone"}]},
+      {"name": "Walls", "children": [
+        {"name": "WallSouth", "position": [-40, 2, 0], "scale": [30, 4, 2],
+         "components": [{"type": "MeshRenderer"}]}]}
+    ]})",
+               "sight.json");
+    GameObject* cam = h.engine.find("Cam");
+    cam->setRotation(lookRotation(Vec3(0, 0, 0) - cam->position()));
+    auto look = [&](const char* path) -> MeshRenderer& {
+        return *h.engine.find(path)->getComponent<MeshRenderer>();
+    };
+    auto clear = [](MeshRenderer& m) {
+        return m.drawnMaterial().shader == int(ShaderKind::LitTransparent);
+    };
+    // Back to its own look: the material it had, texture and all.
+    auto own = [&](MeshRenderer& m) {
+        const Material& d = m.drawnMaterial();
+        const Material& s = *loadMaterial(h.engine, m.material.path);
+        return d.shader == s.shader && d.color == s.color && d.floats == s.floats &&
+               d.mainTexture.path == s.mainTexture.path;
+    };
+    // Edible objects stand still until eaten: one that moves is found at its new place once
+    // the view lists them again.
+    auto put = [&](const char* path, Vec3 p) {
+        h.engine.find(path)->setPosition(p);
+        h.frames(LineOfSight::kListFor, kDt);
+    };
+    const Vec3 onTheLine(0, 0, -4), aside(40, 0, 40);
+
+    h.frames(1, kDt);
+    EXPECT_EQ(h.engine.find("Cam")->getComponent<SeeThroughCamera>()->hitObj.get(), nullptr);
+    EXPECT_TRUE(clear(look("BuildingTall"))) << "the ray passes under its shape";
+    put("BuildingTall", aside);
+    EXPECT_FALSE(clear(look("BuildingTall")));
+
+    put("Bus", onTheLine);
+    EXPECT_TRUE(clear(look("Bus/body")));
+    EXPECT_TRUE(clear(look("Bus/windows")));
+    EXPECT_EQ(look("Bus/body").drawnMaterial().mainTexture.path, "textures/brick");
+    put("Bus", aside);
+    EXPECT_TRUE(own(look("Bus/body")));
+    EXPECT_TRUE(own(look("Bus/windows")));
+    EXPECT_EQ(look("Bus/windows").drawnMaterial().mainTexture.path, "textures/stone");
+
+    // The camera in a building's body, far from its shape.
+    put("BuildingTall", Vec3(0, 0, -15));
+    EXPECT_TRUE(clear(look("BuildingTall")));
+    put("BuildingTall", aside);
+    EXPECT_FALSE(clear(look("BuildingTall")));
+
+    put("ObjectLoCot_1", onTheLine);
+    EXPECT_FALSE(look("ObjectLoCot_1").hasMaterialInstance()) << "a bunker keeps its look";
+    put("ObjectLoCot_1", aside);
+
+    put("Walls/WallSouth", onTheLine + Vec3(0, 2, 0));
+    EXPECT_TRUE(clear(look("Walls/WallSouth")));
+    put("Walls/WallSouth", aside);
+    EXPECT_FALSE(clear(look("Walls/WallSouth")));
+}
+
 TEST_F(Look, AStickmanGetsANewSkinEachTimeTheViewReachesIt) {
     const Vec3 stickman(7, 5, 7), ground(0, 0, 0.01f);
     MeshRenderer& body = mesh("stickmanEnemy_0-0");

@@ -17,6 +17,9 @@ constexpr float kStreetHalf = 4;
 constexpr float kBlockHalf = 12;
 constexpr int kGunPoints = 40;           // the gunman spawner needs up to 40 at high stages
 constexpr float kGunFreeRadius = 26.0f;  // no gunman starts this close to the player
+// A stickman wanders from its spawn point to anywhere up to 10 either side in x and 10
+// ahead in z (the edible object's wander), half a body wide round its path.
+constexpr float kWanderSide = 10, kWanderAhead = 10, kWanderMargin = 0.5f;
 
 float streetCentre(int i) {
     return -96.0f + 32.0f * float(i);
@@ -49,6 +52,9 @@ public:
                 streetSegment(false, i, j);
             }
         roadworks();
+        // Every building stands by now: the crowd's points move off them.
+        for (auto& [p, pavement] : crowd_)
+            crowdPoint(walkable(p), pavement ? pavementCrowd_ : blockCrowd_);
         addChild(arena, streets_);
         addChild(arena, blocks_);
         addChild(arena, props_);
@@ -95,6 +101,8 @@ private:
     }
     void buildingAt(const BuildingKind& k, V3 p, float yaw) {
         J o = instance(std::string("city/") + k.name, k.name, p, yaw);
+        bool turned = int(std::lround(yaw / 90)) % 2 != 0;
+        footprints_.push_back({p.x, p.z, (turned ? k.d : k.w) / 2, (turned ? k.w : k.d) / 2});
         J colour = comp("MeshRenderer");
         colour["color"] = oneOf(pal::kBuildingColours);
         addComp(o, colour);
@@ -226,7 +234,7 @@ private:
             if (chance(0.5f)) prop("props/tree", "Tree", at(b + 7.5f));
             // People on the pavements of the middle of town.
             if (i >= 1 && i <= 5 && j >= 1 && j <= 4 && chance(0.3f))
-                crowdPoint(at(b - 2.5f), pavementCrowd_);
+                crowd_.push_back({at(b - 2.5f), true});
         }
     }
 
@@ -380,16 +388,55 @@ private:
     }
 
     // A crowd spawn point: a crowd spawner puts its stickmen there. The blocks' points (parks,
-    // plazas, houses) and the pavements' have a spawner each.
+    // plazas, houses) and the pavements' have a spawner each. Noted while the blocks are laid
+    // out, placed once every building stands.
     void crowdPoint(V3 p, J& group) {
         J o = node("CrowdPoint_" + std::to_string(++crowdCount_));
         at(o, p);
         addChild(group, o);
     }
-    void crowdPoint(V3 p) { crowdPoint(p, blockCrowd_); }
+    void crowdPoint(V3 p) { crowd_.push_back({p, false}); }
 
-    // The gunmen's spawn points, on the corners of the blocks' sidewalks away from where the
-    // player starts. The spawner fills the first ones at low stages, so they are ordered
+    // Whether a stickman starting at (x, z) walks only on streets, squares and lawns: its
+    // whole wander area, inside the walls and clear of every building's footprint.
+    bool wanderIsClear(float x, float z) const {
+        float x0 = x - kWanderSide - kWanderMargin, x1 = x + kWanderSide + kWanderMargin;
+        float z0 = z - kWanderMargin, z1 = z + kWanderAhead + kWanderMargin;
+        if (x0 < -kHalf || x1 > kHalf || z0 < -kHalf || z1 > kHalf) return false;
+        for (auto& f : footprints_)
+            if (x0 < f.x + f.halfX && x1 > f.x - f.halfX && z0 < f.z + f.halfZ &&
+                z1 > f.z - f.halfZ)
+                return false;
+        return true;
+    }
+    // The ground's height there: a block's interior, its sidewalk or the street.
+    static float groundAt(float x, float z) {
+        for (int j = 0; j < 6; ++j)
+            for (int k = 0; k < 6; ++k) {
+                float dx = std::fabs(x - blockCentre(j)), dz = std::fabs(z - blockCentre(k));
+                if (dx <= kBlockHalf - 2 && dz <= kBlockHalf - 2) return kInteriorTop;
+                if (dx <= kBlockHalf && dz <= kBlockHalf) return kSidewalkTop;
+            }
+        return 0;
+    }
+    // The spawn point nearest to p from which a stickman never walks into a building: p
+    // itself when it is clear, else the first clear spot on rings of half a unit round it.
+    V3 walkable(V3 p) const {
+        if (wanderIsClear(p.x, p.z)) return p;
+        constexpr float kStep = 0.5f;
+        for (int ring = 1; ring <= 64; ++ring)
+            for (int a = -ring; a <= ring; ++a)
+                for (int b = -ring; b <= ring; ++b) {
+                    if (std::max(std::abs(a), std::abs(b)) != ring) continue;
+                    float x = p.x + kStep * float(a), z = p.z + kStep * float(b);
+                    if (wanderIsClear(x, z)) return {x, groundAt(x, z), z};
+                }
+        return p;
+    }
+
+    // The gunmen's spawn points, on the corners of the blocks' sidewalks (or the nearest spot
+    // from which a gunman never walks into a building) away from where the player starts.
+    // The spawner fills the first ones at low stages, so they are ordered
     // farthest first: every leading run of the list is spread over the whole city.
     J gunPoints() {
         std::vector<V3> free;
@@ -397,8 +444,8 @@ private:
             for (int k = 0; k < 6; ++k)
                 for (float u : {-1.0f, 1.0f})
                     for (float v : {-1.0f, 1.0f}) {
-                        V3 p{blockCentre(j) + u * (kBlockHalf - 1), kSidewalkTop,
-                             blockCentre(k) + v * (kBlockHalf - 1)};
+                        V3 p = walkable({blockCentre(j) + u * (kBlockHalf - 1), kSidewalkTop,
+                                         blockCentre(k) + v * (kBlockHalf - 1)});
                         if (std::hypot(p.x, p.z) > kGunFreeRadius) free.push_back(p);
                     }
         std::vector<V3> chosen = {free[size_t(pick(int(free.size())))]};
@@ -520,6 +567,15 @@ private:
         return g;
     }
 
+    struct Footprint {
+        float x, z, halfX, halfZ;
+    };
+    std::vector<Footprint> footprints_;
+    struct CrowdSpot {
+        V3 p;
+        bool pavement;
+    };
+    std::vector<CrowdSpot> crowd_;
     chomp::Random& rng_;
     J streets_, props_, buildings_, blocks_, crowdPoints_, blockCrowd_, pavementCrowd_;
     int crowdCount_ = 0;

@@ -73,8 +73,11 @@ J cameraObject() {
     follow["smoothTime"] = 0.25f;
     follow["sizeFollow"] = 0.6f;
     addComp(c, follow);
-    // A building between the camera and the shark turns see-through.
-    addComp(c, comp("cameraRay"));
+    // A building between the camera and the shark turns see-through, and so do the walls
+    // and the trees beyond them when the camera looks over them.
+    J see = comp("cameraRay");
+    see["sceneryToFade"] = J::array({"Arena/Walls", "Arena/Outskirts"});
+    addComp(c, see);
     return c;
 }
 
