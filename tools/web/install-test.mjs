@@ -49,7 +49,16 @@ const bytesSent = () => sent.reduce((a, r) => a + r.bytes, 0);
 const port = await freePort(18090, 18099);
 let server = await serve({ dir: site, port, log });
 const base = `http://127.0.0.1:${port}/`;
-const stopServer = () => new Promise(ok => { server.closeAllConnections(); server.close(ok); });
+const stopServer = () => new Promise(ok => { server.closeAllConnections(); server.close(() => ok()); });
+// The server back at the same address (the browser may hold the port a moment longer).
+async function restartServer() {
+  for (let i = 0; ; ++i) {
+    try { server = await serve({ dir: site, port, log }); return; } catch (e) {
+      if (e.code !== 'EADDRINUSE' || i >= 50) throw e;
+      await new Promise(ok => setTimeout(ok, 100));
+    }
+  }
+}
 
 const get = (path, headers = {}) => fetch(base + path.replace(/^\//, ''), { headers });
 const workerReady = page => page.waitForFunction(async () => {
@@ -126,7 +135,7 @@ try {
     const twice = sent.filter((r, i) => r.status === 200 && isHashed(r.path) && sent.findIndex(s => s.path === r.path && s.status === 200) !== i);
     expect(twice.length === 0, `downloaded twice: ${twice.map(r => r.path).join(', ')}`);
     console.log(`     first visit: ${(first / 1e6).toFixed(2)} MB in ${sent.filter(r => r.status === 200).length} files`);
-    expect(first < FIRST_VISIT_BYTES, `${(first / 1e6).toFixed(2)} MB`);
+    expect(first < FIRST_VISIT_BYTES, `${(first / 1e6).toFixed(3)} MB: ${sent.map(r => `${r.path} ${r.bytes}`).join(', ')}`);
   });
 
   await check('a second visit downloads nothing unchanged, and the game starts offline', async () => {
@@ -139,7 +148,7 @@ try {
       const r = await openGame(page, base + '?scene=game&seed=5');
       expect(r.scene === 'game', `offline the scene is ${r.scene}`);
     } finally {
-      server = await serve({ dir: site, port, log });
+      await restartServer();
     }
   });
 
@@ -164,7 +173,7 @@ try {
       await openGame(page, base + '?scene=game&seed=6');
       expect(await page.evaluate(() => window.chompRebuilt === true), 'offline the old build came back');
     } finally {
-      server = await serve({ dir: site, port, log });
+      await restartServer();
     }
   });
 
@@ -244,10 +253,11 @@ try {
     // The icon as a phone's home screen shows it: the maskable one cut round, the other as is.
     const icon = s => manifest.icons.find(i => i.purpose === s && i.sizes === '512x512').src;
     await page.goto(base + 'manifest.webmanifest');
-    await page.setContent(`<body style="margin:0;height:640px;background:linear-gradient(#23405f,#0b2239);
-      font:13px sans-serif;color:#fff;display:flex;flex-direction:column;align-items:center;justify-content:center;gap:40px">
+    await page.setContent(`<meta name="viewport" content="width=device-width, initial-scale=1">
+      <body style="margin:0;height:100vh;background:linear-gradient(#23405f,#0b2239);
+      font:14px sans-serif;color:#fff;display:flex;flex-direction:column;align-items:center;justify-content:center;gap:40px">
       <div style="display:flex;gap:48px">${['maskable', 'any'].map(p => `<div style="text-align:center">
-        <img src="${base}${icon(p)}" style="width:96px;height:96px;${p === 'maskable' ? 'border-radius:50%' : ''}"><br>Chomp</div>`).join('')}
+        <img src="${base}${icon(p)}" style="width:72px;height:72px;${p === 'maskable' ? 'border-radius:50%' : ''}"><br>Chomp</div>`).join('')}
       </div><div style="opacity:.7">${manifest.name}: ${manifest.display}, ${manifest.orientation}</div></body>`);
     await page.waitForFunction(() => [...document.images].every(i => i.complete && i.naturalWidth > 0));
     writeFileSync(join(shots, 'install-icon.png'), await page.screenshot({ scale: 'css' }));

@@ -189,13 +189,19 @@
     });
   };
 
-  Promise.all(files.map(fetchWithProgress))
-    .then(function (buffers) {
+  // The program compiles as soon as it is here, while the assets may still be on their way.
+  var compiled = fetchWithProgress('chomp.wasm').then(function (wasm) { return WebAssembly.compile(wasm); });
+  Promise.all([compiled, fetchWithProgress('chomp.data')])
+    .then(function (got) {
       keepOffline();
-      var data = buffers[1];
+      var data = got[1];
       window.Module = {
         canvas: canvas,
-        wasmBinary: buffers[0],
+        instantiateWasm: function (imports, done) {
+          WebAssembly.instantiate(got[0], imports).then(function (instance) { done(instance, got[0]); })
+            .catch(function (e) { fail('the program did not start (' + (e && e.message || e) + ')'); });
+          return {};
+        },
         // The assets package reads this instead of downloading chomp.data again.
         getPreloadedPackage: function () { return data; },
         print: logLine,

@@ -64,7 +64,11 @@ writeFileSync(join(site, 'manifest.webmanifest'), JSON.stringify(manifest, null,
 
 // The page: the hashed names go into it, with the sizes the progress bar counts to.
 let html = readFileSync(join(page, 'index.html'), 'utf8');
+// The downloads start as the page is read, not once its script runs.
 const links = [
+  `<link rel="preload" href="${program['chomp.wasm'].name}" as="fetch" crossorigin="anonymous">`,
+  `<link rel="preload" href="${program['chomp.data'].name}" as="fetch" crossorigin="anonymous">`,
+  `<link rel="preload" href="${program['chomp.js'].name}" as="script">`,
   '<link rel="manifest" href="manifest.webmanifest">',
   `<link rel="icon" type="image/png" sizes="48x48" href="${icon['favicon.png']}">`,
   `<link rel="apple-touch-icon" href="${icon['apple-touch-icon.png']}">`,
@@ -79,8 +83,9 @@ replace('<script src="page.js"></script>',
   `<script id="chomp-files" type="application/json">${files}</script>\n<script src="${script.name}"></script>`);
 writeFileSync(join(site, 'index.html'), html);
 
-// The service worker: the build's own list of files, so a new build is a new worker.
-const keep = [...Object.values(program).map(f => f.name), script.name, ...Object.values(icon), 'manifest.webmanifest'];
+// The service worker: the build's own list of files, so a new build is a new worker. The
+// icons are left to the browser, which keeps those it installs with.
+const keep = [...Object.values(program).map(f => f.name), script.name, 'manifest.webmanifest'];
 const build = hashOf(keep.join('\n') + html);
 const worker = readFileSync(join(page, 'sw.js'), 'utf8')
   .replace('self.CHOMP_BUILD', JSON.stringify({ id: build, files: keep }));
@@ -89,7 +94,8 @@ writeFileSync(join(site, 'sw.js'), worker);
 // For hosts that cache by these rules (Netlify, Cloudflare Pages); others: see the README.
 writeFileSync(join(site, '_headers'), [
   '/*', '  Cache-Control: no-cache',
-  ...keep.filter(f => f !== 'manifest.webmanifest').flatMap(f => [`/${f}`, '  Cache-Control: public, max-age=31536000, immutable']),
+  ...[...keep, ...Object.values(icon)].filter(f => f !== 'manifest.webmanifest')
+    .flatMap(f => [`/${f}`, '  Cache-Control: public, max-age=31536000, immutable']),
 ].join('\n') + '\n');
 
 // Precompressed copies of all but the pictures (already compressed).
