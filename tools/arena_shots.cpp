@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
     for (auto& s : shots) {
         HarnessOptions ho;
         ho.seed = 7;
+        ho.window = WindowOptions{540, 960, false, "arena_shots"};
         Harness h(ho);
         h.store().setInt("CurrentLevel", stage);
-        auto window = openWindow(h.engine, WindowOptions{540, 960, false, "arena_shots"});
+        Window* window = h.window.get();
         if (!window) {
             std::fprintf(stderr, "arena_shots: no window (try SDL_VIDEODRIVER=offscreen)\n");
             return 1;
