@@ -127,6 +127,15 @@ try {
     expect(apple && existsSync(join(site, new URL(apple).pathname)), 'no icon for iPhones');
   });
 
+  await check('the program and its data download from the start, not after the page script', async () => {
+    const t = await page.evaluate(() => performance.getEntriesByType('resource').map(e => ({ name: e.name, start: e.startTime, end: e.responseEnd })));
+    const of = re => t.find(e => re.test(new URL(e.name).pathname)) || null;
+    const script = of(/\/page\.[0-9a-f]+\.js$|\/page\.js$/), wasm = of(/\.wasm$/), data = of(/\.data$/);
+    expect(script && wasm && data, `resources: ${t.map(e => e.name).join(', ')}`);
+    expect(wasm.start < script.end && data.start < script.end,
+      `page script done at ${script.end.toFixed(0)} ms, the wasm asked for at ${wasm.start.toFixed(0)}, the data at ${data.start.toFixed(0)}`);
+  });
+
   await check('the first visit downloads under 2 MB compressed, once', async () => {
     await workerReady(page);
     // The worker takes what the page downloaded from the browser's cache.
