@@ -580,10 +580,10 @@ Picture homeIcon(int s, bool maskable) {
     // Bubbles rising behind the shark.
     for (auto [x, y, r] : {std::array{0.26, 0.26, 0.035}, {0.36, 0.17, 0.025}, {0.7, 0.22, 0.03}})
         p.fill(ring(circle({x * S, y * S}, r * S), S / 96), rgb(0x173a5e, 0.45));
-    // The shark spans 126 x 78 of its 128 grid around (67, 61): 72 % of the width, less in
-    // the mask's circle.
+    // The shark spans 126 x 78 of its 128 grid around (67, 61): 78 % of the width, and in
+    // the mask's circle (radius 40 %) 68 %, centred, its tail's tips just inside.
     const double k = S * (maskable ? 0.0054 : 0.0062);
-    drawShark(p, kSharkColours, k, {S * 0.5 - 67 * k, S * 0.56 - 61 * k}, true);
+    drawShark(p, kSharkColours, k, {S * 0.5 - 67 * k, S * (maskable ? 0.5 : 0.56) - 61 * k}, true);
     return p;
 }
 
