@@ -3,7 +3,7 @@
 // certificate it signs for the addresses being served (made again when they change).
 // Kept in $XDG_DATA_HOME/chomp/https (else ~/.local/share/chomp/https); the keys never leave it.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { homedir, hostname } from 'node:os';
 import { isIP } from 'node:net';
 import { join } from 'node:path';
@@ -25,6 +25,7 @@ export function localCertificate({ dir = defaultCertDir(), addresses = [] } = {}
       '-keyout', caKey, '-out', caFile, '-subj', `/CN=Chomp on ${hostname()}`,
       '-addext', 'basicConstraints=critical,CA:TRUE,pathlen:0',
       '-addext', 'keyUsage=critical,keyCertSign,cRLSign'], dir);
+    chmodSync(caKey, 0o600);
   }
   const names = [...new Set(['localhost', '127.0.0.1', hostname(), ...addresses].filter(n => n && n !== '0.0.0.0' && n !== '::'))].sort();
   const san = names.map(n => (isIP(n) ? `IP:${n}` : `DNS:${n}`)).join(',');
@@ -40,6 +41,7 @@ export function localCertificate({ dir = defaultCertDir(), addresses = [] } = {}
       '-subj', '/CN=Chomp'], dir);
     openssl(['x509', '-req', '-in', join(dir, 'server.csr'), '-CA', caFile, '-CAkey', caKey, '-CAcreateserial',
       '-sha256', '-days', '397', '-extfile', ext, '-out', cert], dir);
+    chmodSync(key, 0o600);
     writeFileSync(sanFile, san);
   }
   return { key: readFileSync(key), cert: readFileSync(cert), ca: readFileSync(caFile), caFile, names };
