@@ -15,6 +15,7 @@ PKGS=(build-essential cmake pkg-config git
       # the browser build: Debian's emscripten, chromium for its test, and what turns
       # Debian's source packages into the browser's libraries
       emscripten node-acorn chromium dpkg-dev tcl gzip curl
+      openssl  # ./play --web --https: the certificate made on the machine
       # tools/balance_report.py and tools/kill_campaign.py
       python3 python3-matplotlib)
 SUDO=""

@@ -3,10 +3,12 @@
 //
 //   gen_pictures [ASSETS_DIR]     (tools/gen/generator.hpp) writes
 //   ASSETS_DIR/resources/{Flags,ui,textures,ads,notifications}/*.png
+//   ASSETS_DIR/web/*.png          the browser page's home-screen icons
 //
 // Shapes are drawn from signed distance functions with one pixel of anti-aliasing; textures
 // use a fixed-seed tileable noise. Running it again gives the same bytes.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -578,6 +580,25 @@ Picture splashBackdrop() {
     return p;
 }
 
+// The page's icon for a phone's home screen: the biting shark on the title's gold, `s` pixels
+// square. Full-bleed (`maskable`) icons keep the shark inside the middle circle of 80 % that
+// every platform's mask leaves; the others are a rounded square of their own.
+Picture homeIcon(int s, bool maskable) {
+    Picture p(s, s, rgb(0x0b2239, 0));
+    const double S = s;
+    Sdf tile = maskable ? box({S / 2, S / 2}, {S / 2 + 1, S / 2 + 1})
+                        : box({S / 2, S / 2}, {S / 2 - S / 64, S / 2 - S / 64}, S * 0.2);
+    p.fill(tile, vertical(rgb(0xfff3a0), rgb(0xff8c1a), 0, S));
+    // Bubbles rising behind the shark.
+    for (auto [x, y, r] : {std::array{0.26, 0.26, 0.035}, {0.36, 0.17, 0.025}, {0.7, 0.22, 0.03}})
+        p.fill(ring(circle({x * S, y * S}, r * S), S / 96), rgb(0x173a5e, 0.45));
+    // The shark spans 126 x 78 of its 128 grid around (67, 61): 78 % of the width, and in
+    // the mask's circle (radius 40 %) 68 %, centred, its tail's tips just inside.
+    const double k = S * (maskable ? 0.0054 : 0.0062);
+    drawShark(p, kSharkColours, k, {S * 0.5 - 67 * k, S * (maskable ? 0.5 : 0.56) - 61 * k}, true);
+    return p;
+}
+
 // A pill for buttons: white, a lighter top half and a darker lip below for depth. Slice
 // 60 pixels in from the left and right, 48 from the top and bottom.
 Picture pillButton() {
@@ -748,9 +769,17 @@ void gen::generate(const std::filesystem::path& assets) {
                      }});
     items.push_back({"notifications/icon_large", [] { return sharkPicture(kSharkColours, 192); }});
 
+    // The browser page's icons, served beside the page and left out of its data file.
+    for (int s : {192, 512}) {
+        items.push_back({"../web/icon-" + std::to_string(s), [s] { return homeIcon(s, false); }});
+        items.push_back({"../web/icon-maskable-" + std::to_string(s), [s] { return homeIcon(s, true); }});
+    }
+    items.push_back({"../web/apple-touch-icon", [] { return homeIcon(180, true); }});
+    items.push_back({"../web/favicon", [] { return homeIcon(48, false); }});
+
     // stb's deflate is deterministic; its default level is all we need.
     for (auto& item : items) {
-        auto file = res / (item.path + ".png");
+        auto file = (res / (item.path + ".png")).lexically_normal();
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
         if (ec || !item.make().save(file))

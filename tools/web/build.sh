@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/ (or $WEB_BUILD_DIR): the libraries' cache first
-# (once per machine), then the game. Prints nothing but errors and the folder it built.
+# (once per machine), then the game. Prints nothing but errors and the folder of the site it
+# built (OUT/site: what a web host serves).
 #   CHOMP_WEB_JOBS   parallel jobs (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -14,4 +15,4 @@ if [ ! -f "$OUT/CMakeCache.txt" ] || ! grep -q "^CHOMP_WEB_LIBS:.*=$LIBS\$" "$OU
     { cat "$OUT/configure.log" >&2; exit 1; }
 fi
 cmake --build "$OUT" -j"${CHOMP_WEB_JOBS:-$(nproc)}" --target chomp >&2
-echo "$OUT"
+echo "$OUT/site"

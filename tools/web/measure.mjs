@@ -1,17 +1,18 @@
 // Measures the browser build against the desktop program, in one run:
 //  - frame time of the same autopilot match (scene game, seed 3, fixed 1/60 s steps) in
 //    headless chromium and in the desktop program (SDL's offscreen driver), at the same canvas
-//    size, both on Mesa's llvmpipe (and the browser also on SwiftShader, as the test runs it);
-//  - the page's start-up: navigation to the first frame drawn, at a phone's viewport;
-//  - the download, compressed (gzip -9) and not.
-//   node tools/web/measure.mjs [--dir build-web] [--desktop build/chomp] [--frames 600]
-//        [--size 540x960] [--rounds 2] [--shots DIR]
-import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+//    size, both on Mesa's llvmpipe, taken in turn (desktop, browser, desktop, ...) at each size;
+//    the browser on SwiftShader too with --swiftshader;
+//  - the page's start-up: navigation to the first frame drawn, at a phone's viewport, on
+//    loopback and on a link throttled to 10 Mbit/s;
+//  - the bytes the server sends for a first visit and a second one (the service worker's).
+//   node tools/web/measure.mjs [--dir build-web/site] [--desktop build/chomp] [--frames 600]
+//        [--sizes 540x960,1080x1920] [--rounds 2] [--swiftshader] [--shots DIR]
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { CHROMIUM, chromiumFlags, freePort, launchPhone, openGame } from './phone.mjs';
 import { serve } from './serve.mjs';
@@ -20,31 +21,22 @@ const here = dirname(fileURLToPath(import.meta.url));
 const source = resolve(here, '../..');
 const argv = process.argv.slice(2);
 const opt = (name, def) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : def; };
-const dir = resolve(opt('--dir', join(source, 'build-web')));
+const dir = resolve(opt('--dir', join(source, 'build-web/site')));
 const desktop = resolve(opt('--desktop', join(source, 'build/chomp')));
 const frames = Number(opt('--frames', '600'));
 const warm = 60;
-const [W, H] = opt('--size', '540x960').split('x').map(Number);
+const sizes = opt('--sizes', '540x960,1080x1920').split(',').map(s => s.split('x').map(Number));
 const shots = opt('--shots', '');
 const rounds = Number(opt('--rounds', '2'));
+const withSwiftShader = argv.includes('--swiftshader');
 const match = `scene=game&seed=3&autopilot`;
 
 const median = xs => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const ms = x => `${x.toFixed(1)} ms`;
 
-// The download: what a browser fetches to start the game.
-function sizes() {
-  const out = [];
-  for (const f of ['index.html', 'page.js', 'chomp-files.json', 'chomp.js', 'chomp.wasm', 'chomp.data']) {
-    const raw = readFileSync(join(dir, f));
-    out.push({ file: f, raw: raw.length, gzip: gzipSync(raw, { level: 9 }).length });
-  }
-  return out;
-}
-
 // Frame time in the browser: the match runs `frames` fixed steps and ends; the time from the
 // warm-up frame to the end, per frame. The frame rate is not capped at the display's.
-async function browserFrameTime(base, renderer) {
+async function browserFrameTime(base, renderer, [W, H]) {
   const gl = renderer === 'llvmpipe'
     ? ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist']
     : ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu'];
@@ -77,7 +69,7 @@ async function browserFrameTime(base, renderer) {
 
 // Frame time on the desktop: two runs of the same match, `warm` and `frames` frames long; the
 // difference per frame leaves out the start-up.
-function desktopFrameTime() {
+function desktopFrameTime([W, H]) {
   const run = n => {
     const data = mkdtempSync(join(tmpdir(), 'chomp-measure-'));
     const t = process.hrtime.bigint();
@@ -92,57 +84,75 @@ function desktopFrameTime() {
     if (r.status !== 0) throw new Error(`${desktop} failed: ${r.stderr}`);
     return { took, log };
   };
-  const short = [run(warm), run(warm), run(warm)].map(x => x.took);
-  const long = [run(frames), run(frames), run(frames)].map(x => x.took);
-  return { perFrame: (median(long) - median(short)) / (frames - warm) };
+  const short = run(warm).took;
+  return { perFrame: (run(frames).took - short) / (frames - warm) };
 }
 
-async function startup(base) {
-  const out = [];
-  for (let i = 0; i < 3; ++i) {
-    const profile = mkdtempSync(join(tmpdir(), 'chomp-measure-'));
-    const phone = await launchPhone(profile);
-    try {
-      const r = await openGame(phone.page, `${base}?scene=game&seed=3`);
-      out.push(r.firstFrameMs);
-      if (shots && i === 0) {
-        mkdirSync(shots, { recursive: true });
-        writeFileSync(join(shots, 'startup.png'), await phone.page.screenshot());
-      }
-    } finally {
-      await phone.close();
-      rmSync(profile, { recursive: true, force: true });
+// A visit in a fresh profile (or `profile`'s): navigation to the first frame, and the bytes
+// the server sent, once the service worker has kept the build.
+async function visit(base, profile, link = null) {
+  const phone = await launchPhone(profile);
+  try {
+    if (link) {
+      await phone.cdp.send('Network.enable');
+      await phone.cdp.send('Network.emulateNetworkConditions', link);
     }
+    sent = 0;
+    const r = await openGame(phone.page, `${base}?scene=game&seed=3`, 120000);
+    await phone.page.waitForFunction(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      return !!(reg && reg.active && (await caches.keys()).length > 0);
+    }, null, { timeout: 60000, polling: 100 });
+    if (shots && !link) {
+      mkdirSync(shots, { recursive: true });
+      writeFileSync(join(shots, 'startup.png'), await phone.page.screenshot());
+    }
+    return { firstFrameMs: r.firstFrameMs, bytes: sent };
+  } finally {
+    await phone.close();
   }
-  return out;
 }
 
+const SLOW_LINK = { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 2e6 / 8 };
+let sent = 0;
 const port = await freePort(18082, 18089);
-const server = await serve({ dir, port });
+const server = await serve({ dir, port, log: (m, p, status, bytes) => { sent += bytes; } });
 const base = `http://127.0.0.1:${port}/`;
 try {
-  const files = sizes();
-  const total = files.reduce((a, f) => ({ raw: a.raw + f.raw, gzip: a.gzip + f.gzip }), { raw: 0, gzip: 0 });
-  const starts = await startup(base);
-  // Rounds taken in turn, the best of each kind kept: a shared machine's other work only ever
-  // adds time.
-  const best = (a, b) => (!a || b.perFrame < a.perFrame ? b : a);
-  let llvm, swift, desk;
-  for (let r = 0; r < rounds; ++r) {
-    desk = best(desk, desktopFrameTime());
-    llvm = best(llvm, await browserFrameTime(base, 'llvmpipe'));
-    swift = best(swift, await browserFrameTime(base, 'swiftshader'));
+  const fresh = [], again = [], slow = [];
+  for (let i = 0; i < 3; ++i) {
+    const profile = mkdtempSync(join(tmpdir(), 'chomp-measure-'));
+    fresh.push(await visit(base, profile));
+    again.push(await visit(base, profile));
+    rmSync(profile, { recursive: true, force: true });
+    const p2 = mkdtempSync(join(tmpdir(), 'chomp-measure-'));
+    slow.push(await visit(base, p2, SLOW_LINK));
+    rmSync(p2, { recursive: true, force: true });
   }
-  const mb = n => `${(n / 1e6).toFixed(2)} MB`;
-  console.log(`download (${dir}):`);
-  for (const f of files) console.log(`  ${f.file.padEnd(17)} ${mb(f.raw).padStart(9)}  gzip ${mb(f.gzip).padStart(9)}`);
-  console.log(`  ${'total'.padEnd(17)} ${mb(total.raw).padStart(9)}  gzip ${mb(total.gzip).padStart(9)}`);
-  console.log(`start-up, navigation to first frame (360x640 at 3x, SwiftShader): median ${ms(median(starts))} of ${starts.map(x => x.toFixed(0)).join(', ')} ms`);
-  console.log(`frame time, autopilot match, ${frames - warm} frames after ${warm}, canvas ${W}x${H}, best of ${rounds}:`);
-  console.log(`  desktop program, llvmpipe:   ${ms(desk.perFrame)}`);
-  console.log(`  browser, llvmpipe:           ${ms(llvm.perFrame)} (canvas ${llvm.canvas.join('x')}; ${llvm.renderer})`);
-  console.log(`  browser, SwiftShader:        ${ms(swift.perFrame)} (canvas ${swift.canvas.join('x')}; ${swift.renderer})`);
-  console.log(`  browser / desktop on llvmpipe: ${(llvm.perFrame / desk.perFrame).toFixed(2)}`);
+  const mb = n => `${(n / 1e6).toFixed(3)} MB`;
+  const list = xs => `median ${ms(median(xs))} of ${xs.map(x => x.toFixed(0)).join(', ')} ms`;
+  console.log(`download, as sent (brotli): first visit ${mb(median(fresh.map(v => v.bytes)))}, second visit ${mb(median(again.map(v => v.bytes)))}`);
+  console.log('start-up, navigation to first frame (360x640 at 3x, SwiftShader):');
+  console.log(`  loopback, first visit:        ${list(fresh.map(v => v.firstFrameMs))}`);
+  console.log(`  loopback, second visit:       ${list(again.map(v => v.firstFrameMs))}`);
+  console.log(`  10 Mbit/s, 40 ms, first visit: ${list(slow.map(v => v.firstFrameMs))}`);
+  // Rounds taken in turn, desktop then browser at each size: each browser figure has the
+  // desktop's of the same minute beside it, on a machine whose other work comes and goes.
+  for (const size of sizes) {
+    const pairs = [];
+    for (let r = 0; r < rounds; ++r) {
+      const desk = desktopFrameTime(size);
+      const llvm = await browserFrameTime(base, 'llvmpipe', size);
+      const swift = withSwiftShader ? await browserFrameTime(base, 'swiftshader', size) : null;
+      pairs.push({ desk, llvm, swift });
+    }
+    console.log(`frame time, autopilot match, ${frames - warm} frames after ${warm}, canvas ${size.join('x')} (${pairs[0].llvm.canvas.join('x')}), ${rounds} rounds in turn:`);
+    console.log(`  desktop program, llvmpipe:     ${pairs.map(p => ms(p.desk.perFrame)).join(', ')}`);
+    console.log(`  browser, llvmpipe:             ${pairs.map(p => ms(p.llvm.perFrame)).join(', ')} (${pairs[0].llvm.renderer})`);
+    if (withSwiftShader) console.log(`  browser, SwiftShader:          ${pairs.map(p => ms(p.swift.perFrame)).join(', ')}`);
+    const ratios = pairs.map(p => p.llvm.perFrame / p.desk.perFrame);
+    console.log(`  browser / desktop on llvmpipe: ${ratios.map(x => x.toFixed(2)).join(', ')} (median ${median(ratios).toFixed(2)})`);
+  }
 } finally {
   server.close();
 }

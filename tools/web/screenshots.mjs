@@ -1,7 +1,7 @@
 // Screenshots of the browser build in headless chromium at a phone's viewport (360x640 CSS
 // pixels at 3x), of every screen the assets have: the splash, the menu with a name typed, a
 // match, the shop. Saved at CSS scale.
-//   node tools/web/screenshots.mjs [--dir build-web] [--out docs/web]
+//   node tools/web/screenshots.mjs [--dir build-web/site] [--out docs/web]
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -13,7 +13,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const source = resolve(here, '../..');
 const argv = process.argv.slice(2);
 const opt = (name, def) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : def; };
-const dir = resolve(opt('--dir', join(source, 'build-web')));
+const dir = resolve(opt('--dir', join(source, 'build-web/site')));
 const out = resolve(opt('--out', join(source, 'docs/web')));
 const scene = name => existsSync(join(source, `assets/scenes/${name}.json`));
 

@@ -1,5 +1,6 @@
 # The browser build of `chomp`: chomp.js and chomp.wasm, the assets packed in chomp.data,
-# and the page that loads them (index.html), all in the build folder.
+# and the page that loads them (index.html); site.mjs makes of them the static site in
+# site/ of the build folder.
 set(_page "${CMAKE_SOURCE_DIR}/src/platform/web")
 set(_font_dir /usr/share/fonts/truetype/dejavu)
 foreach(f DejaVuSans.ttf DejaVuSans-Bold.ttf)
@@ -19,18 +20,26 @@ target_link_options(chomp PRIVATE
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -lidbfs.js
   "SHELL:--pre-js ${_page}/pre.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/assets@/assets"
   "SHELL:--preload-file ${_font_dir}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${_font_dir}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
-# Relinks when the page's script or an asset changes.
+# The assets as packed (pack-assets.mjs: the pictures deflated harder, the page's icons left
+# out); relinks when the page's script or an asset changes, and so remakes the site.
+find_program(CHOMP_NODE NAMES node nodejs REQUIRED)
 file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-set_property(TARGET chomp APPEND PROPERTY LINK_DEPENDS "${_page}/pre.js" ${_assets})
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/assets.stamp"
+  COMMAND "${CHOMP_NODE}" "${_page}/pack-assets.mjs" "${CMAKE_SOURCE_DIR}/assets" "${CMAKE_BINARY_DIR}/assets"
+  COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/assets.stamp"
+  DEPENDS ${_assets} "${_page}/pack-assets.mjs"
+  VERBATIM)
+add_custom_target(chomp_web_assets DEPENDS "${CMAKE_BINARY_DIR}/assets.stamp")
+add_dependencies(chomp chomp_web_assets)
+set_property(TARGET chomp APPEND PROPERTY LINK_DEPENDS "${_page}/pre.js" "${_page}/index.html"
+  "${_page}/page.js" "${_page}/sw.js" "${_page}/site.mjs" "${CMAKE_BINARY_DIR}/assets.stamp")
 # Debian's emscripten runs its JavaScript optimiser on Debian's node modules (acorn).
 set_property(TARGET chomp PROPERTY RULE_LAUNCH_LINK
   "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 add_custom_command(TARGET chomp POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${_page}/index.html" "${_page}/page.js"
-          "${CMAKE_BINARY_DIR}/"
-  COMMAND ${CMAKE_COMMAND} -P "${_page}/sizes.cmake"
+  COMMAND "${CHOMP_NODE}" "${_page}/site.mjs" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/site"
   WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
   VERBATIM)

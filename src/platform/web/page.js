@@ -135,9 +135,14 @@
     if (failed) loading.classList.add('failed');
   };
 
-  // Downloads with a progress bar over the program and the assets together.
+  // Downloads with a progress bar over the program and the assets together. The build names
+  // its files by their contents and lists them, with their sizes, in the page.
+  var build = document.getElementById('chomp-files');
+  build = build ? JSON.parse(build.textContent) : {};
+  var nameOf = function (f) { return build[f] ? build[f].name : f; };
   var files = ['chomp.wasm', 'chomp.data'];
   var expected = {};
+  files.forEach(function (f) { if (build[f]) expected[f] = build[f].size; });
   var received = {};
   var progress = function () {
     var total = 0, got = 0;
@@ -145,7 +150,7 @@
     fill.style.width = (total ? Math.round(100 * got / total) : 0) + '%';
   };
   var fetchWithProgress = function (name) {
-    return fetch(name).then(function (r) {
+    return fetch(nameOf(name)).then(function (r) {
       if (!r.ok) throw new Error(name + ': ' + r.status + ' ' + r.statusText);
       if (!r.body || !r.body.getReader) return r.arrayBuffer();
       var reader = r.body.getReader();
@@ -175,16 +180,28 @@
     showStatus('Chomp could not start: ' + why, true);
   };
 
-  fetch('chomp-files.json').then(function (r) { return r.ok ? r.json() : {}; }).catch(function () { return {}; })
-    .then(function (sizes) {
-      expected = sizes || {};
-      return Promise.all(files.map(fetchWithProgress));
-    })
-    .then(function (buffers) {
-      var data = buffers[1];
+  // Once the build is here, a service worker keeps it for offline play (where the origin is
+  // secure); registered only now, it finds the files in the browser's cache.
+  var keepOffline = function () {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      console.warn('[warning] page: no offline play (' + (e && e.message || e) + ')');
+    });
+  };
+
+  // The program compiles as soon as it is here, while the assets may still be on their way.
+  var compiled = fetchWithProgress('chomp.wasm').then(function (wasm) { return WebAssembly.compile(wasm); });
+  Promise.all([compiled, fetchWithProgress('chomp.data')])
+    .then(function (got) {
+      keepOffline();
+      var data = got[1];
       window.Module = {
         canvas: canvas,
-        wasmBinary: buffers[0],
+        instantiateWasm: function (imports, done) {
+          WebAssembly.instantiate(got[0], imports).then(function (instance) { done(instance, got[0]); })
+            .catch(function (e) { fail('the program did not start (' + (e && e.message || e) + ')'); });
+          return {};
+        },
         // The assets package reads this instead of downloading chomp.data again.
         getPreloadedPackage: function () { return data; },
         print: logLine,
@@ -193,7 +210,7 @@
         onAbort: function (what) { fail('the program stopped (' + what + ')'); },
       };
       var script = document.createElement('script');
-      script.src = 'chomp.js';
+      script.src = nameOf('chomp.js');
       script.onerror = function () { fail('chomp.js did not load'); };
       document.body.appendChild(script);
     })
