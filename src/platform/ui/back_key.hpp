@@ -12,7 +12,7 @@ namespace chomp {
 // key clicks `button` when it is on screen and interactable, and takes the press
 // (InputSystem::takeBack); an overlay takes it even when its button cannot be pressed yet.
 class BackKey : public Component {
-    CHOMP_COMPONENT(BackKey)
+    CHOMP_COMPONENT(BackKey, "BackKey")
 public:
     ComponentRef<Button> button;
     bool overlay = false;
