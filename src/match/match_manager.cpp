@@ -235,6 +235,9 @@ void MatchManager::showPlayerScore(int score) {
 }
 
 void MatchManager::playerDied() {
+    // A death after the end was asked for (the clock ran out a frame ago) changes nothing:
+    // one results screen, one advert.
+    if (gameOverDO || isEndGame) return;
     currentTYPEGAMEOVER = MatchEnd::DIE;
     gameOver();
 }
@@ -285,11 +288,11 @@ void MatchManager::LoadRankRealtime() {
     listEnemyRealtimes.clear();
     for (GameObject* o : engine().findAllWithTag("enemy")) listEnemyRealtimes.emplace_back(o);
     listScores = {};
+    // Every live rival is ranked: the board shows the best four and the player, and first
+    // place means first of all.
     size_t n = listEnemyRealtimes.size();
-    if (n >= 5)
-        SortRank(4, listScores);
-    else if (n >= 1)
-        SortRank(int(n), listScores);
+    if (n >= 1) SortRank(int(n), listScores);
+    std::vector<size_t> shown = boardPositions();
 
     if (listObjectRanks.empty()) {
         if (listScores.empty()) return;
@@ -301,21 +304,35 @@ void MatchManager::LoadRankRealtime() {
             rowTemplateWarned_ = true;
             return;
         }
-        for (size_t i = 0; i < listScores.size(); ++i) {
+        for (size_t p : shown) {
             GameObject* rowObj = engine().instantiate(src, src->position(), src->rotation());
             rowObj->setParent(parent, true);
             rowObj->setLocalScale(Vec3(1));
             rowObj->setActive(true);
             listObjectRanks.emplace_back(rowObj);
             if (auto* row = rowObj->getComponent<LeaderboardRow>())
-                fillRow(*row, int(i), listScores[i]);
+                fillRow(*row, int(p), listScores[p]);
         }
         return;
     }
-    for (size_t i = 0; i < listScores.size() && i < listObjectRanks.size(); ++i)
+    for (size_t i = 0; i < shown.size() && i < listObjectRanks.size(); ++i)
         if (GameObject* rowObj = listObjectRanks[i].get())
             if (auto* row = rowObj->getComponent<LeaderboardRow>())
-                fillRow(*row, int(i), listScores[i]);
+                fillRow(*row, int(shown[i]), listScores[shown[i]]);
+}
+
+std::vector<size_t> MatchManager::boardPositions() const {
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < listScores.size() && i < kBoardRows; ++i) shown.push_back(i);
+    // Lower down, the player takes the last row, with its own place.
+    for (size_t i = kBoardRows; i < listScores.size(); ++i)
+        if (listScores[i].Index() == -1) shown.back() = i;
+    return shown;
+}
+
+bool MatchManager::levelComplete() const {
+    return currentTYPEGAMEOVER == MatchEnd::ENDTIME && !listScores.empty() &&
+           listScores[0].Index() == -1;
 }
 
 // The phone's Back key during a match pauses it, and on the pause overlay resumes it.

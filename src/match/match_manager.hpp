@@ -108,6 +108,13 @@ public:
 
     void LoadRankRealtime();
     void SortRank(int length, std::vector<RankEntry>& list);
+    // The places of listScores a board shows: the first five, or the first four and the
+    // player's own when it is lower.
+    std::vector<size_t> boardPositions() const;
+    static constexpr size_t kBoardRows = 5;
+    // The stage is complete: the clock ran out with the player first of every live rival.
+    // The results screen and every tool count a win by this.
+    bool levelComplete() const;
     static std::string GetNumberSTTByIndex(int index);
 
     void btnRestart();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "arena/edible.hpp"
+#include "game/tally.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/ui.hpp"
@@ -211,6 +212,13 @@ Routine Rival::waitSpeed() {
     speedTemp = speed;
 }
 
+// Both rivals' handlers may see the same contact: the eat counts once.
+void Rival::noteEatenByRival() {
+    if (eatenByRival_) return;
+    eatenByRival_ = true;
+    noteRivalEatenByRival(engine());
+}
+
 void Rival::onContactStay(Collider& other) {
     if (matchOver()) return;
     GameObject& self = gameObject();
@@ -247,6 +255,7 @@ void Rival::onContactStay(Collider& other) {
             Player::inside(self.position(), self.localScale().x, o.position(), o.localScale().x);
         if (!overlapped) return;
         if (scoreLevel > rival->scoreLevel) {
+            rival->noteEatenByRival();
             engine().destroy(&o);
             if (TemplateRef fx = engine().tryLoadTemplate("eat_fx")) {
                 GameObject* copy = engine().instantiate(fx, self.position(), identityQuat());
@@ -254,6 +263,7 @@ void Rival::onContactStay(Collider& other) {
             }
             score = saturatingAdd(score, kRivalPoints);
         } else if (scoreLevel < rival->scoreLevel) {
+            noteEatenByRival();
             engine().destroy(&self);
         }
     }

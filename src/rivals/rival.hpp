@@ -84,6 +84,8 @@ public:
     }
     // The nearest edible object this rival may eat (never a bunker), or the last one found.
     GameObject* FindClosestEnemy();
+    // The speed it runs at toward a target now (for the balance report).
+    float runningSpeed() const { return speedTemp + kRunExtra; }
 
     // Starting level for a saved stage; draws from the shared random source where the
     // stage calls for it.
@@ -106,8 +108,10 @@ private:
     bool matchOver() const;
     int playerLevel() const;
     int rivalPointsFor(int level);
+    void noteEatenByRival();
 
     LevelTableReader table_;
+    bool eatenByRival_ = false;
 };
 
 }  // namespace chomp

@@ -13,6 +13,7 @@
 #include "arena/random_light_colour.hpp"
 #include "arena/random_skin.hpp"
 #include "arena/see_through_camera.hpp"
+#include "match/match_manager.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
@@ -212,11 +213,18 @@ TEST_F(Cues, TheCoinLabelFollowsTheSavedTotal) {
     EXPECT_EQ(cues->coinText->text, "41");
 }
 
+// A bomb ends the match as a death does: the results screen, "Level Failed", and the
+// explosion where it stood.
 TEST_F(Cues, ABombThatEndsTheMatchGoesOffWhereTheSharkIs) {
     Vec3 at = h.engine.find("Arena/Bombs")->children().front()->position();
     player->setPosition(at);
     h.frames(3);
     EXPECT_TRUE(pc->gameOverDO);
+    auto* gm = h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
+    EXPECT_EQ(gm->currentTYPEGAMEOVER, MatchEnd::DIE);
+    EXPECT_TRUE(gm->gameOverUI->activeInHierarchy());
+    EXPECT_EQ(h.engine.find("Canvas/GameOverUI/Panel/Title")->getComponent<Text>()->text,
+              "Level Failed");
     int blasts = 0;
     for (GameObject* r : h.engine.roots())
         if (r->name() == "EffectExplosionBuilding" && distance(r->position(), at) < 1.0f) ++blasts;
