@@ -1,26 +1,16 @@
 #pragma once
-// The game's engine put together: the platform's and the game's components registered, the
-// headless systems (input, physics, user interface, silent audio), a store, a log and a
-// wall clock. The program assembles its engine from the same parts and adds a window on
-// top; the game's tests and benchmarks use the harness as it is.
+// The game's engine as the program assembles it (assemble.hpp), headless and with silent
+// sound, on a store of its own (a fresh temporary data folder unless given one), a log and
+// a driven wall clock: what the game's tests, benchmarks and tools run on.
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/app/setup.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/input/input.hpp"
 #include "platform/store/store.hpp"
 
 namespace chomp {
-
-// Registers the platform's and the game's components, once per process.
-void registerAllComponents();
-// The settings file of that data folder, applied to the engine's audio (add audio first).
-void addSettings(Engine& e, const std::string& dataDir);
-// The edge smoothing the window opens with: `choice` when given (and kept in the settings
-// file from then on), else the player's last choice, else -1 for the window's default.
-int chooseMsaa(const std::string& dataDir, std::optional<int> choice, Log& log);
 
 struct HarnessOptions {
     std::string assetsDir;  // empty: the source tree's assets
