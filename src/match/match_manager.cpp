@@ -48,7 +48,9 @@ void MatchManager::describe(TypeBuilder<MatchManager>& t) {
         .field("listObjectRanks", &MatchManager::listObjectRanks)
         .field("listGameData", &MatchManager::listGameData)
         .field("currentTYPEGAMEOVER", &MatchManager::currentTYPEGAMEOVER)
-        .field("pauseUI", &MatchManager::pauseUI);
+        .field("pauseUI", &MatchManager::pauseUI)
+        .field("pauseClockText", &MatchManager::pauseClockText)
+        .field("coinsEarnedText", &MatchManager::coinsEarnedText);
     t.action("btnRestart", &MatchManager::btnRestart)
         .action("btnNext", &MatchManager::btnNext)
         .action("btnMain", &MatchManager::btnMain)
@@ -155,6 +157,7 @@ void MatchManager::onSetUp() {
     }
 
     lastTime = en.clock().now();
+    coinsAtStart_ = store().getInt("CoinGame", 0);
     timeTemp = float(time().time) + createEnemyAgainCD;
 
     LoadRankRealtime();
@@ -194,7 +197,13 @@ void MatchManager::respawnCheck() {
 }
 
 void MatchManager::onFrame() {
-    if (isEndGame) return;
+    if (isEndGame) {
+        // A bite already under way, or a coin it dropped, may still land: the results card
+        // follows, as the HUD does.
+        showFinalScore();
+        showCoinsEarned();
+        return;
+    }
     backKey();
 
     Eater* pc = Eater::on(player.get());
@@ -216,7 +225,10 @@ void MatchManager::onFrame() {
     } else {
         int64_t whole = std::chrono::duration_cast<std::chrono::seconds>(left).count();
         std::string seconds = std::to_string(whole % 60);
-        if (timeShowText) timeShowText->text = std::to_string((whole / 60) % 60) + ":" + seconds;
+        std::string clock = std::to_string((whole / 60) % 60) + ":" + seconds;
+        if (timeShowText) timeShowText->text = clock;
+        // Pausing stops the game, not the match clock: the pause screen says so.
+        if (pauseClockText) pauseClockText->text = "The clock keeps running: " + clock;
         if (textTime.count() <= 11.0) {
             if (GameObject* ui = timeLastUI.get()) {
                 ui->setActive(true);
@@ -251,6 +263,22 @@ void MatchManager::gameOver() {
         best->showScore();
     }
     if (timeShowText) timeShowText.object()->setActive(false);
+    showCoinsEarned();
+}
+
+void MatchManager::showFinalScore() {
+    if (!gameOverDO) return;  // no results card
+    Eater* pc = Eater::on(player.get());
+    if (auto* best = gameObject().getComponent<BestScoreLabel>(); best && pc)
+        best->raiseScore(pc->points());
+}
+
+// The coins this match brought in, and the saved total the HUD shows.
+void MatchManager::showCoinsEarned() {
+    if (!coinsEarnedText) return;
+    int32_t total = store().getInt("CoinGame", 0);
+    coinsEarnedText->text = "+" + std::to_string(int64_t(total) - coinsAtStart_) + " (" +
+                            std::to_string(total) + " in all)";
 }
 
 // ---- Leaderboard ----------------------------------------------------------------------

@@ -86,6 +86,8 @@ public:
     std::vector<StageRow> listGameData;
     MatchEnd currentTYPEGAMEOVER = MatchEnd::NONE;
     ObjectRef pauseUI;
+    ComponentRef<Text> pauseClockText;   // may be empty: the pause screen's word on the clock
+    ComponentRef<Text> coinsEarnedText;  // may be empty: the results card's coins
 
     static void describe(TypeBuilder<MatchManager>& t);
 
@@ -131,6 +133,9 @@ private:
     void hookUpRival(Rival& e);
     void fillRow(LeaderboardRow& row, int position, const RankEntry& entry);
     bool rowTemplateWarned_ = false;
+    int32_t coinsAtStart_ = 0;
+    void showCoinsEarned();
+    void showFinalScore();
 };
 
 }  // namespace chomp
