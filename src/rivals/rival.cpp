@@ -61,6 +61,7 @@ void Rival::onSetUp() {
     scoreLevel = 0;
     scaleNumTemp = self.localScale().x;
     speed = speed + random().rangeFloat(-speed / 3, speed / 3);
+    ownSpeed_ = speed;
     enemyObj = &self;
     speedTemp = speed;
     player = engine().findWithTag("Player");
@@ -135,9 +136,13 @@ void Rival::onFrame() {
     if (matchOver()) return;
     float dt = time().deltaTime;
 
-    if (speedTemp < kBonusBelow && tempScoreLevel != scoreLevel) {
-        speedTemp = speedTemp + float(scoreLevel) * kBonusPerLevel;
-        speed = speedTemp;
+    // A level change sets the base speed by the level rule from the rival's own speed (its
+    // template's, varied at set-up), never from the slowed speed of the moment; the speed
+    // it runs at moves by as much.
+    if (tempScoreLevel != scoreLevel) {
+        float base = speedAtLevel(ownSpeed_, scoreLevel);
+        speedTemp += base - speed;
+        speed = base;
         tempScoreLevel = scoreLevel;
     }
 
