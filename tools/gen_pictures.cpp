@@ -369,6 +369,20 @@ Picture roundButton() {
     return p;
 }
 
+// The hit flash: red that thickens towards the screen's edges and leaves the middle clear,
+// stretched over the whole screen (a portrait shape, so it stretches evenly).
+Picture hitVignette() {
+    const int w = 90, h = 160;
+    Picture p(w, h, rgb(0xff2a1a, 0));
+    p.fillAll([&](V2 q) {
+        double dx = (q.x / w - 0.5) * 2, dy = (q.y / h - 0.5) * 2;
+        double edge = std::max(std::fabs(dx), std::fabs(dy)) * 0.7 + std::sqrt(dx * dx + dy * dy) * 0.3;
+        double t = std::clamp((edge - 0.55) / 0.45, 0.0, 1.0);
+        return rgb(0xff2a1a, t * t * (3 - 2 * t) * 0.85);
+    });
+    return p;
+}
+
 // 64 x 64 with corners of radius 16: slice 20 pixels in from every edge.
 Picture roundedPanel() {
     const int s = 64;
@@ -717,6 +731,7 @@ void gen::generate(const std::filesystem::path& assets) {
         {"ui/star", starIcon},
         {"ui/pause", pauseIcon},
         {"ui/lock", lockIcon},
+        {"ui/hit_vignette", hitVignette},
         {"ui/shark", sharkIcon},
         {"ui/shark_skin", sharkSkinLayer},
         {"ui/shark_belly", sharkBellyLayer},

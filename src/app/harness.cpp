@@ -21,12 +21,12 @@ Harness::Harness(HarnessOptions o)
         ownDataDir_ = true;
     }
     storePtr = openSqliteStore((fs::path(dataDir_) / "prefs.db").string(), log);
-    assembleEngine(engine, {.log = &log,
-                            .store = storePtr.get(),
-                            .clock = &clock,
-                            .seed = o.seed,
-                            .dataDir = dataDir_,
-                            .window = std::nullopt});
+    window = assembleEngine(engine, {.log = &log,
+                                     .store = storePtr.get(),
+                                     .clock = &clock,
+                                     .seed = o.seed,
+                                     .dataDir = dataDir_,
+                                     .window = o.window});
     input = engine.system<InputSystem>();
 }
 

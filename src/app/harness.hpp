@@ -1,11 +1,12 @@
 #pragma once
-// The game's engine as the program assembles it (assemble.hpp), headless and with silent
-// sound, on a store of its own (a fresh temporary data folder unless given one), a log and
-// a driven wall clock: what the game's tests, benchmarks and tools run on.
+// The game's engine as the program assembles it (assemble.hpp), headless with silent sound
+// unless given a window, on a store of its own (a fresh temporary data folder unless given
+// one), a log and a driven wall clock: what the game's tests, benchmarks and tools run on.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/app/window.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/input/input.hpp"
 #include "platform/store/store.hpp"
@@ -17,6 +18,7 @@ struct HarnessOptions {
     std::string dataDir;    // empty: a fresh temporary folder, removed afterwards
     std::optional<uint64_t> seed = 1;
     bool echoLog = false;
+    std::optional<WindowOptions> window;  // a window (and real sound), as the program opens
 };
 
 class Harness {
@@ -31,6 +33,7 @@ public:
     std::unique_ptr<Store> storePtr;
     Engine engine;
     InputSystem* input = nullptr;
+    std::unique_ptr<Window> window;  // when asked for and opened
 
     Store& store() { return *storePtr; }
     const std::string& dataDir() const { return dataDir_; }

@@ -70,6 +70,25 @@ TEST(Screenshot, DemoSceneShowsSkyGroundWidgetsAndText) {
     EXPECT_GT(colours.size(), 200u);
 }
 
+// A window on a machine without a sound card (or with one): the program's own warning at
+// most, never the sound library's search through its configuration.
+TEST(Screenshot, AWindowWithoutSoundSaysSoInOneLineAtMost) {
+    TempDir temp("chomp-sound");
+    const fs::path out = temp.path / "out.txt";
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa " +
+                      std::string(CHOMP_BINARY) + " --scene demo --frames 5 --data-dir " +
+                      temp.path.string() + " > " + out.string() + " 2>&1";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+    std::ifstream in(out);
+    int soundLines = 0;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(line.find("ALSA lib"), std::string::npos) << line;
+        soundLines += line.find("sound") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_LE(soundLines, 1);
+}
+
 // A step of an --input script takes the picture mid-run; a headless run has no frame to take
 // and refuses the script before it starts, naming the step.
 TEST(Screenshot, AnInputStepTakesTheFrameAndHeadlessRefusesIt) {

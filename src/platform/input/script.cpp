@@ -35,6 +35,8 @@ const std::pair<const char*, Key> kKeyNames[] = {
     {"Copy", Key::Copy},
     {"Cut", Key::Cut},
     {"SelectAll", Key::SelectAll},
+    {"PadA", Key::PadA},
+    {"PadStart", Key::PadStart},
 };
 
 std::string keyNameList() {

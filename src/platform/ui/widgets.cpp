@@ -214,6 +214,7 @@ void FieldCodec<ActionBinding>::copy(ActionBinding& d, const ActionBinding& s,
 
 void Button::click() {
     if (!interactable || !isActiveAndEnabled()) return;
+    if (UiSystem* ui = engine().system<UiSystem>(); ui && ui->onButtonClick) ui->onButtonClick(*this);
     auto bindings = onClick;  // a handler may change the list
     for (auto& b : bindings) engine().guarded("button", [&] { b.invoke(log()); });
 }
