@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gen/generator.hpp"
+#include "platform/core/random.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -553,11 +554,8 @@ Picture splashBackdrop() {
     p.fill(circle({400, 250}, 120), rgb(0xffffff, 0.18));
     p.fill(circle({400, 250}, 70), rgb(0xfff7cf, 0.5));
     // Two rows of towers, far ones paler.
-    uint32_t seed = 7;
-    auto rnd = [&seed](int lo, int hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + int((seed >> 8) % uint32_t(hi - lo + 1));
-    };
+    chomp::Random r(7);
+    auto rnd = [&r](int lo, int hi) { return r.rangeInt(lo, hi + 1); };
     for (int row = 0; row < 2; ++row) {
         Rgba col = row == 0 ? rgb(0x8fc3e8) : rgb(0x3d79b0);
         double base = row == 0 ? 700 : 760;

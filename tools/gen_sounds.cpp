@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gen/generator.hpp"
+#include "platform/core/random.hpp"
 
 namespace {
 
@@ -24,19 +25,14 @@ constexpr double kPi = 3.14159265358979323846;
 
 using Samples = std::vector<double>;
 
-// Deterministic white noise in [-1, 1] (xorshift32), independent of the standard library.
+// White noise in [-1, 1] from the game's own random source, the same on every library.
 class Noise {
 public:
-    explicit Noise(uint32_t seed) : s_(seed ? seed : 1) {}
-    double next() {
-        s_ ^= s_ << 13;
-        s_ ^= s_ >> 17;
-        s_ ^= s_ << 5;
-        return double(s_) / 2147483647.5 - 1.0;
-    }
+    explicit Noise(uint32_t seed) : r_(seed) {}
+    double next() { return double(r_.next()) / 2147483647.5 - 1.0; }
 
 private:
-    uint32_t s_;
+    chomp::Random r_;
 };
 
 int samplesFor(double seconds) {

@@ -433,7 +433,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             std::cerr << "chomp: --screenshot needs a window (try SDL_VIDEODRIVER=offscreen)\n";
         return status;
     };
-    return runMainLoop(std::move(frame), std::move(done));
+    return runMainLoop(std::move(frame), std::move(done), !o.headless);
 }
 
 }  // namespace chomp

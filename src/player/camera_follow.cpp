@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/portable_math.hpp"
 #include "platform/data/fields.hpp"
 
 namespace chomp {
@@ -31,7 +32,7 @@ Vec3 CameraFollow::desiredPosition() const {
     GameObject* t = target.get();
     if (!t) return gameObject().position();
     float size = t->localScale().x;
-    float grow = size > 0 ? std::pow(size / startSize_, sizeFollow) : 1.0f;
+    float grow = size > 0 ? portable::pow(size / startSize_, sizeFollow) : 1.0f;
     return t->position() + offset * grow;
 }
 
@@ -45,8 +46,8 @@ void CameraFollow::aim() {
         // Two unrelated wobbles die away together; no random draws, so a match plays the
         // same with or without the shudder.
         float k = shakeLeft_ / shakeFor_, s = float(time().unscaledTime);
-        float pitch = shakeDegrees * k * std::sin(s * 71.0f);
-        float yaw = shakeDegrees * k * std::sin(s * 53.0f + 1.3f);
+        float pitch = shakeDegrees * k * portable::sin(s * 71.0f);
+        float yaw = shakeDegrees * k * portable::sin(s * 53.0f + 1.3f);
         q = q * eulerToQuat(Vec3(pitch, yaw, 0.0f));
     }
     gameObject().setRotation(q);
