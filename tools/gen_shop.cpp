@@ -289,6 +289,8 @@ Obj card(int i, const Look& look) {
 
     Obj buy = pill("Buy", "BUY", "#27ae60", pin(1, 0.5f, -30, -52, 270, 104),
                    press(kShopPath, "ShopController", "PressBuyPlayerByIndex", i), 52);
+    // Short of coins it reads "need N more", in smaller letters.
+    buy.j["children"][0]["components"][1]["shrinkToFit"] = true;
     // Locked: a padlock over the icon, shown with the buy button.
     Obj lock("Lock");
     lock.with(rect(0, 0.5f, 0, 0.5f, 0.5f, 0.5f, -312, -18, 84, 84))

@@ -95,6 +95,15 @@ void writeMatchLine(std::ostream& out, std::optional<uint64_t> seed, const Match
     j["rssKB"] = m.rssKB;
     j["scoreOverTime"] = Json::array();
     for (auto& [t, s] : m.scoreOverTime) j["scoreOverTime"].push_back({t, s});
+    j["pilot"] = m.pilot;
+    j["rankOverTime"] = Json::array();
+    for (auto& [t, r] : m.rankOverTime) j["rankOverTime"].push_back({t, r});
+    j["leadChanges"] = m.leadChanges;
+    j["unlocked"] = m.unlocked;
+    j["price"] = m.price > 0 ? Json(m.price) : Json();
+    j["rivalSpeed"] = std::round(m.rivalSpeed * 100) / 100;
+    j["rivalBaseSpeed"] = std::round(m.rivalBaseSpeed * 100) / 100;
+    j["rivalAteRival"] = m.rivalAteRival;
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
     out.flush();
 }
@@ -221,7 +230,8 @@ void MatchSeries::decide() {
     if (scene == "game" && inMatch_ && matchDone_) {
         const MatchRecord& last = lastRecord_;
         std::string next = wantShop_ ? "btnMain" : last.complete ? "btnNext" : "btnRestart";
-        // After a bomb there is no results screen: the pause overlay has the same buttons.
+        // Without a results screen (none should be missing) the pause overlay has the same
+        // buttons.
         if (!press(next)) press("pauseBtn");
     }
     // The splash moves on by itself; anything else waits for the stuck check.
@@ -282,6 +292,26 @@ void MatchSeries::startMatch() {
     nextSample_ = startedAt_;
     wallStart_ = std::chrono::steady_clock::now();
     tally_->ate.clear();
+    tally_->rivalsEatenByRivals = 0;
+    cur_.pilot = !e_.hasFlag("autopilot") ? "idle" : e_.hasFlag("careless") ? "careless" : "autopilot";
+    leader_ = nullptr;
+    rivalSpeedSum_ = rivalBaseSum_ = 0;
+    rivalSamples_ = 0;
+}
+
+// The player's place on the board (from 1, 0 when it is empty) and who leads it.
+static std::pair<int, const void*> boardPlace(const MatchManager& gm) {
+    int rank = 0;
+    const void* leader = nullptr;
+    for (size_t i = 0; i < gm.listScores.size(); ++i) {
+        int index = gm.listScores[i].Index();
+        const void* who = &gm;  // the player
+        if (index >= 0 && size_t(index) < gm.listEnemyRealtimes.size())
+            who = gm.listEnemyRealtimes[size_t(index)].get();
+        if (i == 0) leader = who;
+        if (index == -1) rank = int(i) + 1;
+    }
+    return {rank, leader};
 }
 
 void MatchSeries::observeMatch() {
@@ -295,10 +325,32 @@ void MatchSeries::observeMatch() {
         if (e_.time().time >= nextSample_) {
             double t = std::round((e_.time().time - startedAt_) * 10) / 10;
             cur_.scoreOverTime.emplace_back(t, pc->score);
+            cur_.rankOverTime.emplace_back(t, boardPlace(*gm).first);
+            sampleRivals();
             nextSample_ += 1.0;
         }
     }
+    if (const void* leader = boardPlace(*gm).second; leader && leader != leader_) {
+        if (leader_) ++cur_.leadChanges;
+        leader_ = leader;
+    }
     if (gm->isEndGame) endMatch(*gm, pc);
+}
+
+// One sample of the rivals on the field: the means of their running and base speeds.
+void MatchSeries::sampleRivals() {
+    double run = 0, base = 0;
+    int n = 0;
+    e_.forEachOfType<Rival>([&](Rival& r) {
+        if (!r.gameObject().activeInHierarchy()) return;
+        run += r.runningSpeed();
+        base += r.speed;
+        ++n;
+    });
+    if (n == 0) return;
+    rivalSpeedSum_ += run / n;
+    rivalBaseSum_ += base / n;
+    ++rivalSamples_;
 }
 
 void MatchSeries::endMatch(MatchManager& gm, Player* pc) {
@@ -324,12 +376,24 @@ void MatchSeries::endMatch(MatchManager& gm, Player* pc) {
         }
         m.leaderboard.emplace_back(name, r.Score());
     }
-    m.complete = gm.currentTYPEGAMEOVER == MatchEnd::ENDTIME && m.rank == 1;
-    if (gm.currentTYPEGAMEOVER == MatchEnd::DIE)
-        m.death = pc && pc->currentHP <= 0 ? "gunfire" : "rival";
-    else if (gm.currentTYPEGAMEOVER == MatchEnd::NONE)
-        m.death = "bomb";
+    m.complete = gm.levelComplete();
+    if (pc && pc->died) {
+        static const char* const kDeaths[] = {"", "rival", "gunfire", "bomb"};
+        m.death = kDeaths[int(pc->deathCause)];
+    }
     m.ate = tally_->ate;
+    m.rivalAteRival = tally_->rivalsEatenByRivals;
+    if (rivalSamples_ > 0) {
+        m.rivalSpeed = rivalSpeedSum_ / rivalSamples_;
+        m.rivalBaseSpeed = rivalBaseSum_ / rivalSamples_;
+    }
+    if (e_.hasStore())
+        for (int i = 0; i < 8; ++i) {
+            if (unlocked(e_.store(), i))
+                m.unlocked.push_back(i);
+            else if (m.price == 0 || Shop::kPrices[i] < m.price)
+                m.price = Shop::kPrices[i];
+        }
     m.coins = (e_.hasStore() ? Progress(e_.store()).coins() : 0) - coinsAtStart_;
     m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     m.rssKB = residentKB();

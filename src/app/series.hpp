@@ -2,10 +2,9 @@
 // Matches in series (chomp --matches N): plays the game's own flow again and again, pressing
 // its buttons with taps through the input, as a player would. At the splash it waits; on
 // the menu it presses Start; when a match is over it presses Next after a completed stage
-// and Restart after a failed one (after a bomb, with no results screen, Pause and then
-// Restart); a house ad in the way is closed first. A shopper, between matches, goes from
-// the results to the Main menu, the Shop, buys the first locked character the saved coins
-// pay for (paging the carousel to it), goes Back and presses Start.
+// and Restart after a failed one; a house ad in the way is closed first. A shopper, between
+// matches, goes from the results to the Main menu, the Shop, buys the first locked
+// character the saved coins pay for (paging the carousel to it), goes Back and presses Start.
 //
 // Each finished match can be written as one JSON line (see MatchRecord). A flow that makes
 // no progress for a while (no screen it knows, a button that never shows, a match that
@@ -45,7 +44,7 @@ struct MatchRecord {
     long long match = 0;  // 1, 2, ... in the series
     int stage = 0;        // the saved stage it was played at (0 is "Level 1")
     double length = 0;    // seconds from set-up to its end, on the match clock
-    std::string reason;   // "ENDTIME", "DIE", or "NONE" (a bomb ends it without a reason)
+    std::string reason;   // "ENDTIME" or "DIE" ("NONE" would be a match that ended unseen)
     int rank = 0;         // the player's place on the leaderboard at the end, from 1
     bool complete = false;
     int score = 0;
@@ -58,6 +57,14 @@ struct MatchRecord {
     double wall = 0;                                       // real seconds the match took
     long rssKB = 0;                                        // resident memory at its end
     std::vector<std::pair<double, int>> scoreOverTime;     // each second of the match
+    std::string pilot;  // who steered: "autopilot", "careless" or "idle"
+    std::vector<std::pair<double, int>> rankOverTime;  // the player's rank, each second
+    int leadChanges = 0;            // times first place on the board changed hands
+    std::vector<int> unlocked;      // characters owned at its end
+    int price = 0;                  // the cheapest locked character's price (0: none left)
+    double rivalSpeed = 0;          // rivals' running speed, the mean of each second's mean
+    double rivalBaseSpeed = 0;      // and their base speed
+    int rivalAteRival = 0;          // rivals eaten by other rivals
 };
 
 void writeMatchLine(std::ostream& out, std::optional<uint64_t> seed, const MatchRecord& m);
@@ -86,6 +93,7 @@ private:
     void startMatch();
     void observeMatch();
     void endMatch(MatchManager& gm, Player* pc);
+    void sampleRivals();
     void decide();
     bool press(const std::string& action, std::optional<int> arg = std::nullopt,
                const std::string& component = "");
@@ -124,6 +132,9 @@ private:
     float lastHP_ = 0;
     double startedAt_ = 0;  // game time of its set-up
     double nextSample_ = 0;
+    const void* leader_ = nullptr;  // first on the board at the last look
+    double rivalSpeedSum_ = 0, rivalBaseSum_ = 0;
+    int rivalSamples_ = 0;
     std::chrono::steady_clock::time_point wallStart_;
 };
 

@@ -11,7 +11,7 @@ void Bomb::onContactStay(Collider& other) {
     else if (creature->tag() != "Player")
         return;
     if (!creature) return;
-    if (Eater* eater = Eater::on(creature); eater && eater->leaveMatch())
+    if (Eater* eater = Eater::on(creature); eater && eater->blowUp())
         engine().destroy(&gameObject());
 }
 

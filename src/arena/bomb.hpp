@@ -1,6 +1,6 @@
 #pragma once
-// A bomb: the player's eating volume or body touching it ends the player's match (its end
-// flag) and the bomb goes. Rivals, and anything else, leave it where it is.
+// A bomb: the player's eating volume or body touching it kills the player, as a bite or a
+// shot does (the results screen follows), and the bomb goes. Rivals, and anything else, leave it where it is.
 // Needs a trigger shape that reports contacts with eating volumes and the player's body.
 #include "platform/data/fields.hpp"
 #include "platform/physics/physics.hpp"

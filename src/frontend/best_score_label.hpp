@@ -13,13 +13,18 @@ class BestScoreLabel : public Component {
 public:
     ComponentRef<Text> scoreText;      // may be empty
     ComponentRef<Text> bestScoreText;  // may be empty
+    ObjectRef newBestMark;             // may be empty: switched on by a new best
     int32_t score = 0;                 // written by code: the score to show and compare
 
     static void describe(TypeBuilder<BestScoreLabel>& t);
 
     // Shows the score and the best as stored before this refresh, then stores the score
-    // when it is strictly greater.
+    // when it is strictly greater and shows the new-best mark (which a later refresh never
+    // switches off).
     void showScore();
+    // A later, higher score of the same match: shows it and stores it as showScore does,
+    // leaving the best shown as it was.
+    void raiseScore(int32_t to);
 };
 
 }  // namespace chomp

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/data/fields.hpp"
 
@@ -105,13 +104,32 @@ void Carousel::onFrame() {
     else
         sv->setVerticalNormalizedPosition(next);
     float now = h ? sv->horizontalNormalizedPosition() : sv->verticalNormalizedPosition();
-    float tolerance = std::max(1e-6f * std::max(std::fabs(now), std::fabs(target)),
-                               8 * std::numeric_limits<float>::denorm_min());
-    if (std::fabs(now - target) < tolerance) lerp = false;
+    // Arrived once within a fraction of a pixel, and then exactly on the page: a position
+    // read back through the layout may never come closer than that.
+    if (std::fabs(now - target) < kArrived) {
+        if (h)
+            sv->setHorizontalNormalizedPosition(target);
+        else
+            sv->setVerticalNormalizedPosition(target);
+        lerp = false;
+    }
 }
 
 void Carousel::onDrag(Vec2) {
     lerp = false;
+}
+
+// A swipe ends on the nearest page, and the dots, the name and the arrows follow.
+void Carousel::onEndDrag(Vec2) {
+    ScrollView* sv = scroll.get();
+    if (!sv || points.empty()) return;
+    float pos = horizontalAxis() ? sv->horizontalNormalizedPosition()
+                                 : sv->verticalNormalizedPosition();
+    int nearest = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        if (std::fabs(points[i] - pos) < std::fabs(points[size_t(nearest)] - pos))
+            nearest = int(i);
+    MoveToPage(nearest);
 }
 
 void Carousel::UpdateIndicator() {

@@ -11,7 +11,8 @@
 //                   elasticity x speed x frame time of the distance left;
 //   scaleItem       the page in focus drawn larger (off by default).
 // The previous button is greyed on page 0; the next button on page 2, whatever the page
-// count. A drag stops a glide where it is; the carousel does not snap when a drag ends.
+// count. A drag stops a glide where it is; when it ends the carousel glides to the nearest
+// page.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     void onSetUp() override;
     void onFrame() override;
     void onDrag(Vec2 screenPos) override;
+    void onEndDrag(Vec2 screenPos) override;
+    // A glide ends this close to its page (about a fifth of a pixel on the shop's carousel).
+    static constexpr float kArrived = 1e-4f;
 
 private:
     bool horizontalAxis() const;

@@ -94,7 +94,29 @@ void Shop::ShowPlayerByIndex(int index) {
         if (status) status->setActive(statusShown);
         if (statusText) statusText->text = word;
         if (frame) frame->color = *colour;
+        showPrice(i, buy);
     }
+}
+
+// An owned character reads "Owned" in place of its price (its coin icon hidden); a locked
+// one its price, and its buy button greys with "need N more" while the coins fall short.
+void Shop::showPrice(size_t i, GameObject* buy) {
+    if (i >= pricePlayers.size()) return;
+    int32_t price = pricePlayers[i];
+    bool owned = unlockFlag(int(i)) == 1;
+    if (Text* label = entry(listTextPrices, i)) {
+        label->text = owned ? "Owned" : std::to_string(price);
+        if (GameObject* row = label->gameObject().parent())
+            if (GameObject* icon = row->findChild("CoinIcon")) icon->setActive(!owned);
+    }
+    if (!buy) return;
+    bool tooFew = coin < price;
+    if (auto* b = buy->getComponent<Button>()) b->interactable = !tooFew;
+    for (GameObject* c : buy->children())
+        if (auto* t = c->getComponent<Text>()) {
+            t->text = tooFew ? "need " + std::to_string(int64_t(price) - coin) + " more" : "BUY";
+            break;
+        }
 }
 
 void Shop::PressChoosePlayerByIndex(int index) {

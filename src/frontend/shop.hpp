@@ -4,9 +4,11 @@
 // Scene set-up: every list holds one entry per character, in character order (0 to 7):
 //   listChoosePlayers        the 3D previews; only the previewed one is switched on
 //   listBuyBtnPlayers        buy buttons (PressBuyPlayerByIndex, arg = character), shown
-//                            for locked characters only
+//                            for locked characters only; the first child with a Text
+//                            reads "BUY", or "need N more" while the button is greyed
 //   listTextSelectedPlayers  objects with a Text reading "SELECTED" or "SELECT"
-//   listTextPrices           price labels (at most eight)
+//   listTextPrices           price labels (at most eight), "Owned" once owned; a sibling
+//                            "CoinIcon" shows with a price only
 //   listImageFramePlayers    frames coloured colorSelected / colorSelect / colorNormal
 //   Coin_Txt                 the coin count
 // Each character's choose control calls PressChoosePlayerByIndex with its index; the Back
@@ -50,6 +52,7 @@ public:
 
 private:
     void ShowPlayerByIndex(int index);
+    void showPrice(size_t i, GameObject* buy);
     int32_t unlockFlag(int index) const;
 };
 

@@ -32,10 +32,12 @@ public:
     virtual bool takeDamage(float /*amount*/) { return false; }
 
     // Out of the match: dead, blown up, or the match is over. An eater out of the match
-    // eats, fights and scores no more. leaveMatch (a bomb, the end of the match) is false
-    // for an eater that plays on regardless: the rivals.
+    // eats, fights and scores no more. leaveMatch (the end of the match) and blowUp (a bomb:
+    // a death, as a bite or a shot is) are false for an eater that plays on regardless: the
+    // rivals.
     virtual bool outOfMatch() const { return false; }
     virtual bool leaveMatch() { return false; }
+    virtual bool blowUp() { return false; }
 
     // Smoothings stop once this close to their target, where they are.
     static constexpr float kSmoothStop = 0.1f;

@@ -1,7 +1,7 @@
 #pragma once
-// What the player's creature ate in the current match, by kind: kept only when the program
-// adds an EatTally to the engine (matches in series with a report), so an ordinary run pays
-// one failed lookup per eat.
+// What the player's creature ate in the current match, by kind, and how many rivals other
+// rivals ate: kept only when the program adds an EatTally to the engine (matches in series
+// with a report), so an ordinary run pays one failed lookup per eat.
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,6 +13,7 @@ namespace chomp {
 class EatTally : public EngineSystem {
 public:
     std::map<std::string, int> ate;
+    int rivalsEatenByRivals = 0;
 };
 
 // The kind of an edible object, from the kind words in its name (most specific first).
@@ -28,6 +29,10 @@ inline std::string_view edibleKind(std::string_view name) {
 
 inline void noteEaten(Engine& e, std::string_view kind) {
     if (auto* t = e.system<EatTally>()) ++t->ate[std::string(kind)];
+}
+
+inline void noteRivalEatenByRival(Engine& e) {
+    if (auto* t = e.system<EatTally>()) ++t->rivalsEatenByRivals;
 }
 
 }  // namespace chomp

@@ -50,7 +50,9 @@ void MatchManager::describe(TypeBuilder<MatchManager>& t) {
         .field("listObjectRanks", &MatchManager::listObjectRanks)
         .field("listGameData", &MatchManager::listGameData)
         .field("currentTYPEGAMEOVER", &MatchManager::currentTYPEGAMEOVER)
-        .field("pauseUI", &MatchManager::pauseUI);
+        .field("pauseUI", &MatchManager::pauseUI)
+        .field("pauseClockText", &MatchManager::pauseClockText)
+        .field("coinsEarnedText", &MatchManager::coinsEarnedText);
     t.action("btnRestart", &MatchManager::btnRestart)
         .action("btnNext", &MatchManager::btnNext)
         .action("btnMain", &MatchManager::btnMain)
@@ -157,6 +159,7 @@ void MatchManager::onSetUp() {
     }
 
     lastTime = en.clock().now();
+    coinsAtStart_ = Progress(store()).coins();
     timeTemp = float(time().time) + createEnemyAgainCD;
 
     LoadRankRealtime();
@@ -197,16 +200,10 @@ void MatchManager::respawnCheck() {
 
 void MatchManager::onFrame() {
     if (isEndGame) {
-        // A bite under way when the match ended may still land: the results card's score
-        // and the stored best follow it, as the HUD does.
-        auto* best = gameObject().getComponent<BestScoreLabel>();
-        Eater* pc = Eater::on(player.get());
-        if (gameOverDO && best && pc && pc->points() > best->score) {
-            best->score = pc->points();
-            if (best->scoreText) best->scoreText->text = std::to_string(best->score);
-            if (best->score > store().getInt("bestScore", 0))
-                store().setInt("bestScore", best->score);
-        }
+        // A bite already under way, or a coin it dropped, may still land: the results card
+        // follows, as the HUD does.
+        showFinalScore();
+        showCoinsEarned();
         return;
     }
     backKey();
@@ -230,7 +227,10 @@ void MatchManager::onFrame() {
     } else {
         int64_t whole = std::chrono::duration_cast<std::chrono::seconds>(left).count();
         std::string seconds = std::to_string(whole % 60);
-        if (timeShowText) timeShowText->text = std::to_string((whole / 60) % 60) + ":" + seconds;
+        std::string clock = std::to_string((whole / 60) % 60) + ":" + seconds;
+        if (timeShowText) timeShowText->text = clock;
+        // Pausing stops the game, not the match clock: the pause screen says so.
+        if (pauseClockText) pauseClockText->text = "The clock keeps running: " + clock;
         if (textTime.count() <= 11.0) {
             if (GameObject* ui = timeLastUI.get()) {
                 ui->setActive(true);
@@ -249,6 +249,9 @@ void MatchManager::showPlayerScore(int score) {
 }
 
 void MatchManager::playerDied() {
+    // A death after the end was asked for (the clock ran out a frame ago) changes nothing:
+    // one results screen, one advert.
+    if (gameOverDO || isEndGame) return;
     currentTYPEGAMEOVER = MatchEnd::DIE;
     gameOver();
 }
@@ -262,6 +265,22 @@ void MatchManager::gameOver() {
         best->showScore();
     }
     if (timeShowText) timeShowText.object()->setActive(false);
+    showCoinsEarned();
+}
+
+void MatchManager::showFinalScore() {
+    if (!gameOverDO) return;  // no results card
+    Eater* pc = Eater::on(player.get());
+    if (auto* best = gameObject().getComponent<BestScoreLabel>(); best && pc)
+        best->raiseScore(pc->points());
+}
+
+// The coins this match brought in, and the saved total the HUD shows.
+void MatchManager::showCoinsEarned() {
+    if (!coinsEarnedText) return;
+    int32_t total = Progress(store()).coins();
+    coinsEarnedText->text = "+" + std::to_string(int64_t(total) - coinsAtStart_) + " (" +
+                            std::to_string(total) + " in all)";
 }
 
 // ---- Leaderboard ----------------------------------------------------------------------
@@ -299,11 +318,11 @@ void MatchManager::LoadRankRealtime() {
     listEnemyRealtimes.clear();
     for (GameObject* o : engine().findAllWithTag("enemy")) listEnemyRealtimes.emplace_back(o);
     listScores = {};
+    // Every live rival is ranked: the board shows the best four and the player, and first
+    // place means first of all.
     size_t n = listEnemyRealtimes.size();
-    if (n >= 5)
-        SortRank(4, listScores);
-    else if (n >= 1)
-        SortRank(int(n), listScores);
+    if (n >= 1) SortRank(int(n), listScores);
+    std::vector<size_t> shown = boardPositions();
 
     if (listObjectRanks.empty()) {
         if (listScores.empty()) return;
@@ -315,21 +334,35 @@ void MatchManager::LoadRankRealtime() {
             rowTemplateWarned_ = true;
             return;
         }
-        for (size_t i = 0; i < listScores.size(); ++i) {
+        for (size_t p : shown) {
             GameObject* rowObj = engine().instantiate(src, src->position(), src->rotation());
             rowObj->setParent(parent, true);
             rowObj->setLocalScale(Vec3(1));
             rowObj->setActive(true);
             listObjectRanks.emplace_back(rowObj);
             if (auto* row = rowObj->getComponent<LeaderboardRow>())
-                fillRow(*row, int(i), listScores[i]);
+                fillRow(*row, int(p), listScores[p]);
         }
         return;
     }
-    for (size_t i = 0; i < listScores.size() && i < listObjectRanks.size(); ++i)
+    for (size_t i = 0; i < shown.size() && i < listObjectRanks.size(); ++i)
         if (GameObject* rowObj = listObjectRanks[i].get())
             if (auto* row = rowObj->getComponent<LeaderboardRow>())
-                fillRow(*row, int(i), listScores[i]);
+                fillRow(*row, int(shown[i]), listScores[shown[i]]);
+}
+
+std::vector<size_t> MatchManager::boardPositions() const {
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < listScores.size() && i < kBoardRows; ++i) shown.push_back(i);
+    // Lower down, the player takes the last row, with its own place.
+    for (size_t i = kBoardRows; i < listScores.size(); ++i)
+        if (listScores[i].Index() == -1) shown.back() = i;
+    return shown;
+}
+
+bool MatchManager::levelComplete() const {
+    return currentTYPEGAMEOVER == MatchEnd::ENDTIME && !listScores.empty() &&
+           listScores[0].Index() == -1;
 }
 
 // The phone's Back key during a match pauses it, and on the pause overlay resumes it.

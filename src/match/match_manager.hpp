@@ -87,6 +87,8 @@ public:
     std::vector<StageRow> listGameData;
     MatchEnd currentTYPEGAMEOVER = MatchEnd::NONE;
     ObjectRef pauseUI;
+    ComponentRef<Text> pauseClockText;   // may be empty: the pause screen's word on the clock
+    ComponentRef<Text> coinsEarnedText;  // may be empty: the results card's coins
 
     static void describe(TypeBuilder<MatchManager>& t);
 
@@ -109,6 +111,13 @@ public:
 
     void LoadRankRealtime();
     void SortRank(int length, std::vector<RankEntry>& list);
+    // The places of listScores a board shows: the first five, or the first four and the
+    // player's own when it is lower.
+    std::vector<size_t> boardPositions() const;
+    static constexpr size_t kBoardRows = 5;
+    // The stage is complete: the clock ran out with the player first of every live rival.
+    // The results screen and every tool count a win by this.
+    bool levelComplete() const;
     static std::string GetNumberSTTByIndex(int index);
 
     void btnRestart();
@@ -125,6 +134,9 @@ private:
     void hookUpRival(Rival& e);
     void fillRow(LeaderboardRow& row, int position, const RankEntry& entry);
     bool rowTemplateWarned_ = false;
+    int32_t coinsAtStart_ = 0;
+    void showCoinsEarned();
+    void showFinalScore();
 };
 
 }  // namespace chomp

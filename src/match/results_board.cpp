@@ -29,11 +29,9 @@ void ResultsBoard::onSetUp() {
     listEnemys = gm->listEnemyRealtimes;
     if (gm->enemyCount < 1) return;
 
-    // Entry 0 is always shown when there is one, so "first" does not depend on the rows.
-    bool playerFirst = !list.empty() && list[0].Index() == -1;
+    // The same rows as the live board: the best four and the player.
     if (!ScorePanelItem) log().error("RankGameOver: no row template ScorePanelItem");
-    for (int index = 0; ScorePanelItem && index <= gm->enemyCount && size_t(index) < list.size();
-         ++index) {
+    for (size_t p : ScorePanelItem ? gm->boardPositions() : std::vector<size_t>{}) {
         GameObject* src = ScorePanelItem.get();
         GameObject* rowObj = engine().instantiate(src, src->position(), src->rotation());
         rowObj->setParent(&gameObject(), true);
@@ -44,11 +42,11 @@ void ResultsBoard::onSetUp() {
             log().error("RankGameOver: the row template carries no ItemScorePanel");
             break;
         }
-        row->fill(GetNumberSTTByIndex(index + 1), list[size_t(index)], listEnemys, false);
-        if (index == 0) row->setTextColor(row->Top1Color);
+        row->fill(GetNumberSTTByIndex(int(p) + 1), list[p], listEnemys, false);
+        if (p == 0) row->setTextColor(row->Top1Color);
     }
 
-    bool complete = gm->currentTYPEGAMEOVER == MatchEnd::ENDTIME && playerFirst;
+    bool complete = gm->levelComplete();
     if (LevelComplete_Txt) LevelComplete_Txt->text = complete ? "Level Complete" : "Level Failed";
     if (GameObject* next = Next_Btn.get()) next->setActive(complete);
 }

@@ -36,6 +36,7 @@ void Player::describe(TypeBuilder<Player>& t) {
         .field("scaleChangeDO", &Player::scaleChangeDO)
         .field("scoreLevel", &Player::scoreLevel)
         .field("gameOverDO", &Player::gameOverDO)
+        .field("died", &Player::died)
         .field("sr", &Player::sr)
         .field("scoreLevelEnemy", &Player::scoreLevelEnemy)
         .field("isAttackEnemy", &Player::isAttackEnemy)
@@ -190,7 +191,7 @@ void Player::onContactStay(Collider& other) {
         spawnEffect("eat_fx", true);
         if (auto* s = sound()) s->play("kill");
     } else {
-        die();
+        die(Death::Rival);
     }
 }
 
@@ -198,17 +199,19 @@ void Player::TakeDamgePlayer(float damge) {
     currentHP -= damge;
     if (currentHP <= 0 || std::isnan(currentHP)) {
         if (CurrentHP_Img) CurrentHP_Img->fillAmount = 0;
-        die();
+        die(Death::Gunfire);
         return;
     }
     // A scene with MaxHP 0 would divide by zero: the bar reads empty.
     if (CurrentHP_Img) CurrentHP_Img->fillAmount = MaxHP > 0 ? currentHP / MaxHP : 0.0f;
 }
 
-void Player::die() {
-    // Once per match: hits on a player already dead (or whose match is over) take health
-    // but never run the end of the match again.
-    if (gameOverDO) return;
+void Player::die(Death cause) {
+    // Once per match: hits on a player already dead take health but never run the end of
+    // the match again. The match manager ends a match once, whoever asks.
+    if (died) return;
+    died = true;
+    deathCause = cause;
     if (EaterMatch* m = EaterMatch::find(engine())) m->playerDied();
     spawnEffect("dead_fx", false);
     gameOverDO = true;

@@ -73,6 +73,11 @@ private:
 public:
     int scoreLevel = 0;
     bool gameOverDO = false;  // dead, or the match is over
+    // How this player died, once: the end of the match waits on this flag of its own, so a
+    // death after a bomb or after the clock still ends as a death does, and only once.
+    enum class Death { None, Rival, Gunfire, Bomb };
+    bool died = false;
+    Death deathCause = Death::None;
 
 private:
     ComponentRef<GameSounds> sr;
@@ -116,6 +121,10 @@ public:
         gameOverDO = true;
         return true;
     }
+    bool blowUp() override {
+        die(Death::Bomb);
+        return true;
+    }
 
     // The eating rule: the smaller body lies wholly inside the bigger one.
     static bool inside(Vec3 p, float a, Vec3 q, float b);
@@ -128,7 +137,7 @@ private:
     Routine waitScoreAddText();
     Routine waitScoreAddEnemyText();
     ObjectRef showPopUp(int amount);
-    void die();
+    void die(Death cause);
     void spawnEffect(const char* resourcePath, bool attach);
     GameSounds* sound();
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "arena/edible.hpp"
+#include "game/tally.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/ui.hpp"
@@ -61,6 +62,7 @@ void Rival::onSetUp() {
     scoreLevel = 0;
     scaleNumTemp = self.localScale().x;
     speed = speed + random().rangeFloat(-speed / 3, speed / 3);
+    ownSpeed_ = speed;
     enemyObj = &self;
     speedTemp = speed;
     player = engine().findWithTag("Player");
@@ -135,9 +137,13 @@ void Rival::onFrame() {
     if (matchOver()) return;
     float dt = time().deltaTime;
 
-    if (speedTemp < kBonusBelow && tempScoreLevel != scoreLevel) {
-        speedTemp = speedTemp + float(scoreLevel) * kBonusPerLevel;
-        speed = speedTemp;
+    // A level change sets the base speed by the level rule from the rival's own speed (its
+    // template's, varied at set-up), never from the slowed speed of the moment; the speed
+    // it runs at moves by as much.
+    if (tempScoreLevel != scoreLevel) {
+        float base = speedAtLevel(ownSpeed_, scoreLevel);
+        speedTemp += base - speed;
+        speed = base;
         tempScoreLevel = scoreLevel;
     }
 
@@ -212,6 +218,13 @@ Routine Rival::waitSpeed() {
     speedTemp = speed;
 }
 
+// Both rivals' handlers may see the same contact: the eat counts once.
+void Rival::noteEatenByRival() {
+    if (eatenByRival_) return;
+    eatenByRival_ = true;
+    noteRivalEatenByRival(engine());
+}
+
 void Rival::onContactStay(Collider& other) {
     if (matchOver()) return;
     GameObject& self = gameObject();
@@ -248,6 +261,7 @@ void Rival::onContactStay(Collider& other) {
             Player::inside(self.position(), self.localScale().x, o.position(), o.localScale().x);
         if (!overlapped) return;
         if (scoreLevel > rival->scoreLevel) {
+            rival->noteEatenByRival();
             engine().destroy(&o);
             if (TemplateRef fx = engine().tryLoadTemplate("eat_fx")) {
                 GameObject* copy = engine().instantiate(fx, self.position(), identityQuat());
@@ -255,6 +269,7 @@ void Rival::onContactStay(Collider& other) {
             }
             score = saturatingAdd(score, kRivalPoints);
         } else if (scoreLevel < rival->scoreLevel) {
+            noteEatenByRival();
             engine().destroy(&self);
         }
     }

@@ -36,7 +36,7 @@ public:
     int indexFlag = 0;  // flag picture on the leaderboards, 0 to 9
     int score = 0;
     std::string enemyName;
-    float speed = 0;  // base speed: the template's, varied at set-up, raised by levels
+    float speed = 0;  // base speed: the template's, varied at set-up, set by the level rule
 
 private:
     float veclityScale = 0;
@@ -84,13 +84,19 @@ public:
     }
     // The nearest edible object this rival may eat (never a bunker), or the last one found.
     GameObject* FindClosestEnemy();
+    // The speed it runs at toward a target now (for the balance report).
+    float runningSpeed() const { return speedTemp + kRunExtra; }
 
     // Starting level for a saved stage; draws from the shared random source where the
     // stage calls for it.
     static int startingLevel(int stage, bool strong, Random& random);
 
-    static constexpr float kBonusBelow = 4.5f;  // speed under which a level change pays
+    static constexpr float kBonusBelow = 4.5f;  // own speed under which levels add speed
     static constexpr float kBonusPerLevel = 0.25f;
+    // The level rule: the base speed at a level, from the rival's own speed.
+    static float speedAtLevel(float own, int level) {
+        return own < kBonusBelow ? own + float(level) * kBonusPerLevel : own;
+    }
     static constexpr float kRunExtra = 2.5f;  // added to speedTemp while running
     static constexpr float kSlowRadius = 5.0f;
     static constexpr float kTurnRate = 3.0f;
@@ -106,8 +112,11 @@ private:
     bool matchOver() const;
     int playerLevel() const;
     int rivalPointsFor(int level);
+    void noteEatenByRival();
 
     LevelTableReader table_;
+    bool eatenByRival_ = false;
+    float ownSpeed_ = 0;  // the template's speed as varied at set-up
 };
 
 }  // namespace chomp

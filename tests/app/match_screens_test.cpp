@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/harness.hpp"
+#include "game/house_ads.hpp"
 #include "match/match_manager.hpp"
 #include "match/results_board.hpp"
 #include "platform/app/window.hpp"
@@ -116,24 +117,13 @@ TEST_F(MatchScreens, LastSecondsPauseAndBothResults) {
 // button comes after a moment, and closing it leaves the results screen in view.
 TEST_F(MatchScreens, InterstitialOverTheResultsScreenClosesWithItsButton) {
     if (!window) GTEST_SKIP() << "no offscreen OpenGL on this machine";
-    ServiceSettings& s = servicesOf(h.engine)->settings();
-    s.adInitDelay = s.adLoadDelay = 0;
-    h.loadJson(R"({"objects": [{"name": "Ads", "template": "services/GoogleAdsController"}]})",
-               "first.json");
-    for (int i = 0; i < 2; ++i) {
-        servicesOf(h.engine)->waitIdle();
-        h.frames(1);
-    }
+    test::loadedAds(h);
     ASSERT_TRUE(AdController::instance && AdController::instance->interstitial &&
                 AdController::instance->interstitial->isLoaded());
     h.loadScene("game");
     h.run(46);
     ASSERT_TRUE(manager().isEndGame);
-    auto findAd = [&]() -> GameObject* {
-        for (GameObject* r : h.engine.roots())
-            if (r->name() == "HouseAdInterstitial") return r;
-        return nullptr;
-    };
+    auto findAd = [&] { return test::fullScreenAd(h.engine); };
     GameObject* ad = findAd();
     ASSERT_NE(ad, nullptr);
     GameObject* close = ad->findChild("Close");

@@ -77,6 +77,17 @@ TEST_F(Series, MatchesFollowEachOtherThroughTheButtonsAndClimbTheStages) {
         EXPECT_GT(eaten, 0);
         EXPECT_GE(m["scoreOverTime"].size(), 10u);
         EXPECT_EQ(m["scoreOverTime"].back()[1], m["score"]);
+        // What the balance report reads: who steered, the rank each second, the lead, the
+        // characters owned and the next price, the rivals' speeds and eats.
+        EXPECT_EQ(m["pilot"], "autopilot");
+        ASSERT_EQ(m["rankOverTime"].size(), m["scoreOverTime"].size() - 1);
+        for (auto& sample : m["rankOverTime"]) EXPECT_GE(int(sample[1]), 1);
+        EXPECT_GE(int(m["leadChanges"]), 0);
+        EXPECT_EQ(m["unlocked"], json::array({0, 1}));
+        EXPECT_EQ(m["price"], 299);
+        EXPECT_GE(double(m["rivalSpeed"]), 2.5);  // the run adds 2.5 to the speed of the moment
+        EXPECT_GT(double(m["rivalBaseSpeed"]), 0.0);
+        EXPECT_GE(int(m["rivalAteRival"]), 0);
     }
     json s = store();
     // The series ends on the last results screen: its Next is not pressed.

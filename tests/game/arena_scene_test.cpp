@@ -14,6 +14,8 @@
 #include "arena/random_light_colour.hpp"
 #include "arena/random_skin.hpp"
 #include "arena/see_through_camera.hpp"
+#include "game/house_ads.hpp"
+#include "match/match_manager.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/drawn_shape.hpp"
 #include "platform/render/render.hpp"
@@ -308,11 +310,18 @@ TEST_F(Cues, TheCoinLabelFollowsTheSavedTotal) {
     EXPECT_EQ(cues->coinText->text, "41");
 }
 
+// A bomb ends the match as a death does: the results screen, "Level Failed", and the
+// explosion where it stood.
 TEST_F(Cues, ABombThatEndsTheMatchGoesOffWhereTheSharkIs) {
     Vec3 at = h.engine.find("Arena/Bombs")->children().front()->position();
     player->setPosition(at);
     h.frames(3);
     EXPECT_TRUE(pc->gameOverDO);
+    auto* gm = h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
+    EXPECT_EQ(gm->currentTYPEGAMEOVER, MatchEnd::DIE);
+    EXPECT_TRUE(gm->gameOverUI->activeInHierarchy());
+    EXPECT_EQ(h.engine.find("Canvas/GameOverUI/Panel/Title")->getComponent<Text>()->text,
+              "Level Failed");
     int blasts = 0;
     for (GameObject* r : h.engine.roots())
         if (r->name() == "EffectExplosionBuilding" && distance(r->position(), at) < 1.0f) ++blasts;
@@ -324,6 +333,70 @@ TEST_F(Cues, ADeathByGunfireSetsOffNoExplosion) {
     h.frames(2);
     EXPECT_TRUE(pc->gameOverDO);
     for (GameObject* r : h.engine.roots()) EXPECT_NE(r->name(), "EffectExplosionBuilding");
+}
+
+// The results card says whether the score is a new best and what the match brought in, and
+// agrees with the HUD: a bite or a coin that lands after the end counts on both.
+TEST_F(Cues, TheResultsCardShowsANewBestAndTheCoinsAsTheHudDoes) {
+    auto text = [&](const char* path) { return h.engine.find(path)->getComponent<Text>()->text; };
+    for (int best : {10, 100}) {
+        SCOPED_TRACE(best);
+        h.store().setInt("bestScore", best);
+        h.store().setInt("CoinGame", 20);
+        SetUp();
+        pc->ateObject(1);  // scores and lifts the HUD's score
+        int score = pc->score;
+        ASSERT_GT(score, 0);
+        pc->score = score = 40;
+        h.store().setInt("CoinGame", 29);
+        pc->TakeDamgePlayer(pc->MaxHP);
+        h.frames(2);
+        pc->ateObject(1);  // a bite that lands after the end
+        h.store().setInt("CoinGame", 30);
+        h.run(PlayerCues::kCoinsEvery * 2);
+        ASSERT_GT(pc->score, 40);
+        EXPECT_EQ(text("Canvas/HUD/Score"), "Score:" + std::to_string(pc->score));
+        EXPECT_EQ(text("Canvas/GameOverUI/Panel/ScoreRow/Value"), std::to_string(pc->score));
+        EXPECT_EQ(h.engine.find("Canvas/GameOverUI/Panel/BestRow/NewBest")->activeSelf(), best < 40);
+        EXPECT_EQ(text("Canvas/GameOverUI/Panel/CoinsRow/Value"), "+10 (30 in all)");
+        EXPECT_EQ(cues->coinText->text, "30");
+    }
+}
+
+// Pausing stops the game but not the match clock, and the pause screen says so.
+TEST_F(Cues, ThePauseScreenShowsTheClockRunningOn) {
+    auto* gm = h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
+    gm->pauseBtn();
+    h.frames(1);
+    Text* note = h.engine.find("Canvas/PauseUI/Panel/ClockNote")->getComponent<Text>();
+    EXPECT_TRUE(note->gameObject().activeInHierarchy());
+    std::string before = note->text;
+    EXPECT_EQ(before.rfind("The clock keeps running: 0:", 0), 0u) << before;
+    h.clock.advance(10);
+    h.frames(1);
+    EXPECT_NE(note->text, before);
+    EXPECT_EQ(h.engine.time().timeScale, 0.0f);
+}
+
+// In a match Back pauses; under the pause screen's ad it closes the ad first, and only the
+// next Back resumes.
+TEST_F(ArenaScene, BackInAMatchClosesTheAdBeforeItResumes) {
+    ASSERT_NE(test::loadedAds(h), nullptr);
+    load(0);
+    auto* gm = h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
+    test::pressBack(h);
+    ASSERT_TRUE(gm->pauseUI->activeSelf());
+    ASSERT_NE(test::fullScreenAd(h.engine), nullptr) << "pausing shows an interstitial";
+    test::pressBack(h);
+    EXPECT_TRUE(gm->pauseUI->activeSelf()) << "the ad takes Back before its close shows";
+    h.run(2);
+    test::pressBack(h);
+    EXPECT_EQ(test::fullScreenAd(h.engine), nullptr);
+    EXPECT_TRUE(gm->pauseUI->activeSelf()) << "still paused under it";
+    EXPECT_EQ(h.engine.time().timeScale, 0.0f);
+    test::pressBack(h);
+    EXPECT_FALSE(gm->pauseUI->activeSelf());
+    EXPECT_EQ(h.engine.time().timeScale, 1.0f);
 }
 
 }  // namespace

@@ -80,6 +80,18 @@ struct CarouselPages : ::testing::Test {
     float pageScale(int p) {
         return h.engine.find("Canvas/View/Pages/Page" + std::to_string(p))->localScale().x;
     }
+    // A swipe by that many pages (600 pixels each) toward the later pages.
+    void swipeBy(float pages) {
+        float w = -600 * pages;
+        h.input->pointerDown({540, 960});
+        h.frames(1);
+        for (int i = 1; i <= 8; ++i) {
+            h.input->pointerMove({540 + w * float(i) / 8, 960});
+            h.frames(1);
+        }
+        h.input->pointerUp({540 + w, 960});
+        h.frames(1);
+    }
     // Runs the glide until it ends (or 10 s pass).
     void settle() {
         for (int i = 0; i < 600 && snap->lerp; ++i) h.frames(1);
@@ -142,15 +154,17 @@ TEST_F(CarouselPages, GlideClosesAFixedShareOfTheDistanceEachFrame) {
         EXPECT_NEAR(pos(), expect, 1e-5f) << "frame " << i + 1;
     }
     settle();
-    EXPECT_FALSE(snap->lerp);
-    EXPECT_NEAR(pos(), 0.5f, 1e-6f);
+    EXPECT_FALSE(snap->lerp) << "the glide ends";
+    EXPECT_EQ(pos(), 0.5f) << "exactly on the page";
     snap->MoveToPage(7);
     EXPECT_EQ(snap->index, 2) << "clamped to the last page";
     snap->MoveToPage(-3);
     EXPECT_EQ(snap->index, 0);
 }
 
-TEST_F(CarouselPages, ADragDuringAGlideStopsItWhereTheDragLeavesTheView) {
+// A drag stops a glide; when the swipe ends the carousel glides to the nearest page, and
+// the dots and the arrows follow.
+TEST_F(CarouselPages, ADragDuringAGlideStopsItAndTheSwipeEndsOnTheNearestPage) {
     build(3);
     snap->MoveToPage(1);
     h.frames(20);
@@ -166,20 +180,34 @@ TEST_F(CarouselPages, ADragDuringAGlideStopsItWhereTheDragLeavesTheView) {
         h.frames(1);
     }
     EXPECT_FALSE(snap->lerp);
-    h.input->pointerUp({630, 960});
-    h.frames(1);
     float left = pos();
     EXPECT_LT(left, glided);
-    h.frames(60);
-    EXPECT_EQ(pos(), left) << "no snap to a page when the drag ends";
-    EXPECT_EQ(snap->index, 1) << "the page stays the one the buttons set";
-    snap->NextPage();
-    EXPECT_EQ(snap->index, 2);
+    h.input->pointerUp({630, 960});
     h.frames(1);
-    EXPECT_GT(pos(), left);
-    EXPECT_LT(pos(), 0.5f) << "gliding from where the drag left it";
+    int nearest = left < 0.25f ? 0 : 1;
+    EXPECT_TRUE(snap->lerp);
+    EXPECT_EQ(snap->index, nearest);
     settle();
-    EXPECT_NEAR(pos(), 1, 1e-6f);
+    EXPECT_EQ(pos(), snap->points[size_t(nearest)]);
+    EXPECT_EQ(dotOn(), nearest);
+    EXPECT_EQ(interactable("Prev"), nearest > 0);
+
+    // A swipe from page 0 most of the way to page 1 ends on page 1: the name, the dot and
+    // the previous arrow follow.
+    snap->SetPage(0);
+    h.frames(1);
+    swipeBy(0.7f);
+    settle();
+    EXPECT_EQ(snap->index, 1);
+    EXPECT_EQ(pos(), 0.5f);
+    EXPECT_EQ(dotOn(), 1);
+    EXPECT_TRUE(interactable("Prev"));
+    EXPECT_EQ(h.engine.find("Canvas/Name")->getComponent<Text>()->text, snap->tabNamePrefix[1]);
+    // A short one comes back.
+    swipeBy(0.2f);
+    settle();
+    EXPECT_EQ(snap->index, 1);
+    EXPECT_EQ(pos(), 0.5f);
 }
 
 TEST_F(CarouselPages, SetPageJumpsAndRescalesAtOnceMoveToPageGlidesAndRescalesOverTime) {

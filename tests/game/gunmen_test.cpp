@@ -258,8 +258,10 @@ TEST_F(Gunmen, GunmenKeepFiringAfterTheEndAndAPlayerDiesOnce) {
     struct Case {
         bool matchOver;
         int dies;
-    } cases[] = {{false, 1}, {true, 0}};
+    } cases[] = {{false, 1}, {true, 1}};
     for (auto& c : cases) {
+        // Whether the clock ran out first or not, the player dies once (the match manager
+        // ends the match once, whoever asks).
         SCOPED_TRACE(c.matchOver ? "match over" : "killed by the gunman");
         SetUp();
         player().currentHP = 2;

@@ -1,5 +1,6 @@
 // The match manager: set-up, clock, respawns, end of match, leaderboard, results screen and
 // the best score, on a small game scene (tests/data/game/match_assets).
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -128,6 +129,22 @@ struct Match : ::testing::Test {
     void runOut() {
         h.clock.advance(gm().timeGame);
         h.frames(1, kDt);
+    }
+    // An advertising controller, started, with every load failed: no interstitial is ever
+    // ready.
+    AdController* startAds() {
+        ServicesSystem& services = *servicesOf(h.engine);
+        services.settings().adInitDelay = services.settings().adLoadDelay = 0;
+        services.settings().adLoadFails = true;
+        GameObject* o = h.engine.createObject("Ads");
+        o->setSurviveLoads(true);
+        auto* ads = o->addComponent<AdController>();
+        EXPECT_EQ(AdController::instance, ads);
+        for (int i = 0; i < 2; ++i) {
+            services.waitIdle();
+            h.frames(1, kDt);
+        }
+        return ads;
     }
     std::vector<std::string> adLines() {
         std::vector<std::string> out;
@@ -416,11 +433,65 @@ TEST_F(Match, DeathEndsAtOnceAndFailsEvenWhenFirst) {
     ASSERT_EQ(resultRows().size(), 4u);
     expectRow(resultRows()[0], "1st", "You", "100", "Flags/iconPlayer", kTop1);
 
-    // A further hit repeats gameOver but the results screen is built once.
+    // A further hit takes health but the player dies once.
     pc().TakeDamgePlayer(1);
     h.frames(2, kDt);
     EXPECT_EQ(resultRows().size(), 4u);
+    EXPECT_EQ(std::count_if(h.log.lines().begin(), h.log.lines().end(),
+                            [](auto& l) { return l.text == "Die"; }),
+              1);
     EXPECT_EQ(gm().currentTYPEGAMEOVER, MatchEnd::DIE);
+}
+
+// Every way a match ends brings one results screen, with one advert and the best score
+// stored: a bite, a shot, a bomb, the clock, and a second end on top of the first.
+TEST_F(Match, EveryEndHasOneResultsScreen) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> ends;  // in order, a frame apart
+        MatchEnd reason;
+        Player::Death death;
+    };
+    const Case cases[] = {
+        {"shot", {"shot"}, MatchEnd::DIE, Player::Death::Gunfire},
+        {"bomb", {"bomb"}, MatchEnd::DIE, Player::Death::Bomb},
+        {"bomb, then shot", {"bomb", "shot"}, MatchEnd::DIE, Player::Death::Bomb},
+        {"shot, then bomb", {"shot", "bomb"}, MatchEnd::DIE, Player::Death::Gunfire},
+        {"clock", {"clock"}, MatchEnd::ENDTIME, Player::Death::None},
+        {"clock, then shot", {"clock", "shot"}, MatchEnd::ENDTIME, Player::Death::Gunfire},
+        {"clock, then bomb", {"clock", "bomb"}, MatchEnd::ENDTIME, Player::Death::Bomb},
+    };
+    AdController* ads = startAds();
+    auto interstitials = [&] { return std::count(ads->requests.begin(), ads->requests.end(),
+                                                 std::string("ShowInterstitial")); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.store().setInt("bestScore", 0);
+        start(0);
+        pc().score = 40;
+        h.frames(1, kDt);
+        ads->requests.clear();
+        for (const std::string& end : c.ends) {
+            if (end == "shot")
+                pc().TakeDamgePlayer(1000);
+            else if (end == "bomb")
+                pc().blowUp();
+            else
+                h.clock.advance(gm().timeGame);
+            h.frames(1, kDt);
+        }
+        h.frames(2, kDt);
+        EXPECT_TRUE(gm().isEndGame);
+        EXPECT_EQ(gm().currentTYPEGAMEOVER, c.reason);
+        EXPECT_EQ(pc().deathCause, c.death);
+        EXPECT_TRUE(at("Canvas/GameOver")->activeSelf());
+        EXPECT_EQ(resultRows().size(), 4u);
+        EXPECT_EQ(interstitials(), 1) << "one advert";
+        EXPECT_EQ(h.store().getInt("bestScore", 0), 40);
+        if (c.reason == MatchEnd::DIE) {
+            EXPECT_EQ(text("Canvas/GameOver/Title").text, "Level Failed");
+        }
+    }
 }
 
 TEST_F(Match, PlayerFlagAloneEndsWithoutResults) {
@@ -428,7 +499,7 @@ TEST_F(Match, PlayerFlagAloneEndsWithoutResults) {
     pc().score = 12;
     h.frames(2, kDt);
     std::string clock = text("Canvas/Clock").text;
-    pc().gameOverDO = true;  // what a bomb does
+    pc().gameOverDO = true;  // the end flag alone, with no end-of-match call
     h.frames(1, kDt);
     EXPECT_TRUE(gm().isEndGame);
     EXPECT_FALSE(gm().gameOverDO);
@@ -608,18 +679,7 @@ TEST_F(Match, ButtonsSetTimeScaleLoadScenesAndCallAds) {
     AdController* ads = nullptr;
     for (bool withAds : {false, true}) {
         if (withAds) {
-            // Started, with every load failed: no interstitial is ever ready.
-            ServicesSystem& services = *servicesOf(h.engine);
-            services.settings().adInitDelay = services.settings().adLoadDelay = 0;
-            services.settings().adLoadFails = true;
-            GameObject* o = h.engine.createObject("Ads");
-            o->setSurviveLoads(true);
-            ads = o->addComponent<AdController>();
-            ASSERT_EQ(AdController::instance, ads);
-            for (int i = 0; i < 2; ++i) {
-                services.waitIdle();
-                h.frames(1, kDt);
-            }
+            ads = startAds();
             ASSERT_TRUE(ads->interstitial);
         }
         for (const Case& c : cases) {
@@ -669,11 +729,13 @@ TEST(MatchOrdinals, BothCopiesAgree) {
     }
 }
 
+// Every live rival is ranked, whatever order the search finds them in; the board shows the
+// best four and the player.
 TEST_F(Match, LeaderboardOrderTiesAndColours) {
-    start(1);  // five rivals: only the first four found are ranked
+    start(1);  // five rivals
     auto rs = rivals();
     ASSERT_EQ(rs.size(), 5u);
-    const int scores[] = {1, 2, 2, 3, 100};
+    const int scores[] = {1, 2, 2, 3, 0};
     for (int i = 0; i < 5; ++i) rs[i]->score = scores[i];
     auto flag = [&](int i) { return "Flags/" + std::to_string(rs[i]->indexFlag); };
     auto name = [&](int i) { return rs[i]->enemyName; };
@@ -685,26 +747,35 @@ TEST_F(Match, LeaderboardOrderTiesAndColours) {
     expectRow(rows[1], "2nd", name(2), "2", flag(2), kNormal);  // B and C change places
     expectRow(rows[2], "3rd", name(1), "2", flag(1), kNormal);
     expectRow(rows[3], "4th", name(0), "1", flag(0), kNormal);
-    expectRow(rows[4], "5th", "You", "0", "Flags/iconPlayer", kPlayer);
-    ASSERT_EQ(gm().listScores.size(), 5u);
-    const int order[] = {3, 2, 1, 0, -1};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(gm().listScores[i].Index(), order[i]);
+    // Tied with the fifth rival, which stays ahead, the player is sixth and keeps the last
+    // row with its own place.
+    expectRow(rows[4], "6th", "You", "0", "Flags/iconPlayer", kPlayer);
+    ASSERT_EQ(gm().listScores.size(), 6u);
+    EXPECT_EQ(gm().listScores[4].Index(), 4);
+    EXPECT_EQ(gm().listScores[5].Index(), -1);
+
+    // The fifth rival found leads once it scores most.
+    rs[4]->score = 100;
+    h.frames(1, kDt);
+    expectRow(rows[0], "1st", name(4), "100", flag(4), kTop1);
+    expectRow(rows[3], "4th", name(2), "2", flag(2), kNormal);
+    expectRow(rows[4], "6th", "You", "0", "Flags/iconPlayer", kPlayer);
 
     // A tie with a rival puts the rival ahead.
     pc().score = 3;
     h.frames(1, kDt);
-    expectRow(rows[0], "1st", name(3), "3", flag(3), kTop1);
-    expectRow(rows[1], "2nd", "You", "3", "Flags/iconPlayer", kPlayer);
+    expectRow(rows[1], "2nd", name(3), "3", flag(3), kNormal);
+    expectRow(rows[2], "3rd", "You", "3", "Flags/iconPlayer", kPlayer);
+    expectRow(rows[4], "5th", name(1), "2", flag(1), kNormal);
 
     // First by one point: row 0 takes Top1Color, not PlayerColor; the stored name shows.
     h.store().setString("yourName", "Mia");
-    rs[1]->enemyName = "";
-    pc().score = 4;
+    rs[4]->enemyName = "";
+    pc().score = 101;
     h.frames(1, kDt);
-    expectRow(rows[0], "1st", "Mia", "4", "Flags/iconPlayer", kTop1);
-    expectRow(rows[1], "2nd", name(3), "3", flag(3), kNormal);
-    EXPECT_EQ(rows[2]->Name_Txt->text, "Enemy");  // B, whose name is now empty
-    EXPECT_EQ(liveRows().size(), 5u);             // rows are made once
+    expectRow(rows[0], "1st", "Mia", "101", "Flags/iconPlayer", kTop1);
+    expectRow(rows[1], "2nd", "Enemy", "100", flag(4), kNormal);  // a rival with no name
+    EXPECT_EQ(liveRows().size(), 5u);                             // rows are made once
 }
 
 TEST_F(Match, LiveRowsKeepOldTextsWhenRivalsGo) {
@@ -749,7 +820,8 @@ TEST_F(Match, ResultsScreenTitleAndNext) {
                           {"second", 0, {10, 40, 30}, 31, false, 4},
                           {"tie", 0, {31, 20, 30}, 31, false, 4},
                           {"empty ranking", 0, {}, 31, false, 0},
-                          {"unranked fifth rival higher", 1, {1, 2, 3, 4, 500}, 31, true, 5}};
+                          {"fifth rival found higher", 1, {1, 2, 3, 4, 500}, 31, false, 5},
+                          {"player sixth", 1, {40, 50, 60, 70, 80}, 31, false, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start(c.stage);
@@ -770,7 +842,9 @@ TEST_F(Match, ResultsScreenTitleAndNext) {
         EXPECT_EQ(at("Canvas/GameOver/Next")->activeSelf(), c.complete);
         auto rows = resultRows();
         ASSERT_EQ(rows.size(), c.rows);
-        for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<size_t> shown = gm().boardPositions();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            size_t i = shown[r];
             const RankEntry& e = gm().listScores[i];
             bool isPlayer = e.Index() == -1;
             Color colour = i == 0     ? kTop1
@@ -779,7 +853,7 @@ TEST_F(Match, ResultsScreenTitleAndNext) {
             std::string nm =
                 isPlayer ? "You"
                          : gm().listEnemyRealtimes[e.Index()]->getComponent<Rival>()->enemyName;
-            expectRow(rows[i], ResultsBoard::GetNumberSTTByIndex(int(i) + 1), nm,
+            expectRow(rows[r], ResultsBoard::GetNumberSTTByIndex(int(i) + 1), nm,
                       std::to_string(e.Score()),
                       isPlayer ? "Flags/iconPlayer"
                                : "Flags/" + std::to_string(rivals()[e.Index()]->indexFlag),

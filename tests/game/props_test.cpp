@@ -67,8 +67,10 @@ TEST_F(Props, TheBombGoesOffForThePlayerOnly) {
         ObjectRef bomb = find("Bomb");
         bring(c.shape, bomb->position());
         h->frames(1, kDt);
-        // Flag and removal in the same physics step.
+        // A death, and the removal, in the same physics step.
         EXPECT_EQ(player().gameOverDO, c.goesOff);
+        EXPECT_EQ(player().died, c.goesOff);
+        EXPECT_EQ(player().deathCause, c.goesOff ? Player::Death::Bomb : Player::Death::None);
         EXPECT_EQ(bool(bomb), !c.goesOff);
         h->frames(20, kDt);
         EXPECT_EQ(bool(bomb), !c.goesOff);

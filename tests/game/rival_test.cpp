@@ -176,38 +176,42 @@ TEST_F(RivalArena, SpeedVariesByAThirdEitherWay) {
 
 // ---- Speed bonus ----------------------------------------------------------------------
 
-TEST_F(RivalArena, LevelBonusAddsTheWholeLevelToTheCurrentSpeed) {
+TEST_F(RivalArena, LevelRuleSetsTheBaseSpeedFromTheRivalsOwnSpeed) {
     Rival* e = ghost({0, 0, 0});
-    e->speed = 3;  // varied to 2..4: under 4.5
+    e->speed = 3;  // varied to 2..4: under 4.5, so levels add speed
     h.frames(1, kDt);
     float v = e->speed;
     levelUp(e);  // level 1
     h.frames(1, kDt);
     EXPECT_FLOAT_EQ(e->speed, v + 0.25f);
     EXPECT_FLOAT_EQ(stateOf<float>(*e, "speedTemp"), v + 0.25f);
-    levelUp(e);  // level 2: 2 x 0.25 on top of the raised speed
+    levelUp(e);  // level 2: 2 x 0.25 on the rival's own speed
     h.frames(1, kDt);
-    EXPECT_FLOAT_EQ(e->speed, v + 0.75f);
+    EXPECT_FLOAT_EQ(e->speed, v + 0.5f);
     EXPECT_EQ(stateOf<int>(*e, "tempScoreLevel"), 2);
 }
 
-TEST_F(RivalArena, FastRivalsGetTheBonusOnlyOnceSlowedNearATarget) {
+// A level change while the rival is slowed near its target keeps its own base speed: it
+// does not take the slowed speed of the moment as its new base.
+TEST_F(RivalArena, ALevelChangeWhileSlowedKeepsTheRivalsOwnSpeed) {
     Rival* e = ghost({0, 0, 0});
     e->speed = 30;
     h.frames(1, kDt);
     float v = e->speed;
     levelUp(e);
-    h.frames(5, kDt);
-    EXPECT_EQ(e->speed, v);  // 4.5 or more: the level change waits
-    EXPECT_EQ(stateOf<int>(*e, "tempScoreLevel"), 0);
+    h.frames(1, kDt);
+    EXPECT_EQ(e->speed, v);  // 4.5 or more: levels add nothing
+    EXPECT_EQ(stateOf<int>(*e, "tempScoreLevel"), 1);
 
     food({10, 0, 0});
     int frames = 0;
-    while (stateOf<int>(*e, "tempScoreLevel") == 0 && frames++ < 300) h.frames(1, kDt);
-    ASSERT_LT(frames, 300);
-    // The slowed speed plus the bonus is the new base speed.
-    EXPECT_LT(e->speed, 4.5f + 0.25f);
-    EXPECT_LT(e->speed, v / 2);
+    while (stateOf<float>(*e, "speedTemp") >= Rival::kBonusBelow && frames++ < 300)
+        h.frames(1, kDt);
+    ASSERT_LT(frames, 300) << "slowed near the food";
+    levelUp(e);
+    h.frames(1, kDt);
+    EXPECT_EQ(stateOf<int>(*e, "tempScoreLevel"), 2);
+    EXPECT_EQ(e->speed, v);
 }
 
 // ---- Steering -------------------------------------------------------------------------

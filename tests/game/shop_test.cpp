@@ -13,6 +13,7 @@
 #include "app/harness.hpp"
 #include "frontend/carousel.hpp"
 #include "frontend/scroll_axis_switch.hpp"
+#include "game/house_ads.hpp"
 #include "match/match_manager.hpp"
 #include "platform/ui/ui.hpp"
 #include "store/temp_dir.hpp"
@@ -116,7 +117,8 @@ TEST_F(ShopScreen, FreshInstallShowsNoCoinsTheFirstCharacterChosenAndSixToBuy) {
     EXPECT_EQ(text("Canvas/TopBar/CoinPanel/Coins/Amount"), "0");
     EXPECT_EQ(states(), kFresh);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(text(cardPath(i) + "/Price/Amount"), i < 2 ? "0" : "299") << i;
+        EXPECT_EQ(text(cardPath(i) + "/Price/Amount"), i < 2 ? "Owned" : "299") << i;
+        EXPECT_EQ(at(cardPath(i) + "/Price/CoinIcon")->activeSelf(), i >= 2) << i;
         EXPECT_EQ(at(cardPath(i) + "/Status")->getComponent<Text>()->text, i == 0   ? "SELECTED"
                                                                            : i == 1 ? "SELECT"
                                                                                     : "")
@@ -152,6 +154,15 @@ TEST_F(ShopScreen, BuyingTakesThePriceFromThePurseAsItIsWhenSpentOnlyWhenItIsEno
         if (c.storedAfterOpening) h.store().setInt("CoinGame", c.storedAfterOpening);
         tapCard(2, "/Buy");
         EXPECT_EQ(shop().coin, c.coinsAfter);
+        // Every buy button says whether the coins are enough: greyed with what is missing.
+        for (int i = 2; i < 8; ++i) {
+            if (!at(cardPath(i) + "/Buy")->activeSelf()) continue;
+            bool enough = c.coinsAfter >= 299;
+            EXPECT_EQ(at(cardPath(i) + "/Buy")->getComponent<Button>()->interactable, enough);
+            EXPECT_EQ(text(cardPath(i) + "/Buy/Label"),
+                      enough ? "BUY" : "need " + std::to_string(299 - c.coinsAfter) + " more");
+        }
+        EXPECT_EQ(text(cardPath(2) + "/Price/Amount"), c.bought ? "Owned" : "299");
         EXPECT_EQ(text("Canvas/TopBar/CoinPanel/Coins/Amount"), std::to_string(c.coinsAfter));
         if (c.bought) {
             EXPECT_EQ(h.store().getInt("CoinGame", -1), c.coinsAfter);
@@ -352,6 +363,27 @@ TEST_F(ShopScreen, CarouselPagesNameTheirCharactersAndStepWithTheArrows) {
                   p == 2 ? snap->scaleItem.scaleTo : snap->scaleItem.scaleNormal);
     tap(header + "PrevButton");
     EXPECT_EQ(snap->index, 1);
+}
+
+// Back under a full-screen ad reaches nothing under it: it closes the ad once its close
+// button shows, and only the next Back leaves the shop.
+TEST_F(ShopScreen, BackUnderAnAdClosesTheAdFirst) {
+    AdController* ads = test::loadedAds(h);
+    ASSERT_TRUE(ads && ads->interstitial && ads->interstitial->isLoaded());
+    open();
+    ads->ShowInterstitial();
+    h.frames(1);
+    ASSERT_NE(test::fullScreenAd(h.engine), nullptr);
+    test::pressBack(h);
+    EXPECT_EQ(h.engine.sceneName(), "Shop") << "the ad takes Back before its close shows";
+    EXPECT_NE(test::fullScreenAd(h.engine), nullptr);
+    h.run(2);
+    test::pressBack(h);
+    EXPECT_EQ(test::fullScreenAd(h.engine), nullptr) << "closed";
+    EXPECT_EQ(h.engine.sceneName(), "Shop");
+    test::pressBack(h);
+    h.frames(1);
+    EXPECT_EQ(h.engine.sceneName(), "main");
 }
 
 TEST_F(ShopScreen, BackAndEscapeReturnToTheMenu) {

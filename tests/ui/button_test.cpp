@@ -112,6 +112,51 @@ TEST_F(Buttons, BackKeyPressesItsButtonUnlessATextFieldTakesIt) {
     EXPECT_EQ(clicker->clicks, 3);
 }
 
+// A full-screen overlay over a screen with a focused field: Back reaches the overlay
+// first (nothing under it while its close button is not offered), then the field, then the
+// screen's own Back, one press each.
+TEST_F(Buttons, BackClosesWhatIsOnTopFirst) {
+    auto* screenBack = engine.createObject("Back")->addComponent<BackKey>();
+    screenBack->button = btn;
+    auto* f = centred("Field", root, {0, 400}, {400, 100});
+    f->addComponent<Image>();
+    auto* field = f->addComponent<InputField>();
+
+    GameObject* ad = canvas("Ad");
+    ad->getComponent<Canvas>()->sortOrder = 100;
+    auto* adClicks = engine.createObject("AdTarget")->addComponent<Clicker>();
+    Button* close = button(centred("Close", ad, {400, 800}, {100, 100}), adClicks);
+    close->object()->setActive(false);
+    auto* adBack = ad->addComponent<BackKey>();
+    adBack->button = close;
+    adBack->overlay = true;
+    frame();
+    ad->setActive(false);
+    tap({540, 1360});
+    ASSERT_TRUE(field->focused());
+    ad->setActive(true);
+
+    auto press = [&] {
+        input->keyDown(Key::Back);
+        frame();
+        input->keyUp(Key::Back);
+        frame();
+    };
+    press();
+    EXPECT_TRUE(field->focused()) << "an ad whose close is not offered yet takes Back";
+    EXPECT_EQ(adClicks->clicks + clicker->clicks, 0);
+    close->object()->setActive(true);
+    press();
+    EXPECT_EQ(adClicks->clicks, 1) << "Back closes the ad";
+    EXPECT_TRUE(field->focused());
+    ad->setActive(false);
+    press();
+    EXPECT_FALSE(field->focused()) << "then the field";
+    EXPECT_EQ(clicker->clicks, 0);
+    press();
+    EXPECT_EQ(clicker->clicks, 1) << "then the screen's Back";
+}
+
 TEST_F(Buttons, TopmostWidgetWinsAndLabelsDoNotBlock) {
     auto* label = centred("Label", btn->object(), {0, 0}, {200, 100});
     label->addComponent<Text>()->text = "Go";

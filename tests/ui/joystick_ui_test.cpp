@@ -33,5 +33,33 @@ TEST_F(UiFixture, JoystickIsDrawnWhileHeldAndButtonsKeepTheirTouches) {
     EXPECT_FALSE(stick->touching()) << "the touch began on a widget";
 }
 
+
+// A joystick in a canvas is drawn in its place there: a results screen or an ad after it
+// covers it.
+TEST_F(UiFixture, JoystickIsDrawnUnderWhatComesAfterIt) {
+    auto* root = canvas();
+    box("HUD", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->addComponent<Image>()->color =
+        Color{0, 0, 1, 1};
+    auto* stick = engine.createObject("Joystick", root)->addComponent<Joystick>();
+    stick->showWhenIdle = true;
+    stick->baseColor = Color{0, 1, 0, 1};
+    box("Results", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->addComponent<Image>()->color =
+        Color{1, 0, 0, 1};
+    frame();
+    auto firstOf = [&](Vec4 colour) {
+        long i = 0;
+        for (auto& b : draw().batches)
+            for (auto& v : b.vertices) {
+                if (v.color == colour) return i;
+                ++i;
+            }
+        return -1L;
+    };
+    long hud = firstOf({0, 0, 1, 1}), ring = firstOf({0, 1, 0, 1}), results = firstOf({1, 0, 0, 1});
+    ASSERT_GE(ring, 0);
+    EXPECT_LT(hud, ring);
+    EXPECT_LT(ring, results);
+}
+
 }  // namespace
 }  // namespace chomp::test

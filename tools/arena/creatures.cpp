@@ -197,17 +197,16 @@ void puffer(J& o) {
     eyes(o, 0.2f, 0.56f, 0.3f, 0.13f);
 }
 
-// Base speeds. A rival slows to d * speed / 6 + 0.5 within 5 units of its target, and a level
-// change while it is that slow makes the slowed speed its base speed: within its first
-// level-ups every rival settles near 2 (4.5 units a second while running) whatever its
-// template says. What the template speed buys is its first seconds, and a chase: a rival at
-// speed 8 covers about 4 units in its second of chase, one at 18 about 20. So two of the five
-// kinds are hunters, quick enough to catch a shark they have outgrown at the start of a
-// match (where, from stage 3, rivals start above the player); the others graze.
+// Base speeds. A rival keeps its own speed (the template's, varied by a third either way)
+// through its level changes, and slows to d * speed / 6 + 0.5 only within 5 units of its
+// target; below 4.5 each level adds 0.25. Four kinds graze at 1.5 to 2.5, about as fast as
+// rivals used to settle once their slowed speed became their base; the pufferfish at 6
+// (4 to 8) hunts, as fast as the shark or faster. With these the autopilot wins most
+// matches at stage 0 and loses some from stage 6 (docs/balance/README.md).
 const std::vector<RivalKind> kRivals = {
-    {"enemy0", "Piranha", 8.0f, piranha},    {"enemy1", "Crocodile", 8.0f, crocodile},
-    {"enemy2", "Octopus", 10.0f, octopus},   {"enemy3", "Orca", 14.0f, orca},
-    {"enemy4", "Pufferfish", 18.0f, puffer},
+    {"enemy0", "Piranha", 1.5f, piranha},   {"enemy1", "Crocodile", 1.5f, crocodile},
+    {"enemy2", "Octopus", 2.0f, octopus},   {"enemy3", "Orca", 2.5f, orca},
+    {"enemy4", "Pufferfish", 6.0f, puffer},
 };
 
 // The child that holds a creature's eating volume.

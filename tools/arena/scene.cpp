@@ -42,10 +42,13 @@ J managerObject() {
     g["ScorePanelItem"] = "hud/ScorePanelItem";
     g["parentRank"] = "Canvas/HUD/Leaderboard";
     g["pauseUI"] = "Canvas/PauseUI";
+    g["pauseClockText"] = "Canvas/PauseUI/Panel/ClockNote";
+    g["coinsEarnedText"] = "Canvas/GameOverUI/Panel/CoinsRow/Value";
     addComp(m, g);
     J best = comp("bestScore");
     best["scoreText"] = "Canvas/GameOverUI/Panel/ScoreRow/Value";
     best["bestScoreText"] = "Canvas/GameOverUI/Panel/BestRow/Value";
+    best["newBestMark"] = "Canvas/GameOverUI/Panel/BestRow/NewBest";
     addComp(m, best);
     addComp(m, comp("soundResources"));
     addComp(m, comp("AudioSource"));

@@ -7,6 +7,7 @@
 #include "platform/data/fields.hpp"
 #include "platform/render/draw_list.hpp"
 #include "platform/services/local.hpp"
+#include "platform/ui/back_key.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -134,6 +135,10 @@ HouseAdView* buildFullScreen(Engine& e, bool rewarded, int character, float clos
     view->closeAfter = closeAfter;
     view->closeButton = close;
     close->getComponent<Button>()->onClick.push_back({root, "HouseAdView", "close", {}});
+    // Back closes the ad once its close button shows, and reaches nothing under it before.
+    auto* backKey = root->addComponent<BackKey>();
+    backKey->button = close->getComponent<Button>();
+    backKey->overlay = true;
     return view;
 }
 

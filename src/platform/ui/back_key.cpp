@@ -6,16 +6,21 @@
 namespace chomp {
 
 void BackKey::describe(TypeBuilder<BackKey>& t) {
-    t.field("button", &BackKey::button);
+    t.field("button", &BackKey::button).field("overlay", &BackKey::overlay);
 }
 
-void BackKey::onFrame() {
-    InputSystem* in = engine().system<InputSystem>();
+bool BackKey::canPress() const {
     Button* b = button.get();
-    // A focused text field has taken the press already (it only drops the focus).
-    if (!in || !in->backPressed() || !b || !b->interactable) return;
-    in->takeBack();
-    b->click();
+    return b && b->interactable && b->isActiveAndEnabled();
+}
+
+bool BackKey::takePress(InputSystem& in) {
+    if (!in.backPressed()) return false;
+    bool press = canPress();
+    if (!press && !overlay) return false;
+    in.takeBack();
+    if (press) button->click();
+    return true;
 }
 
 }  // namespace chomp

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "platform/input/input.hpp"
 #include "platform/input/joystick.hpp"
 #include "platform/render/render.hpp"
 #include "platform/render/render_scene.hpp"
+#include "platform/ui/back_key.hpp"
 #include "platform/ui/font.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/nine_slice.hpp"
@@ -325,6 +327,23 @@ struct UiSystem::Impl {
         }
     }
 
+    // The active Back keys, topmost first; those outside every canvas last.
+    std::vector<BackKey*> backKeys(Engine& e) const {
+        std::vector<std::pair<long, BackKey*>> found;
+        e.forEachOfType<BackKey>([&](BackKey& b) {
+            if (b.isActiveAndEnabled()) found.emplace_back(-1, &b);
+        });
+        if (found.empty()) return {};
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (auto& f : found)
+                if (f.second->object() == nodes[i].obj) f.first = long(i);
+        std::stable_sort(found.begin(), found.end(),
+                         [](auto& a, auto& b) { return a.first > b.first; });
+        std::vector<BackKey*> out;
+        for (auto& f : found) out.push_back(f.second);
+        return out;
+    }
+
     // The topmost object under p that takes touches.
     GameObject* hit(Vec2 p) const {
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
@@ -608,7 +627,15 @@ void UiSystem::onFrameBegin(Engine& e) {
         focused_ = nullptr;
     }
     if (in) {
+        std::vector<BackKey*> backs;
+        if (in->backPressed()) backs = impl_->backKeys(e);
+        // Back goes to what is on top: an overlay first, then a focused field, then the
+        // topmost other key.
+        for (BackKey* b : backs)
+            if (b->overlay && b->takePress(*in)) break;
         if (InputField* ff = focused_.get()) ff->edit(*in);
+        for (BackKey* b : backs)
+            if (!b->overlay && b->takePress(*in)) break;
         if (focused_.get() && !focused_->focused()) focused_ = nullptr;
         in->textInputActive = focused_.get() != nullptr;
     }
@@ -657,9 +684,22 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
 
     InputField* focused = focused_.get();
     bool caretOn = std::fmod(e.time().unscaledTime, 1.0) < 0.5;
+    auto drawStick = [&](Joystick& j) {
+        if (!j.touching() && !j.showWhenIdle) return;
+        float r = j.radiusPixels();
+        drawDisc(out, j.basePosition(), r, j.baseColor.vec());
+        drawDisc(out, j.knobPosition(), r * 0.45f, j.knobColor.vec());
+    };
+    std::set<const Joystick*> drawnSticks;
     for (auto& n : m.nodes) {
         GameObject* o = n.obj;
         Color tint{n.tint.r, n.tint.g, n.tint.b, n.tint.a};
+        // A joystick in a canvas is drawn in its place there: under the screens and ads
+        // that come after it.
+        if (auto* j = live<Joystick>(o)) {
+            drawStick(*j);
+            drawnSticks.insert(j);
+        }
         if (auto* img = live<Image>(o))
             drawImage(out, *img, n.rect, n.clip, tint, std::fabs(n.xf.scale.y));
         if (auto* t = live<Text>(o); t && fonts) {
@@ -695,12 +735,9 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
         }
     }
 
-    for (Joystick* j : m.joysticks) {
-        if (!j->touching() && !j->showWhenIdle) continue;
-        float r = j->radiusPixels();
-        drawDisc(out, j->basePosition(), r, j->baseColor.vec());
-        drawDisc(out, j->knobPosition(), r * 0.45f, j->knobColor.vec());
-    }
+    // A joystick outside every canvas goes over them all.
+    for (Joystick* j : m.joysticks)
+        if (!drawnSticks.count(j)) drawStick(*j);
 
     if (fonts && !overlay_.empty()) drawOverlay(out, *fonts, overlay_, screen);
     if (std::string banner = savingBanner(e); fonts && !banner.empty()) {

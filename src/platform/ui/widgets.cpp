@@ -333,8 +333,10 @@ void InputField::edit(InputSystem& in) {
         if (caret_ == anchor_) anchor_ = graphemes::next(text, caret_);
         eraseSelection();
     }
-    if (in.backPressed()) in.takeBack();  // closes the keyboard, nothing more
-    if (in.keyPressed(Key::Enter) || in.keyPressed(Key::Escape) || in.keyPressed(Key::Back)) blur();
+    // Back closes the keyboard, nothing more, unless an overlay over the field took it.
+    bool back = in.backPressed();
+    if (back) in.takeBack();
+    if (in.keyPressed(Key::Enter) || back) blur();
     refreshLabels();
 }
 
