@@ -326,6 +326,10 @@ public:
     // Width in screen pixels of one line of text (for tests and layout).
     float measureLine(Engine& e, const std::string& utf8, float pixelSize, bool bold);
     InputField* focusedField() const { return focused_.get(); }
+    // The input field a touch at `p` (screen pixels, as touches are) would focus, laid out as
+    // the last frame was, and its box on screen; for a page that must act on the touch
+    // before the next frame sees it.
+    InputField* fieldAt(Engine& e, Vec2 p, Vec4* box = nullptr);
     // A line drawn over everything at the top left (the window's frame-time display); empty
     // for none.
     void setOverlayText(std::string text) { overlay_ = std::move(text); }
