@@ -8,7 +8,7 @@ namespace chomp {
 namespace {
 
 class Spin : public Component {
-    CHOMP_COMPONENT(Spin)
+    CHOMP_COMPONENT(Spin, "Spin")
 public:
     float angle = 0;
     static void describe(TypeBuilder<Spin>& t) { t.field("angle", &Spin::angle); }

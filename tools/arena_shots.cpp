@@ -14,13 +14,13 @@
 #include <string>
 
 #include "app/harness.hpp"
-#include "arena/EnemyGunControl.hpp"
-#include "arena/cameraRay.hpp"
+#include "arena/gunman.hpp"
+#include "arena/see_through_camera.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/store/store.hpp"
-#include "player/CameraFollow.hpp"
-#include "player/playerControl.hpp"
+#include "player/camera_follow.hpp"
+#include "player/player.hpp"
 
 namespace fs = std::filesystem;
 using namespace chomp;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     };
     auto seeThrough = [](Harness& h, GameObject&) {
         GameObject* cam = h.engine.findWithTag("MainCamera");
-        auto* ray = cam ? cam->getComponent<cameraRay>() : nullptr;
+        auto* ray = cam ? cam->getComponent<SeeThroughCamera>() : nullptr;
         return ray && ray->hitObj.get() &&
                ray->hitObj->name().find("Building") != std::string::npos;
     };
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (s.level > 0)
-            if (auto* pc = player->getComponent<playerControl>()) {
+            if (auto* pc = player->getComponent<Player>()) {
                 pc->scoreLevel = s.level;
                 // The level's size: the camera backs off with it.
                 if (pc->scaleNum && size_t(s.level) < pc->scaleNum->size())

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "arena/json.hpp"
+#include "gen/generator.hpp"
 
 namespace fs = std::filesystem;
 using namespace arena;
@@ -336,25 +337,11 @@ J mainMenu() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-#ifdef CHOMP_SOURCE_ASSETS
-    fs::path assets = CHOMP_SOURCE_ASSETS;
-#else
-    fs::path assets = "assets";
-#endif
-    if (argc > 2) {
-        std::cerr << "usage: gen_menus [assets-dir]\n";
-        return 2;
-    }
-    if (argc == 2) assets = argv[1];
-    try {
-        Writer w(assets);
-        w.scene("splash", splash());
-        w.scene("main", mainMenu());
-        std::cout << w.files() << " files written under " << assets.string() << "\n";
-    } catch (const std::exception& e) {
-        std::cerr << "gen_menus: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+const char* const gen::kName = "gen_menus";
+
+void gen::generate(const fs::path& assets) {
+    Writer w(assets);
+    w.scene("splash", splash());
+    w.scene("main", mainMenu());
+    std::cout << w.files() << " files written under " << assets.string() << "\n";
 }

@@ -1,8 +1,8 @@
 // Synthesises the game's pictures as PNG files: the leaderboard flags, the UI pictures and
 // the ground and street textures.
 //
-//   gen_pictures [assets-dir]     writes
-//   ASSETS/resources/{Flags,ui,textures,ads,notifications}/*.png
+//   gen_pictures [ASSETS_DIR]     (tools/gen/generator.hpp) writes
+//   ASSETS_DIR/resources/{Flags,ui,textures,ads,notifications}/*.png
 //
 // Shapes are drawn from signed distance functions with one pixel of anti-aliasing; textures
 // use a fixed-seed tileable noise. Running it again gives the same bytes.
@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "gen/generator.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -687,17 +690,9 @@ Picture buildingWindows() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-#ifdef CHOMP_SOURCE_ASSETS
-    std::filesystem::path assets = CHOMP_SOURCE_ASSETS;
-#else
-    std::filesystem::path assets = "assets";
-#endif
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: gen_pictures [assets-dir]\n");
-        return 2;
-    }
-    if (argc == 2) assets = argv[1];
+const char* const gen::kName = "gen_pictures";
+
+void gen::generate(const std::filesystem::path& assets) {
     auto res = assets / "resources";
 
     struct Item {
@@ -745,22 +740,16 @@ int main(int argc, char** argv) {
         auto file = res / (item.path + ".png");
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
-        if (ec || !item.make().save(file)) {
-            std::fprintf(stderr, "gen_pictures: cannot write %s\n", file.string().c_str());
-            return 1;
-        }
+        if (ec || !item.make().save(file))
+            throw std::runtime_error("cannot write " + file.string());
         std::printf("%s\n", file.string().c_str());
         if (!item.border.empty()) {
             auto slice = res / (item.path + ".slice.json");
             std::FILE* f = std::fopen(slice.string().c_str(), "w");
-            if (!f || std::fprintf(f, "{\"border\": [%d, %d, %d, %d]}\n", item.border[0],
-                                   item.border[1], item.border[2], item.border[3]) < 0) {
-                std::fprintf(stderr, "gen_pictures: cannot write %s\n", slice.string().c_str());
-                if (f) std::fclose(f);
-                return 1;
-            }
-            std::fclose(f);
+            bool written = f && std::fprintf(f, "{\"border\": [%d, %d, %d, %d]}\n", item.border[0],
+                                             item.border[1], item.border[2], item.border[3]) >= 0;
+            if (f && std::fclose(f) != 0) written = false;
+            if (!written) throw std::runtime_error("cannot write " + slice.string());
         }
     }
-    return 0;
 }

@@ -1,6 +1,6 @@
 // Synthesises the game's sound effects as 16-bit mono 22050 Hz WAV files.
 //
-//   gen_sounds [assets-dir]     writes ASSETS/resources/sounds/*.wav
+//   gen_sounds [ASSETS_DIR]     writes ASSETS_DIR/resources/sounds/*.wav (tools/gen/generator.hpp)
 //
 // Everything is computed from fixed formulas and a fixed-seed noise source, so running it
 // again gives the same bytes.
@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "gen/generator.hpp"
 
 namespace {
 
@@ -266,25 +269,11 @@ Samples hurt() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-#ifdef CHOMP_SOURCE_ASSETS
-    std::filesystem::path assets = CHOMP_SOURCE_ASSETS;
-#else
-    std::filesystem::path assets = "assets";
-#endif
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: gen_sounds [assets-dir]\n");
-        return 2;
-    }
-    if (argc == 2) assets = argv[1];
+const char* const gen::kName = "gen_sounds";
+
+void gen::generate(const std::filesystem::path& assets) {
     auto dir = assets / "resources" / "sounds";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "gen_sounds: cannot create %s: %s\n", dir.string().c_str(),
-                     ec.message().c_str());
-        return 1;
-    }
+    std::filesystem::create_directories(dir);  // throws, saying why
     struct Effect {
         const char* name;
         Samples (*make)();
@@ -295,11 +284,7 @@ int main(int argc, char** argv) {
     for (auto& e : effects) {
         auto file = dir / (std::string(e.name) + ".wav");
         Samples s = e.make();
-        if (!writeWav(file, s)) {
-            std::fprintf(stderr, "gen_sounds: cannot write %s\n", file.string().c_str());
-            return 1;
-        }
+        if (!writeWav(file, s)) throw std::runtime_error("cannot write " + file.string());
         std::printf("%s (%.2f s)\n", file.string().c_str(), double(s.size()) / kRate);
     }
-    return 0;
 }

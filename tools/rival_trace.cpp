@@ -15,10 +15,10 @@
 #include <string>
 
 #include "app/harness.hpp"
-#include "match/gameManage.hpp"
+#include "match/match_manager.hpp"
 #include "platform/data/dump.hpp"
-#include "player/playerControl.hpp"
-#include "rivals/enemy.hpp"
+#include "player/player.hpp"
+#include "rivals/rival.hpp"
 
 using namespace chomp;
 
@@ -67,15 +67,15 @@ int main(int argc, char** argv) {
     int chases = 0;
     double chaseSeconds = 0, biggerNear = 0, biggerNear10 = 0;
     float closest = std::numeric_limits<float>::infinity();  // bigger rivals only
-    std::map<const enemy*, bool> chasing;
-    std::map<const enemy*, std::pair<int, float>> last;  // level and speedTemp a frame ago
+    std::map<const Rival*, bool> chasing;
+    std::map<const Rival*, std::pair<int, float>> last;  // level and speedTemp a frame ago
     const bool levelUps = std::getenv("TRACE_LEVELUPS") != nullptr;
     while (h.engine.time().time < length) {
         h.frames(1, dt);
         GameObject* pl = h.engine.findWithTag("Player");
-        auto* pc = pl ? pl->getComponent<playerControl>() : nullptr;
+        auto* pc = pl ? pl->getComponent<Player>() : nullptr;
         GameObject* gm = h.engine.findWithTag("gameManage");
-        auto* manage = gm ? gm->getComponent<gameManage>() : nullptr;
+        auto* manage = gm ? gm->getComponent<MatchManager>() : nullptr;
         if (!pc) break;
         Vec3 pp = pl->position();
         float ps = pl->localScale().x;
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         }
         bool near = false, near10 = false;
         for (GameObject* r : h.engine.findAllWithTag("enemy")) {
-            auto* e = r->getComponent<enemy>();
+            auto* e = r->getComponent<Rival>();
             if (!e || !r->activeInHierarchy()) continue;
             float d = distance(r->position(), pp);
             float rs = r->localScale().x;
@@ -120,9 +120,9 @@ int main(int argc, char** argv) {
         if (near10) biggerNear10 += dt;
         if (pc->gameOverDO || (manage && manage->isEndGame)) {
             const char* how = "bomb";
-            if (manage && manage->currentTYPEGAMEOVER == TYPEGAMEOVER::ENDTIME)
+            if (manage && manage->currentTYPEGAMEOVER == MatchEnd::ENDTIME)
                 how = "time";
-            else if (manage && manage->currentTYPEGAMEOVER == TYPEGAMEOVER::DIE)
+            else if (manage && manage->currentTYPEGAMEOVER == MatchEnd::DIE)
                 how = pc->currentHP <= 0 ? "gunfire" : "eaten";
             std::printf("t=%5.1f end: %s, player L%d, hp %.0f\n", h.engine.time().time, how,
                         pc->scoreLevel, pc->currentHP);

@@ -1,41 +1,41 @@
 #include "game/register.hpp"
 
-#include "arena/AnimatorFlag.hpp"
-#include "arena/AudioManager.hpp"
-#include "arena/BoomControl.hpp"
-#include "arena/BulletGunEnemy.hpp"
-#include "arena/ChangeSkinEnemy.hpp"
-#include "arena/CoinRotate.hpp"
-#include "arena/CreatGunEnemy.hpp"
-#include "arena/CreateObjectEnemy.hpp"
-#include "arena/EffectEnemy.hpp"
-#include "arena/EffectFade.hpp"
-#include "arena/EnemyGunControl.hpp"
-#include "arena/RandomColor.hpp"
-#include "arena/TextRise.hpp"
-#include "arena/cameraRay.hpp"
-#include "arena/existTime.hpp"
-#include "arena/objScore.hpp"
+#include "arena/animator_switch.hpp"
+#include "arena/bomb.hpp"
+#include "arena/coin_pickup.hpp"
+#include "arena/crowd_spawner.hpp"
+#include "arena/edible.hpp"
+#include "arena/expiring_effect.hpp"
+#include "arena/fading_effect.hpp"
+#include "arena/gunman.hpp"
+#include "arena/gunman_bullet.hpp"
+#include "arena/gunman_spawner.hpp"
+#include "arena/gunshot_sound.hpp"
+#include "arena/lifetime.hpp"
+#include "arena/random_light_colour.hpp"
+#include "arena/random_skin.hpp"
+#include "arena/rising_text.hpp"
+#include "arena/see_through_camera.hpp"
 
 namespace chomp {
 
 void registerArenaComponents(ComponentRegistry& r) {
-    r.add<objScore>();
-    r.add<EffectFade>();
-    r.add<TextRise>();
-    r.add<AnimatorFlag>();
-    r.add<CreateObjectEnemy>();
-    r.add<CreatGunEnemy>();
-    r.add<EnemyGunControl>();
-    r.add<BulletGunEnemy>();
-    r.add<AudioManager>();
-    r.add<BoomControl>();
-    r.add<CoinRotate>();
-    r.add<existTime>();
-    r.add<EffectEnemy>();
-    r.add<ChangeSkinEnemy>();
-    r.add<RandomColor>();
-    r.add<cameraRay>();
+    r.add<Edible>();
+    r.add<FadingEffect>();
+    r.add<RisingText>();
+    r.add<AnimatorSwitch>();
+    r.add<CrowdSpawner>();
+    r.add<GunmanSpawner>();
+    r.add<Gunman>();
+    r.add<GunmanBullet>();
+    r.add<GunshotSound>();
+    r.add<Bomb>();
+    r.add<CoinPickup>();
+    r.add<Lifetime>();
+    r.add<ExpiringEffect>();
+    r.add<RandomSkin>();
+    r.add<RandomLightColour>();
+    r.add<SeeThroughCamera>();
 }
 
 }  // namespace chomp

@@ -1,24 +1,24 @@
 #include "game/register.hpp"
 
-#include "frontend/ShopController.hpp"
-#include "frontend/SnapScrollRect.hpp"
-#include "frontend/SoundToggle.hpp"
-#include "frontend/SplashControl.hpp"
-#include "frontend/TouchController.hpp"
-#include "frontend/Turntable.hpp"
-#include "frontend/bestScore.hpp"
-#include "frontend/gameManageMain.hpp"
+#include "frontend/best_score_label.hpp"
+#include "frontend/carousel.hpp"
+#include "frontend/main_menu.hpp"
+#include "frontend/scroll_axis_switch.hpp"
+#include "frontend/shop.hpp"
+#include "frontend/sound_toggle.hpp"
+#include "frontend/splash.hpp"
+#include "frontend/turntable.hpp"
 
 namespace chomp {
 
 void registerFrontendComponents(ComponentRegistry& r) {
-    r.add<bestScore>();
-    r.add<SplashControl>();
-    r.add<gameManageMain>();
+    r.add<BestScoreLabel>();
+    r.add<Splash>();
+    r.add<MainMenu>();
     r.add<SoundToggle>();
-    r.add<ShopController>();
-    r.add<TouchController>();
-    r.add<SnapScrollRect>();
+    r.add<Shop>();
+    r.add<ScrollAxisSwitch>();
+    r.add<Carousel>();
     r.add<Turntable>();
 }
 

@@ -1,5 +1,7 @@
 #include "game/eater.hpp"
 
+#include <cmath>
+
 namespace chomp {
 
 Eater* Eater::on(GameObject* body) {
@@ -8,6 +10,13 @@ Eater* Eater::on(GameObject* body) {
 
 Eater* Eater::ofMouth(GameObject& volume) {
     return volume.tag() == "score" ? on(volume.parent()) : nullptr;
+}
+
+void Eater::growStep(float target, float& size, float& velocity, bool& growing, GameObject* body,
+                     float dt) {
+    size = smoothDamp(size, target, velocity, kGrowTime, dt);
+    if (body) body->setLocalScale(Vec3(size));
+    if (std::fabs(size - target) < kSmoothStop) growing = false;
 }
 
 EaterMatch* EaterMatch::on(GameObject* o) {

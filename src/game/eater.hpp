@@ -1,5 +1,5 @@
 #pragma once
-// The eaters: the player's creature (playerControl) and the rivals (enemy). Edible objects,
+// The eaters: the player's creature (Player) and the rivals (Rival). Edible objects,
 // hazards, the autopilot and the match manager talk to an eater through this surface and
 // never need to know which kind it is; the eaters reach their match through EaterMatch.
 //
@@ -36,6 +36,17 @@ public:
     // for an eater that plays on regardless: the rivals.
     virtual bool outOfMatch() const { return false; }
     virtual bool leaveMatch() { return false; }
+
+    // Smoothings stop once this close to their target, where they are.
+    static constexpr float kSmoothStop = 0.1f;
+    static constexpr float kGrowTime = 0.6f;
+
+protected:
+    // One frame of growing after a level rise: `size` eases toward `target` over about
+    // kGrowTime (the smoothing's state in `velocity`), the body takes it as its scale, and
+    // `growing` ends once within kSmoothStop.
+    static void growStep(float target, float& size, float& velocity, bool& growing,
+                         GameObject* body, float dt);
 };
 
 // What the eaters need of the match they play in; the match manager (on the object tagged

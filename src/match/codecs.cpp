@@ -4,12 +4,12 @@
 
 namespace chomp {
 
-void FieldCodec<GAMEDATA>::save(const GAMEDATA& v, Json& out) {
+void FieldCodec<StageRow>::save(const StageRow& v, Json& out) {
     out = Json{
         {"levelGame", v.levelGame}, {"timeGame", v.timeGame}, {"numberEnemyAI", v.numberEnemyAI}};
 }
 
-void FieldCodec<GAMEDATA>::load(GAMEDATA& v, const Json& j, LoadContext& c) {
+void FieldCodec<StageRow>::load(StageRow& v, const Json& j, LoadContext& c) {
     if (!j.is_object()) c.fail("expected {\"levelGame\", \"timeGame\", \"numberEnemyAI\"}");
     for (auto& [k, x] : j.items()) {
         if (k == "levelGame")
@@ -23,11 +23,11 @@ void FieldCodec<GAMEDATA>::load(GAMEDATA& v, const Json& j, LoadContext& c) {
     }
 }
 
-void FieldCodec<RankScoreItem>::save(const RankScoreItem& v, Json& out) {
+void FieldCodec<RankEntry>::save(const RankEntry& v, Json& out) {
     out = Json{{"index", v.index}, {"score", v.score}};
 }
 
-void FieldCodec<RankScoreItem>::load(RankScoreItem& v, const Json& j, LoadContext& c) {
+void FieldCodec<RankEntry>::load(RankEntry& v, const Json& j, LoadContext& c) {
     if (!j.is_object()) c.fail("expected {\"index\", \"score\"}");
     for (auto& [k, x] : j.items()) {
         if (k == "index")

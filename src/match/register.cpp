@@ -1,15 +1,15 @@
 #include "game/register.hpp"
 
-#include "match/ItemScorePanel.hpp"
-#include "match/RankGameOver.hpp"
-#include "match/gameManage.hpp"
+#include "match/leaderboard_row.hpp"
+#include "match/match_manager.hpp"
+#include "match/results_board.hpp"
 
 namespace chomp {
 
 void registerMatchComponents(ComponentRegistry& r) {
-    r.add<gameManage>();
-    r.add<ItemScorePanel>();
-    r.add<RankGameOver>();
+    r.add<MatchManager>();
+    r.add<LeaderboardRow>();
+    r.add<ResultsBoard>();
 }
 
 }  // namespace chomp

@@ -7,26 +7,26 @@
 #include <cstdio>
 #include <fstream>
 
-#include "frontend/ShopController.hpp"
-#include "frontend/SnapScrollRect.hpp"
+#include "frontend/carousel.hpp"
+#include "frontend/shop.hpp"
 #include "game/tally.hpp"
-#include "match/gameManage.hpp"
+#include "match/match_manager.hpp"
 #include "platform/data/json.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/ui.hpp"
-#include "player/playerControl.hpp"
-#include "rivals/enemy.hpp"
+#include "player/player.hpp"
+#include "rivals/rival.hpp"
 
 namespace chomp {
 
 namespace {
 
-const char* reasonName(TYPEGAMEOVER t) {
+const char* reasonName(MatchEnd t) {
     switch (t) {
-        case TYPEGAMEOVER::DIE:
+        case MatchEnd::DIE:
             return "DIE";
-        case TYPEGAMEOVER::ENDTIME:
+        case MatchEnd::ENDTIME:
             return "ENDTIME";
         default:
             return "NONE";
@@ -39,9 +39,9 @@ std::string pathOf(const GameObject& o) {
     return path;
 }
 
-gameManage* findManager(Engine& e) {
+MatchManager* findManager(Engine& e) {
     GameObject* o = e.findWithTag("gameManage");
-    return o ? o->getComponent<gameManage>() : nullptr;
+    return o ? o->getComponent<MatchManager>() : nullptr;
 }
 
 // The on-screen rectangle of a UI object (x, y, width, height in pixels).
@@ -184,7 +184,7 @@ void MatchSeries::afterFrame() {
 
     double budget = o_.stuckAfter;
     if (inMatch_ && !matchDone_)
-        if (gameManage* gm = findManager(e_)) budget += gm->timeGame;
+        if (MatchManager* gm = findManager(e_)) budget += gm->timeGame;
     if (now() - progressAt_ > budget) {
         stuck(inMatch_ && !matchDone_ ? "in a match that does not end"
                                       : "on a screen it cannot leave");
@@ -198,7 +198,7 @@ int MatchSeries::affordableLocked() const {
     Store& s = e_.store();
     int32_t coins = s.getInt("CoinGame", 0);
     for (int i = 0; i < 8; ++i)
-        if (!unlocked(s, i) && coins >= ShopController::kPrices[i]) return i;
+        if (!unlocked(s, i) && coins >= Shop::kPrices[i]) return i;
     return -1;
 }
 
@@ -242,7 +242,7 @@ void MatchSeries::shop() {
     });
     const GameObject* view = nullptr;
     bool gliding = false;
-    e_.forEachOfType<SnapScrollRect>([&](SnapScrollRect& s) {
+    e_.forEachOfType<Carousel>([&](Carousel& s) {
         if (!s.gameObject().activeInHierarchy()) return;
         view = &s.gameObject();
         gliding = s.lerp;
@@ -267,14 +267,14 @@ void MatchSeries::shop() {
 // ---- One match ------------------------------------------------------------------------
 
 void MatchSeries::startMatch() {
-    gameManage* gm = findManager(e_);
+    MatchManager* gm = findManager(e_);
     if (!gm) return;
     inMatch_ = true;
     cur_ = MatchRecord{};
     cur_.match = played_ + 1;
     cur_.stage = e_.hasStore() ? e_.store().getInt("CurrentLevel", 0) : 0;
     coinsAtStart_ = e_.hasStore() ? e_.store().getInt("CoinGame", 0) : 0;
-    auto* pc = gm->player ? gm->player->getComponent<playerControl>() : nullptr;
+    auto* pc = gm->player ? gm->player->getComponent<Player>() : nullptr;
     lastHP_ = pc ? pc->currentHP : 0;
     startedAt_ = e_.time().time;
     nextSample_ = startedAt_;
@@ -283,9 +283,9 @@ void MatchSeries::startMatch() {
 }
 
 void MatchSeries::observeMatch() {
-    gameManage* gm = findManager(e_);
+    MatchManager* gm = findManager(e_);
     if (!gm) return;
-    auto* pc = gm->player ? gm->player->getComponent<playerControl>() : nullptr;
+    auto* pc = gm->player ? gm->player->getComponent<Player>() : nullptr;
     if (pc) {
         cur_.maxLevel = std::max(cur_.maxLevel, pc->scoreLevel);
         if (pc->currentHP < lastHP_) cur_.damage += double(lastHP_) - double(pc->currentHP);
@@ -299,7 +299,7 @@ void MatchSeries::observeMatch() {
     if (gm->isEndGame) endMatch(*gm, pc);
 }
 
-void MatchSeries::endMatch(gameManage& gm, playerControl* pc) {
+void MatchSeries::endMatch(MatchManager& gm, Player* pc) {
     matchDone_ = true;
     MatchRecord& m = cur_;
     m.length = std::chrono::duration<double>(e_.clock().now() - gm.lastTime).count();
@@ -311,21 +311,21 @@ void MatchSeries::endMatch(gameManage& gm, playerControl* pc) {
     std::string you = e_.hasStore() ? e_.store().getString("yourName") : "";
     if (you.empty()) you = "You";
     for (size_t i = 0; i < gm.listScores.size(); ++i) {
-        const RankScoreItem& r = gm.listScores[i];
+        const RankEntry& r = gm.listScores[i];
         std::string name = "Enemy";
         if (r.Index() == -1) {
             name = you;
             m.rank = int(i) + 1;
         } else if (size_t(r.Index()) < gm.listEnemyRealtimes.size()) {
             if (GameObject* o = gm.listEnemyRealtimes[size_t(r.Index())].get())
-                if (auto* en = o->getComponent<enemy>()) name = en->enemyName;
+                if (auto* en = o->getComponent<Rival>()) name = en->enemyName;
         }
         m.leaderboard.emplace_back(name, r.Score());
     }
-    m.complete = gm.currentTYPEGAMEOVER == TYPEGAMEOVER::ENDTIME && m.rank == 1;
-    if (gm.currentTYPEGAMEOVER == TYPEGAMEOVER::DIE)
+    m.complete = gm.currentTYPEGAMEOVER == MatchEnd::ENDTIME && m.rank == 1;
+    if (gm.currentTYPEGAMEOVER == MatchEnd::DIE)
         m.death = pc && pc->currentHP <= 0 ? "gunfire" : "rival";
-    else if (gm.currentTYPEGAMEOVER == TYPEGAMEOVER::NONE)
+    else if (gm.currentTYPEGAMEOVER == MatchEnd::NONE)
         m.death = "bomb";
     m.ate = tally_->ate;
     m.coins = (e_.hasStore() ? e_.store().getInt("CoinGame", 0) : 0) - coinsAtStart_;

@@ -28,8 +28,8 @@
 namespace chomp {
 
 class EatTally;
-class gameManage;
-class playerControl;
+class MatchManager;
+class Player;
 
 struct SeriesOptions {
     long long matches = 1;
@@ -85,7 +85,7 @@ private:
     double now() const;
     void startMatch();
     void observeMatch();
-    void endMatch(gameManage& gm, playerControl* pc);
+    void endMatch(MatchManager& gm, Player* pc);
     void decide();
     bool press(const std::string& action, std::optional<int> arg = std::nullopt,
                const std::string& component = "");

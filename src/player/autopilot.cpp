@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "arena/objScore.hpp"
+#include "arena/edible.hpp"
 #include "game/eater.hpp"
-#include "player/playerControl.hpp"
+#include "player/player.hpp"
 
 namespace chomp {
 
@@ -47,7 +47,7 @@ bool PlayerAutopilot::skipped(const GameObject* o, double now) const {
     return false;
 }
 
-void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl& control) {
+void PlayerAutopilot::retarget(Engine& e, GameObject& self, const Player& control) {
     double now = e.time().time;
     nextSearch_ = now + kRetargetEvery;
     std::erase_if(skips_, [&](const Skip& s) { return !s.obj || s.until <= now; });
@@ -78,7 +78,7 @@ void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl&
     std::vector<GameObject*> objs = e.findWithTagNear("obj", me, seen);
     guns_.clear();
     for (GameObject* o : objs) {
-        auto* edible = o->getComponent<objScore>();
+        auto* edible = o->getComponent<Edible>();
         if (!careless && edible && edible->objLevel > myLevel && isGunman(*o) &&
             o->activeInHierarchy() && inSight(ground(o->position())))
             guns_.push_back(ground(o->position()));
@@ -112,7 +112,7 @@ void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl&
         bestCost = cost;
     };
     for (GameObject* o : objs) {
-        auto* edible = o->getComponent<objScore>();
+        auto* edible = o->getComponent<Edible>();
         if (edible && edible->objLevel <= myLevel) consider(o, isGunman(*o) ? kGunmanBonus : 0);
     }
     for (GameObject* r : rivals) {
@@ -127,7 +127,7 @@ void PlayerAutopilot::retarget(Engine& e, GameObject& self, const playerControl&
     }
 }
 
-Vec3 PlayerAutopilot::heading(Engine& e, GameObject& self, const playerControl& control) {
+Vec3 PlayerAutopilot::heading(Engine& e, GameObject& self, const Player& control) {
     double now = e.time().time;
     GameObject* t = target_.get();
     bool stale = !t || !t->activeInHierarchy() || (t->tag() != "obj" && t->tag() != "enemy");

@@ -10,7 +10,7 @@
 
 namespace chomp {
 
-class playerControl;
+class Player;
 
 class PlayerAutopilot {
 public:
@@ -19,7 +19,7 @@ public:
     // A careless player eats what it sees and heeds no rival, gunman or bomb.
     bool careless = false;
     // A heading on the ground (length 0 to 1) for the creature at `self`.
-    Vec3 heading(Engine& e, GameObject& self, const playerControl& control);
+    Vec3 heading(Engine& e, GameObject& self, const Player& control);
 
     ObjectRef target() const { return target_; }
 
@@ -37,7 +37,7 @@ public:
     static float sight(float size);
 
 private:
-    void retarget(Engine& e, GameObject& self, const playerControl& control);
+    void retarget(Engine& e, GameObject& self, const Player& control);
     bool skipped(const GameObject* o, double now) const;
 
     struct Skip {

@@ -1,18 +1,18 @@
 #include "game/register.hpp"
 
-#include "player/CameraFollow.hpp"
-#include "player/PlayerCues.hpp"
-#include "player/PlayerSteering.hpp"
-#include "player/name.hpp"
-#include "player/playerControl.hpp"
-#include "player/soundResources.hpp"
+#include "player/camera_follow.hpp"
+#include "player/game_sounds.hpp"
+#include "player/name_label.hpp"
+#include "player/player.hpp"
+#include "player/player_cues.hpp"
+#include "player/player_steering.hpp"
 
 namespace chomp {
 
 void registerPlayerComponents(ComponentRegistry& r) {
-    r.add<playerControl>();
-    r.add<soundResources>();
-    r.add<name>();
+    r.add<Player>();
+    r.add<GameSounds>();
+    r.add<NameLabel>();
     r.add<PlayerSteering>();
     r.add<CameraFollow>();
     r.add<PlayerCues>();

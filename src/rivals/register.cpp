@@ -1,11 +1,11 @@
 #include "game/register.hpp"
 
-#include "rivals/enemy.hpp"
+#include "rivals/rival.hpp"
 
 namespace chomp {
 
 void registerRivalComponents(ComponentRegistry& r) {
-    r.add<enemy>();
+    r.add<Rival>();
 }
 
 }  // namespace chomp

@@ -1,15 +1,15 @@
 #include "game/register.hpp"
 
-#include "services/FirebaseControl.hpp"
-#include "services/GoogleAdsController.hpp"
-#include "services/NotificationManager.hpp"
+#include "services/ad_controller.hpp"
+#include "services/cloud_connection.hpp"
+#include "services/reminder_scheduler.hpp"
 
 namespace chomp {
 
 void registerServiceComponents(ComponentRegistry& r) {
-    r.add<GoogleAdsController>();
-    r.add<FirebaseControl>();
-    r.add<NotificationManager>();
+    r.add<AdController>();
+    r.add<CloudConnection>();
+    r.add<ReminderScheduler>();
 }
 
 }  // namespace chomp

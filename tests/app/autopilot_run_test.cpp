@@ -47,7 +47,7 @@ struct Dump {
         auto* t = o ? component(*o, "Text") : nullptr;
         return t ? (*t)["text"].get<std::string>() : "";
     }
-    // Rows (ItemScorePanel) below a container, with their name texts. Rows are copies of one
+    // Rows (LeaderboardRow) below a container, with their name texts. Rows are copies of one
     // template, so every row's label has the same path: each row's own label is the first
     // object of that path after the row (the dump lists children right after their parent).
     std::vector<std::string> rowNames(const std::string& container) const {

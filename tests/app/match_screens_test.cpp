@@ -8,14 +8,14 @@
 #include <filesystem>
 
 #include "app/harness.hpp"
-#include "match/RankGameOver.hpp"
-#include "match/gameManage.hpp"
+#include "match/match_manager.hpp"
+#include "match/results_board.hpp"
 #include "platform/app/window.hpp"
 #include "platform/render/picture_io.hpp"
 #include "platform/services/services.hpp"
 #include "platform/ui/ui.hpp"
-#include "player/playerControl.hpp"
-#include "services/GoogleAdsController.hpp"
+#include "player/player.hpp"
+#include "services/ad_controller.hpp"
 
 namespace chomp {
 namespace {
@@ -36,12 +36,10 @@ struct MatchScreens : ::testing::Test {
         window = openWindow(h.engine, WindowOptions{540, 960, false, "Chomp test"});
     }
 
-    gameManage& manager() {
-        return *h.engine.findWithTag("gameManage")->getComponent<gameManage>();
+    MatchManager& manager() {
+        return *h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
     }
-    playerControl& player() {
-        return *h.engine.findWithTag("Player")->getComponent<playerControl>();
-    }
+    Player& player() { return *h.engine.findWithTag("Player")->getComponent<Player>(); }
     void press(const char* action) { ASSERT_TRUE(manager().type().invoke(manager(), action)); }
 
     // Renders the current frame and returns it.
@@ -65,11 +63,11 @@ struct MatchScreens : ::testing::Test {
 
     std::string title() {
         GameObject* ui = manager().gameOverUI.get();
-        auto* r = ui ? ui->getComponentInChildren<RankGameOver>() : nullptr;
+        auto* r = ui ? ui->getComponentInChildren<ResultsBoard>() : nullptr;
         return r && r->LevelComplete_Txt ? r->LevelComplete_Txt->text : "";
     }
     bool nextShown() {
-        auto* r = manager().gameOverUI->getComponentInChildren<RankGameOver>();
+        auto* r = manager().gameOverUI->getComponentInChildren<ResultsBoard>();
         return r && r->Next_Btn && r->Next_Btn->activeInHierarchy();
     }
 };
@@ -126,8 +124,8 @@ TEST_F(MatchScreens, InterstitialOverTheResultsScreenClosesWithItsButton) {
         servicesOf(h.engine)->waitIdle();
         h.frames(1);
     }
-    ASSERT_TRUE(GoogleAdsController::instance && GoogleAdsController::instance->interstitial &&
-                GoogleAdsController::instance->interstitial->isLoaded());
+    ASSERT_TRUE(AdController::instance && AdController::instance->interstitial &&
+                AdController::instance->interstitial->isLoaded());
     h.loadScene("game");
     h.run(46);
     ASSERT_TRUE(manager().isEndGame);

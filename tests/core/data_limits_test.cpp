@@ -9,7 +9,7 @@ namespace {
 
 // One field of each kind of number a component can describe.
 class Gauge : public Component {
-    CHOMP_COMPONENT(Gauge)
+    CHOMP_COMPONENT(Gauge, "Gauge")
 public:
     int count = 0;
     float level = 0;

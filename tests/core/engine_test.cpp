@@ -182,7 +182,7 @@ TEST_F(Lifecycle, TimeScaleZeroFreezesGameTimeButFramesRun) {
 
 // A component that counts in a routine.
 class Ticker : public Component {
-    CHOMP_COMPONENT(Ticker)
+    CHOMP_COMPONENT(Ticker, "Ticker")
 public:
     int ticks = 0;
     void onSetUp() override { startRoutine(run()); }

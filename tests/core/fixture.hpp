@@ -11,7 +11,7 @@ namespace chomp::test {
 
 // Records handler calls in order, so tests can compare lifecycles.
 class Probe : public Component {
-    CHOMP_COMPONENT(Probe)
+    CHOMP_COMPONENT(Probe, "Probe")
 public:
     int value = 0;
     ObjectRef target;

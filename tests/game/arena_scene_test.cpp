@@ -5,21 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "app/harness.hpp"
-#include "arena/AudioManager.hpp"
-#include "arena/BoomControl.hpp"
-#include "arena/BulletGunEnemy.hpp"
-#include "arena/ChangeSkinEnemy.hpp"
-#include "arena/CoinRotate.hpp"
-#include "arena/EnemyGunControl.hpp"
-#include "arena/RandomColor.hpp"
-#include "arena/cameraRay.hpp"
+#include "arena/bomb.hpp"
+#include "arena/coin_pickup.hpp"
+#include "arena/gunman.hpp"
+#include "arena/gunman_bullet.hpp"
+#include "arena/gunshot_sound.hpp"
+#include "arena/random_light_colour.hpp"
+#include "arena/random_skin.hpp"
+#include "arena/see_through_camera.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
-#include "player/PlayerCues.hpp"
-#include "player/PlayerSteering.hpp"
-#include "player/playerControl.hpp"
-#include "rivals/enemy.hpp"
+#include "player/player.hpp"
+#include "player/player_cues.hpp"
+#include "player/player_steering.hpp"
+#include "rivals/rival.hpp"
 
 namespace chomp {
 namespace {
@@ -66,14 +66,14 @@ TEST_F(ArenaScene, GunmenCarryAMuzzleAHiddenFlashAndABulletThatReportsTriggers) 
     for (GameObject* g : gunmen) {
         SCOPED_TRACE(g->path());
         EXPECT_NE(g->name().find("stickmanGunEnemy"), std::string::npos);
-        auto* gun = g->getComponent<EnemyGunControl>();
+        auto* gun = g->getComponent<Gunman>();
         ASSERT_NE(gun, nullptr);
         EXPECT_FALSE(gun->IsLoCotEnemy);
         ASSERT_TRUE(gun->PointShooter.get() && gun->EffectMuzzleFlash.get() && gun->BulletGunEnemy);
         EXPECT_TRUE(below(gun->PointShooter.get(), g));
         EXPECT_FALSE(gun->EffectMuzzleFlash->activeSelf()) << "until the first shot";
         GameObject* bullet = gun->BulletGunEnemy.get();
-        EXPECT_NE(bullet->getComponent<BulletGunEnemy>(), nullptr);
+        EXPECT_NE(bullet->getComponent<GunmanBullet>(), nullptr);
         EXPECT_TRUE(triggerShape(*bullet));
     }
     // No gunman starts where the shark does.
@@ -81,7 +81,7 @@ TEST_F(ArenaScene, GunmenCarryAMuzzleAHiddenFlashAndABulletThatReportsTriggers) 
         EXPECT_GT(glm::length(Vec3(p->position().x, 0, p->position().z)), 20.0f) << p->name();
     int managers = 0;
     for (GameObject* r : h.engine.roots())
-        if (auto* am = r->getComponent<AudioManager>()) {
+        if (auto* am = r->getComponent<GunshotSound>()) {
             ++managers;
             ASSERT_TRUE(am->SoundGunEnemy.get());
             EXPECT_EQ(am->SoundGunEnemy->clipPath.path, "sounds/gunshot");
@@ -106,8 +106,8 @@ TEST_F(ArenaScene, TenBunkersStandOnTowersDownToTheGroundWithAGunmanInEach) {
         for (GameObject* c : b->children())
             if (c->name().find("stickmanLoCotEnemy") != std::string::npos) man = c;
         ASSERT_NE(man, nullptr);
-        ASSERT_NE(man->getComponent<EnemyGunControl>(), nullptr);
-        EXPECT_TRUE(man->getComponent<EnemyGunControl>()->IsLoCotEnemy);
+        ASSERT_NE(man->getComponent<Gunman>(), nullptr);
+        EXPECT_TRUE(man->getComponent<Gunman>()->IsLoCotEnemy);
     }
 }
 
@@ -116,20 +116,20 @@ TEST_F(ArenaScene, BombsCoinsSkinsLightsAndTheSeeThroughCameraAreInPlace) {
     int bombs = 0;
     for (GameObject* b : h.engine.find("Arena/Bombs")->children()) {
         SCOPED_TRACE(b->path());
-        EXPECT_NE(b->getComponent<BoomControl>(), nullptr);
+        EXPECT_NE(b->getComponent<Bomb>(), nullptr);
         EXPECT_TRUE(triggerShape(*b));
         EXPECT_NEAR(b->position().y, 0.0f, 1e-4f) << "on the street";
         ++bombs;
     }
     EXPECT_GE(bombs, 3);
-    EXPECT_NE(h.engine.loadTemplate("Coin").get()->getComponent<CoinRotate>(), nullptr);
+    EXPECT_NE(h.engine.loadTemplate("Coin").get()->getComponent<CoinPickup>(), nullptr);
 
     auto blocks = under("Arena/CrowdPoints/Blocks"),
          pavements = under("Arena/CrowdPoints/Pavements");
     EXPECT_GE(blocks.size(), 60u);
     EXPECT_GE(pavements.size(), 15u);
     GameObject* crowd = pavements.front();
-    auto* skin = crowd->getComponent<ChangeSkinEnemy>();
+    auto* skin = crowd->getComponent<RandomSkin>();
     ASSERT_NE(skin, nullptr);
     EXPECT_GE(skin->listMaterials.size(), 4u);
     ASSERT_TRUE(skin->skinned.get());
@@ -144,26 +144,26 @@ TEST_F(ArenaScene, BombsCoinsSkinsLightsAndTheSeeThroughCameraAreInPlace) {
     for (GameObject* r : h.engine.roots())
         if (r != h.engine.resourceRoot()) collect(r, all);
     for (GameObject* o : all)
-        if (auto* rc = o->getComponent<RandomColor>()) {
+        if (auto* rc = o->getComponent<RandomLightColour>()) {
             EXPECT_TRUE(rc->light.get());
             EXPECT_GE(rc->colorList.size(), 3u);
             ++coloured;
         }
     EXPECT_GE(coloured, 2);
     GameObject* cam = h.engine.findWithTag("MainCamera");
-    EXPECT_NE(cam->getComponent<cameraRay>(), nullptr);
+    EXPECT_NE(cam->getComponent<SeeThroughCamera>(), nullptr);
     for (const char* m : {"touming", "toumingOff"})
         EXPECT_FALSE(h.engine.resourceFile(m, {".material.json"}).empty()) << m;
 }
 
 struct Cues : ArenaScene {
     GameObject* player = nullptr;
-    playerControl* pc = nullptr;
+    Player* pc = nullptr;
     PlayerCues* cues = nullptr;
     void SetUp() override {
         load(0);
         player = h.engine.findWithTag("Player");
-        pc = player->getComponent<playerControl>();
+        pc = player->getComponent<Player>();
         cues = player->getComponent<PlayerCues>();
         ASSERT_NE(cues, nullptr);
         player->getComponent<PlayerSteering>()->setEnabled(false);
@@ -173,7 +173,7 @@ struct Cues : ArenaScene {
 
 TEST_F(Cues, ARingUnderEachRivalSaysWhoCanEatWhom) {
     GameObject* rival = h.engine.findWithTag("enemy");
-    auto* e = rival->getComponent<enemy>();
+    auto* e = rival->getComponent<Rival>();
     GameObject* ring = rival->findChild("ThreatRing");
     ASSERT_NE(ring, nullptr);
     struct Case {

@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "app/harness.hpp"
-#include "arena/objScore.hpp"
+#include "arena/edible.hpp"
 #include "platform/data/json.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
-#include "player/playerControl.hpp"
-#include "rivals/enemy.hpp"
+#include "player/player.hpp"
+#include "rivals/rival.hpp"
 
 namespace chomp {
 namespace {
@@ -51,14 +51,14 @@ struct Arena : ::testing::Test {
         return o;
     }
     GameObject* edible(const std::string& name) { return object("Edibles/" + name); }
-    objScore& edibleOf(GameObject* o) { return *o->getComponent<objScore>(); }
+    Edible& edibleOf(GameObject* o) { return *o->getComponent<Edible>(); }
     Collider& eatZone(const std::string& owner) {
         return *object(owner + "/EatZone")->getComponent<SphereCollider>();
     }
     // What the physics would call when the volume first touches the object.
     void touch(GameObject* o, Collider& volume) { edibleOf(o).onContactBegin(volume); }
-    playerControl& player() { return *object("Player")->getComponent<playerControl>(); }
-    enemy& rival() { return *object("Rival")->getComponent<enemy>(); }
+    Player& player() { return *object("Player")->getComponent<Player>(); }
+    Rival& rival() { return *object("Rival")->getComponent<Rival>(); }
     Animator& bite() { return *object("Player")->getComponent<Animator>(); }
 
     std::vector<GameObject*> roots(const std::string& name) {
@@ -101,7 +101,7 @@ TEST_F(Arena, CreationTagsEveryKindAndLocksOnlyWhatStands) {
                                                       body->freezeRotationY, body->freezeRotationZ})
                 EXPECT_EQ(f, r.frozen);
         }
-        EXPECT_EQ(objScore::isWanderer(o->name()), r.wanders);
+        EXPECT_EQ(Edible::isWanderer(o->name()), r.wanders);
         auto& s = edibleOf(o);
         if (!r.wanders) {
             EXPECT_EQ(s.posStart, Vec3(0));
@@ -112,7 +112,7 @@ TEST_F(Arena, CreationTagsEveryKindAndLocksOnlyWhatStands) {
 
 // The wander area lies on the ground: x within 10 either side of the start, z from the
 // start up to 10 ahead, y that of the start.
-void expectInArea(const objScore& s, Vec3 p) {
+void expectInArea(const Edible& s, Vec3 p) {
     EXPECT_LE(std::fabs(p.x - s.posStart.x), 10.0f + 1e-4f);
     EXPECT_GE(p.z - s.posStart.z, -1e-4f);
     EXPECT_LE(p.z - s.posStart.z, 10.0f + 1e-4f);

@@ -1,11 +1,12 @@
 // The paged carousel on a small fixture: a 600-wide horizontal view over N pages of 600,
 // with page dots, a page name and the two arrow buttons.
+#include "frontend/carousel.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/harness.hpp"
-#include "frontend/SnapScrollRect.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace chomp {
@@ -51,16 +52,16 @@ std::string fixture(int pages, bool scaleEffect) {
              "component": "SnapScrollRect", "action": "PreviousPage"}]}]}]}]})";
 }
 
-struct Carousel : ::testing::Test {
+struct CarouselPages : ::testing::Test {
     Harness h;
-    SnapScrollRect* snap = nullptr;
+    Carousel* snap = nullptr;
     ScrollView* view = nullptr;
 
     void build(int pages, bool scaleEffect = false) {
         h.input->setScreenSize({1080, 1920});
         h.loadJson(fixture(pages, scaleEffect));
         h.frames(1);
-        snap = h.engine.find("Canvas/View")->getComponent<SnapScrollRect>();
+        snap = h.engine.find("Canvas/View")->getComponent<Carousel>();
         view = snap->scroll.get();
     }
     float pos() const { return view->horizontalNormalizedPosition(); }
@@ -85,7 +86,7 @@ struct Carousel : ::testing::Test {
     }
 };
 
-TEST_F(Carousel, OneThreeAndFivePagesStepThroughTheirPointsWithTheButtonsGreyedAsSet) {
+TEST_F(CarouselPages, OneThreeAndFivePagesStepThroughTheirPointsWithTheButtonsGreyedAsSet) {
     struct Case {
         int pages;
         std::vector<float> points;
@@ -127,7 +128,7 @@ TEST_F(Carousel, OneThreeAndFivePagesStepThroughTheirPointsWithTheButtonsGreyedA
     }
 }
 
-TEST_F(Carousel, GlideClosesAFixedShareOfTheDistanceEachFrame) {
+TEST_F(CarouselPages, GlideClosesAFixedShareOfTheDistanceEachFrame) {
     build(3);
     snap->MoveToPage(1);
     EXPECT_TRUE(snap->lerp);
@@ -149,7 +150,7 @@ TEST_F(Carousel, GlideClosesAFixedShareOfTheDistanceEachFrame) {
     EXPECT_EQ(snap->index, 0);
 }
 
-TEST_F(Carousel, ADragDuringAGlideStopsItWhereTheDragLeavesTheView) {
+TEST_F(CarouselPages, ADragDuringAGlideStopsItWhereTheDragLeavesTheView) {
     build(3);
     snap->MoveToPage(1);
     h.frames(20);
@@ -181,7 +182,7 @@ TEST_F(Carousel, ADragDuringAGlideStopsItWhereTheDragLeavesTheView) {
     EXPECT_NEAR(pos(), 1, 1e-6f);
 }
 
-TEST_F(Carousel, SetPageJumpsAndRescalesAtOnceMoveToPageGlidesAndRescalesOverTime) {
+TEST_F(CarouselPages, SetPageJumpsAndRescalesAtOnceMoveToPageGlidesAndRescalesOverTime) {
     build(3, true);
     for (int p = 0; p < 3; ++p) EXPECT_EQ(pageScale(p), 0.7f) << "no rescale at set-up";
     snap->SetPage(2);
@@ -211,7 +212,7 @@ TEST_F(Carousel, SetPageJumpsAndRescalesAtOnceMoveToPageGlidesAndRescalesOverTim
     EXPECT_EQ(pageScale(2), 1.2f);
 }
 
-TEST_F(Carousel, WithTheScaleEffectOffPagesKeepTheirScale) {
+TEST_F(CarouselPages, WithTheScaleEffectOffPagesKeepTheirScale) {
     build(3, false);
     snap->SetPage(2);
     snap->MoveToPage(1);
@@ -225,7 +226,7 @@ TEST_F(Carousel, WithTheScaleEffectOffPagesKeepTheirScale) {
     }
 }
 
-TEST_F(Carousel, WithoutPagesNothingMovesAndNothingBreaks) {
+TEST_F(CarouselPages, WithoutPagesNothingMovesAndNothingBreaks) {
     build(0, true);
     EXPECT_EQ(snap->screens, 0);
     EXPECT_TRUE(snap->points.empty());

@@ -8,13 +8,13 @@
 #include <sstream>
 
 #include "app/harness.hpp"
-#include "frontend/SoundToggle.hpp"
-#include "frontend/gameManageMain.hpp"
-#include "match/gameManage.hpp"
+#include "frontend/main_menu.hpp"
+#include "frontend/sound_toggle.hpp"
+#include "match/match_manager.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/store/settings.hpp"
 #include "platform/ui/ui.hpp"
-#include "services/GoogleAdsController.hpp"
+#include "services/ad_controller.hpp"
 
 namespace chomp {
 namespace {
@@ -78,7 +78,7 @@ struct Menu : ::testing::Test {
     Harness h{options()};
     Text& text(const std::string& path) { return *at(h.engine, path)->getComponent<Text>(); }
     InputField& field() { return *at(h.engine, "Canvas/Name")->getComponent<InputField>(); }
-    gameManageMain& menu() { return *at(h.engine, "Menu")->getComponent<gameManageMain>(); }
+    MainMenu& menu() { return *at(h.engine, "Menu")->getComponent<MainMenu>(); }
     void open() {
         h.loadScene("main");
         h.frames(1);
@@ -144,15 +144,15 @@ TEST_F(Menu, StartStoresATypedNameAsTypedAndAnEmptyFieldKeepsTheStoredOne) {
 
 TEST_F(Menu, ShopLoadsTheShopWithOrWithoutAnAdvertisingController) {
     open();
-    ASSERT_EQ(GoogleAdsController::instance, nullptr);
+    ASSERT_EQ(AdController::instance, nullptr);
     menu().PressShop();
     h.frames(1);
     EXPECT_EQ(h.engine.sceneName(), "Shop");
     EXPECT_FALSE(h.log.contains("Google Ads"));
 
     open();
-    auto* ads = h.engine.createObject("Ads")->addComponent<GoogleAdsController>();
-    ASSERT_EQ(GoogleAdsController::instance, ads);
+    auto* ads = h.engine.createObject("Ads")->addComponent<AdController>();
+    ASSERT_EQ(AdController::instance, ads);
     menu().PressShop();
     // No interstitial has loaded: one line, and the shop still loads at once.
     EXPECT_EQ(ads->requests, std::vector<std::string>{"ShowInterstitial"});
@@ -253,7 +253,7 @@ TEST(FrontEnd, TheSoundSettingLivesBesideTheStoreAndLasts) {
         // The pause overlay's switch shows the same setting, and turns it back on.
         h.loadScene("game");
         h.frames(1);
-        h.engine.findWithTag("gameManage")->getComponent<gameManage>()->pauseBtn();
+        h.engine.findWithTag("gameManage")->getComponent<MatchManager>()->pauseBtn();
         h.frames(1);
         EXPECT_EQ(
             at(h.engine, "Canvas/PauseUI/Panel/Sound/Icon")->getComponent<Image>()->sprite.path,
@@ -283,7 +283,7 @@ TEST(FrontEnd, BackInAMatchPausesAndOnThePauseOverlayResumes) {
     Harness h;
     h.loadScene("game");
     h.frames(2);
-    auto& gm = *h.engine.findWithTag("gameManage")->getComponent<gameManage>();
+    auto& gm = *h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
     press(h, Key::Escape);
     EXPECT_TRUE(gm.pauseUI->activeSelf());
     EXPECT_EQ(h.engine.time().timeScale, 0);

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "app/harness.hpp"
-#include "arena/AudioManager.hpp"
-#include "arena/BulletGunEnemy.hpp"
-#include "arena/EnemyGunControl.hpp"
-#include "player/playerControl.hpp"
+#include "arena/gunman.hpp"
+#include "arena/gunman_bullet.hpp"
+#include "arena/gunshot_sound.hpp"
+#include "player/player.hpp"
 #include "read_file.hpp"
 #include "state_of.hpp"
 
@@ -36,10 +36,8 @@ struct Gunmen : ::testing::Test {
         EXPECT_NE(o, nullptr) << path;
         return o;
     }
-    EnemyGunControl& gun(const std::string& name) {
-        return *find(name)->getComponent<EnemyGunControl>();
-    }
-    playerControl& player() { return *find("Player")->getComponent<playerControl>(); }
+    Gunman& gun(const std::string& name) { return *find(name)->getComponent<Gunman>(); }
+    Player& player() { return *find("Player")->getComponent<Player>(); }
     // The player stands this far from the gunman, along x.
     void standBeside(const std::string& gunman, float d) {
         find("Player")->setPosition(find(gunman)->position() + Vec3(d, 0, 0));
@@ -62,7 +60,7 @@ struct Gunmen : ::testing::Test {
     ObjectRef shoot(Vec3 at, float speed, float xOffset, float yOffset) {
         TemplateRef t = h->engine.loadTemplate("gun/Bullet");
         GameObject* b = h->engine.instantiate(t, at, identityQuat());
-        auto* c = b->getComponent<BulletGunEnemy>();
+        auto* c = b->getComponent<GunmanBullet>();
         c->target = find("Player");
         c->speedBullet = speed;
         c->xOffset = xOffset;
@@ -95,7 +93,7 @@ TEST_F(Gunmen, FirstShotAfterAFullIntervalInRangeWithFlashAndBullet) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.gunman);
         SetUp();
-        EnemyGunControl& g = gun(c.gunman);
+        Gunman& g = gun(c.gunman);
         EXPECT_EQ(stateOf<float>(g, "currentMaxTimer"), c.interval);
         EXPECT_EQ(stateOf<float>(g, "currentDistaneShooter"), c.range);
         EXPECT_EQ(stateOf<std::string>(g, "player"), "Player");
@@ -113,7 +111,7 @@ TEST_F(Gunmen, FirstShotAfterAFullIntervalInRangeWithFlashAndBullet) {
         GameObject* muzzle = find(std::string(c.gunman) + "/Muzzle");
         EXPECT_NEAR(distance(shot[0]->position(), muzzle->position()), 0.0f, 1e-4f);
         EXPECT_GT(std::fabs(glm::dot(shot[0]->rotation(), muzzle->rotation())), 1 - 1e-5f);
-        auto* b = shot[0]->getComponent<BulletGunEnemy>();
+        auto* b = shot[0]->getComponent<GunmanBullet>();
         EXPECT_EQ(stateOf<std::string>(*b, "target"), "Player");
         EXPECT_EQ(b->speedBullet, 100.0f);
         EXPECT_LE(std::fabs(b->xOffset), 2.0f);
@@ -132,7 +130,7 @@ TEST_F(Gunmen, FirstShotAfterAFullIntervalInRangeWithFlashAndBullet) {
 }
 
 TEST_F(Gunmen, TimeInRangeAddsUpAcrossVisits) {
-    EnemyGunControl& g = gun("Shooter");
+    Gunman& g = gun("Shooter");
     standBeside("Shooter", 10);
     h->frames(75, kDt);  // 1.5 s in range
     float kept = stateOf<float>(g, "timerFire");
@@ -190,7 +188,7 @@ TEST_F(Gunmen, AGunmanFacesThePlayerWithAJitterThatNeverPilesUp) {
 TEST_F(Gunmen, ShotsWithinTheClipsLengthSoundOnce) {
     // Three gunmen whose shots fall within 0.4 s; the clip lasts 0.5 s.
     auto* source = find("Sound")->getComponent<AudioSource>();
-    ASSERT_EQ(AudioManager::instance, find("Sound")->getComponent<AudioManager>());
+    ASSERT_EQ(GunshotSound::instance, find("Sound")->getComponent<GunshotSound>());
     standBeside("Trio0", 5);
     find("Player/EatZone")->setActive(false);  // bullets live out their 2 s: easy to count
     int first = framesToShot(0);

@@ -7,9 +7,9 @@
 #include <map>
 
 #include "app/harness.hpp"
-#include "arena/ChangeSkinEnemy.hpp"
-#include "arena/RandomColor.hpp"
-#include "arena/cameraRay.hpp"
+#include "arena/random_light_colour.hpp"
+#include "arena/random_skin.hpp"
+#include "arena/see_through_camera.hpp"
 #include "platform/render/render.hpp"
 #include "read_file.hpp"
 #include "state_of.hpp"
@@ -39,7 +39,7 @@ struct Look : ::testing::Test {
     MeshRenderer& mesh(const std::string& name) {
         return *find(name)->getComponent<MeshRenderer>();
     }
-    cameraRay& view() { return *find("Cam")->getComponent<cameraRay>(); }
+    SeeThroughCamera& view() { return *find("Cam")->getComponent<SeeThroughCamera>(); }
     // Turns the camera toward a point and steps one physics step.
     void lookAt(Vec3 p) {
         GameObject* cam = find("Cam");

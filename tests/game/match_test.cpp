@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "app/harness.hpp"
-#include "frontend/bestScore.hpp"
-#include "match/ItemScorePanel.hpp"
-#include "match/RankGameOver.hpp"
-#include "match/gameManage.hpp"
+#include "frontend/best_score_label.hpp"
+#include "match/leaderboard_row.hpp"
+#include "match/match_manager.hpp"
+#include "match/results_board.hpp"
 #include "platform/data/dump.hpp"
 #include "platform/services/services.hpp"
-#include "player/playerControl.hpp"
-#include "rivals/enemy.hpp"
-#include "services/GoogleAdsController.hpp"
+#include "player/player.hpp"
+#include "rivals/rival.hpp"
+#include "services/ad_controller.hpp"
 
 namespace chomp {
 namespace {
@@ -103,23 +103,23 @@ struct Match : ::testing::Test {
         EXPECT_NE(o, nullptr) << path;
         return *o->getComponent<Text>();
     }
-    gameManage& gm() { return *h.engine.findWithTag("gameManage")->getComponent<gameManage>(); }
-    playerControl& pc() { return *h.engine.findWithTag("Player")->getComponent<playerControl>(); }
-    std::vector<enemy*> rivals() {
-        std::vector<enemy*> out;
+    MatchManager& gm() { return *h.engine.findWithTag("gameManage")->getComponent<MatchManager>(); }
+    Player& pc() { return *h.engine.findWithTag("Player")->getComponent<Player>(); }
+    std::vector<Rival*> rivals() {
+        std::vector<Rival*> out;
         for (GameObject* o : h.engine.findAllWithTag("enemy"))
-            out.push_back(o->getComponent<enemy>());
+            out.push_back(o->getComponent<Rival>());
         return out;
     }
-    std::vector<ItemScorePanel*> liveRows() {
-        std::vector<ItemScorePanel*> out;
-        for (auto& r : gm().listObjectRanks) out.push_back(r->getComponent<ItemScorePanel>());
+    std::vector<LeaderboardRow*> liveRows() {
+        std::vector<LeaderboardRow*> out;
+        for (auto& r : gm().listObjectRanks) out.push_back(r->getComponent<LeaderboardRow>());
         return out;
     }
-    std::vector<ItemScorePanel*> resultRows() {
-        std::vector<ItemScorePanel*> out;
+    std::vector<LeaderboardRow*> resultRows() {
+        std::vector<LeaderboardRow*> out;
         for (GameObject* c : at("Canvas/GameOver/Board")->children())
-            out.push_back(c->getComponent<ItemScorePanel>());
+            out.push_back(c->getComponent<LeaderboardRow>());
         return out;
     }
     void click(const std::string& path) { at(path)->getComponent<Button>()->click(); }
@@ -139,7 +139,7 @@ struct Match : ::testing::Test {
 const Color kTop1{1, 0.8f, 0, 1}, kPlayer{0, 1, 0, 1}, kNormal{1, 1, 1, 1},
     kTemplate{0.5f, 0.5f, 0.5f, 1};
 
-void expectRow(ItemScorePanel* row, const std::string& stt, const std::string& name,
+void expectRow(LeaderboardRow* row, const std::string& stt, const std::string& name,
                const std::string& score, const std::string& flag, Color colour) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->STT_Txt->text, stt);
@@ -217,7 +217,7 @@ TEST_F(Match, RivalsArePlacedFromTheDrawsInOrder) {
             ASSERT_EQ(int(rs.size()), n);
             std::set<int> used(d.point.begin(), d.point.end());
             for (int i = 0; i < n; ++i) {
-                enemy* e = rs[i];
+                Rival* e = rs[i];
                 EXPECT_EQ(e->gameObject().name(), "enemy" + std::to_string(d.kind[i]));
                 EXPECT_EQ(e->gameObject().position(),
                           at("Points/P" + std::to_string(d.point[i]))->position());
@@ -356,13 +356,13 @@ TEST_F(Match, LastSecondsShowFromElevenDown) {
 TEST_F(Match, TimeOutEndsFrameByFrame) {
     start(0);
     h.frames(89, kDt);  // frame 90: 0.5 s left
-    EXPECT_EQ(gm().currentTYPEGAMEOVER, TYPEGAMEOVER::NONE);
+    EXPECT_EQ(gm().currentTYPEGAMEOVER, MatchEnd::NONE);
     EXPECT_FALSE(gm().gameOverDO);
     h.store().setInt("CoinGame", 7);
     rivals()[0]->score = 50;
     pc().score = 3;
     h.frames(1, kDt);  // the clock runs out
-    EXPECT_EQ(gm().currentTYPEGAMEOVER, TYPEGAMEOVER::ENDTIME);
+    EXPECT_EQ(gm().currentTYPEGAMEOVER, MatchEnd::ENDTIME);
     EXPECT_TRUE(gm().gameOverDO);
     EXPECT_TRUE(at("Canvas/GameOver")->activeSelf());
     EXPECT_FALSE(at("Canvas/Clock")->activeSelf());
@@ -394,7 +394,7 @@ TEST_F(Match, TimeOutEndsFrameByFrame) {
     EXPECT_EQ(gm().timeTemp, timeTemp);
     EXPECT_EQ(h.engine.countWithTag("enemy"), 2u);
     EXPECT_EQ(resultRows().size(), 4u);
-    EXPECT_EQ(gm().currentTYPEGAMEOVER, TYPEGAMEOVER::ENDTIME);
+    EXPECT_EQ(gm().currentTYPEGAMEOVER, MatchEnd::ENDTIME);
 }
 
 TEST_F(Match, DeathEndsAtOnceAndFailsEvenWhenFirst) {
@@ -402,7 +402,7 @@ TEST_F(Match, DeathEndsAtOnceAndFailsEvenWhenFirst) {
     pc().score = 100;
     h.frames(3, kDt);
     pc().TakeDamgePlayer(1000);  // the player's own death steps call gameOver with DIE
-    EXPECT_EQ(gm().currentTYPEGAMEOVER, TYPEGAMEOVER::DIE);
+    EXPECT_EQ(gm().currentTYPEGAMEOVER, MatchEnd::DIE);
     EXPECT_TRUE(gm().gameOverDO);
     EXPECT_TRUE(at("Canvas/GameOver")->activeSelf());
     EXPECT_FALSE(gm().isEndGame);
@@ -419,7 +419,7 @@ TEST_F(Match, DeathEndsAtOnceAndFailsEvenWhenFirst) {
     pc().TakeDamgePlayer(1);
     h.frames(2, kDt);
     EXPECT_EQ(resultRows().size(), 4u);
-    EXPECT_EQ(gm().currentTYPEGAMEOVER, TYPEGAMEOVER::DIE);
+    EXPECT_EQ(gm().currentTYPEGAMEOVER, MatchEnd::DIE);
 }
 
 TEST_F(Match, PlayerFlagAloneEndsWithoutResults) {
@@ -431,13 +431,13 @@ TEST_F(Match, PlayerFlagAloneEndsWithoutResults) {
     h.frames(1, kDt);
     EXPECT_TRUE(gm().isEndGame);
     EXPECT_FALSE(gm().gameOverDO);
-    EXPECT_EQ(gm().currentTYPEGAMEOVER, TYPEGAMEOVER::NONE);
+    EXPECT_EQ(gm().currentTYPEGAMEOVER, MatchEnd::NONE);
     EXPECT_FALSE(at("Canvas/GameOver")->activeSelf());
     EXPECT_FALSE(h.store().hasInt("bestScore"));
     h.frames(200, kDt);  // past the end of the clock: nothing more happens
     EXPECT_EQ(text("Canvas/Clock").text, clock);
     EXPECT_TRUE(at("Canvas/Clock")->activeSelf());
-    EXPECT_EQ(gm().currentTYPEGAMEOVER, TYPEGAMEOVER::NONE);
+    EXPECT_EQ(gm().currentTYPEGAMEOVER, MatchEnd::NONE);
 }
 
 TEST_F(Match, TimeOutWhilePaused) {
@@ -446,7 +446,7 @@ TEST_F(Match, TimeOutWhilePaused) {
     EXPECT_EQ(h.engine.time().timeScale, 0.0f);
     EXPECT_TRUE(at("Canvas/Pause")->activeSelf());
     h.frames(100, kDt);  // 50 s of wall clock, no game time
-    EXPECT_EQ(gm().currentTYPEGAMEOVER, TYPEGAMEOVER::ENDTIME);
+    EXPECT_EQ(gm().currentTYPEGAMEOVER, MatchEnd::ENDTIME);
     EXPECT_TRUE(gm().isEndGame);
     EXPECT_EQ(h.engine.time().timeScale, 0.0f);
 
@@ -455,7 +455,7 @@ TEST_F(Match, TimeOutWhilePaused) {
     h.frames(1, kDt);
     EXPECT_EQ(h.engine.sceneName(), "match_game");
     EXPECT_FALSE(gm().isEndGame);
-    EXPECT_EQ(gm().currentTYPEGAMEOVER, TYPEGAMEOVER::NONE);
+    EXPECT_EQ(gm().currentTYPEGAMEOVER, MatchEnd::NONE);
 }
 
 // ---- Respawn --------------------------------------------------------------------------
@@ -472,7 +472,7 @@ TEST_F(Match, RespawnsOnePerCheck) {
     }
     EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3}));
 
-    enemy* fresh = rivals()[1];
+    Rival* fresh = rivals()[1];
     std::set<std::string> pool(gm().enemyName.begin(), gm().enemyName.end());
     EXPECT_TRUE(pool.count(fresh->enemyName)) << fresh->enemyName;
     EXPECT_GE(fresh->indexFlag, 0);
@@ -518,7 +518,7 @@ TEST_F(Match, RespawnDrawsPointTemplateFlagAndNameInOrder) {
     h.engine.random().seed(seed);
     h.frames(1, kDt);
     ASSERT_EQ(h.engine.countWithTag("enemy"), 3u);
-    enemy* fresh = rivals().back();
+    Rival* fresh = rivals().back();
     EXPECT_EQ(fresh->gameObject().name(), "enemy" + std::to_string(p.kind));
     EXPECT_EQ(fresh->gameObject().position(), left[size_t(p.point)]->position());
     EXPECT_EQ(fresh->indexFlag, p.flag);
@@ -543,7 +543,7 @@ TEST_F(Match, RespawnWithoutSpawnPointsLeftIsSkipped) {
     start(0, 1, [&] {
         for (int p = 1; p < kPoints; ++p) at("Points/P" + std::to_string(p))->setTag("Untagged");
     });
-    for (enemy* e : rivals()) EXPECT_EQ(e->gameObject().position(), at("Points/P0")->position());
+    for (Rival* e : rivals()) EXPECT_EQ(e->gameObject().position(), at("Points/P0")->position());
     EXPECT_EQ(at("Points/P0")->tag(), "Untagged");
     h.engine.destroy(rivals()[0]->object());
     h.frames(5, kDt);  // the check at 3.0 finds no point
@@ -604,7 +604,7 @@ TEST_F(Match, ButtonsSetTimeScaleLoadScenesAndCallAds) {
             if (a == show) out.push_back(notReady);
         return out;
     };
-    GoogleAdsController* ads = nullptr;
+    AdController* ads = nullptr;
     for (bool withAds : {false, true}) {
         if (withAds) {
             // Started, with every load failed: no interstitial is ever ready.
@@ -613,8 +613,8 @@ TEST_F(Match, ButtonsSetTimeScaleLoadScenesAndCallAds) {
             services.settings().adLoadFails = true;
             GameObject* o = h.engine.createObject("Ads");
             o->setSurviveLoads(true);
-            ads = o->addComponent<GoogleAdsController>();
-            ASSERT_EQ(GoogleAdsController::instance, ads);
+            ads = o->addComponent<AdController>();
+            ASSERT_EQ(AdController::instance, ads);
             for (int i = 0; i < 2; ++i) {
                 services.waitIdle();
                 h.frames(1, kDt);
@@ -663,8 +663,8 @@ TEST(MatchOrdinals, BothCopiesAgree) {
         {1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {5, "5th"},
         {11, "11th"}, {12, "12th"}, {21, "21th"}, {22, "22th"}, {0, "0th"}};
     for (auto [n, s] : cases) {
-        EXPECT_EQ(gameManage::GetNumberSTTByIndex(n), s);
-        EXPECT_EQ(RankGameOver::GetNumberSTTByIndex(n), s);
+        EXPECT_EQ(MatchManager::GetNumberSTTByIndex(n), s);
+        EXPECT_EQ(ResultsBoard::GetNumberSTTByIndex(n), s);
     }
 }
 
@@ -770,15 +770,15 @@ TEST_F(Match, ResultsScreenTitleAndNext) {
         auto rows = resultRows();
         ASSERT_EQ(rows.size(), c.rows);
         for (size_t i = 0; i < rows.size(); ++i) {
-            const RankScoreItem& e = gm().listScores[i];
+            const RankEntry& e = gm().listScores[i];
             bool isPlayer = e.Index() == -1;
             Color colour = i == 0     ? kTop1
                            : isPlayer ? kPlayer
                                       : kTemplate;  // rivals keep the template's
             std::string nm =
                 isPlayer ? "You"
-                         : gm().listEnemyRealtimes[e.Index()]->getComponent<enemy>()->enemyName;
-            expectRow(rows[i], RankGameOver::GetNumberSTTByIndex(int(i) + 1), nm,
+                         : gm().listEnemyRealtimes[e.Index()]->getComponent<Rival>()->enemyName;
+            expectRow(rows[i], ResultsBoard::GetNumberSTTByIndex(int(i) + 1), nm,
                       std::to_string(e.Score()),
                       isPlayer ? "Flags/iconPlayer"
                                : "Flags/" + std::to_string(rivals()[e.Index()]->indexFlag),
@@ -836,7 +836,7 @@ TEST_F(Match, BestScoreStoredOnlyWhenStrictlyGreater) {
 
 TEST_F(Match, BestScoreWithoutLabels) {
     start(0);
-    auto* b = h.engine.createObject("Menu")->addComponent<bestScore>();
+    auto* b = h.engine.createObject("Menu")->addComponent<BestScoreLabel>();
     b->score = -2;
     b->showScore();  // labels are optional; -2 is not greater than 0
     EXPECT_FALSE(h.store().hasInt("bestScore"));

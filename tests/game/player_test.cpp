@@ -1,5 +1,7 @@
 // The player's creature: growth, scoring, pop-ups, sounds, name label, contacts, damage,
 // death, and the steering, camera and autopilot around it.
+#include "player/player.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,17 +12,16 @@
 #include <vector>
 
 #include "app/harness.hpp"
-#include "arena/objScore.hpp"
-#include "match/gameManage.hpp"
+#include "arena/edible.hpp"
+#include "match/match_manager.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
-#include "player/CameraFollow.hpp"
-#include "player/PlayerSteering.hpp"
-#include "player/name.hpp"
-#include "player/playerControl.hpp"
-#include "player/soundResources.hpp"
-#include "rivals/enemy.hpp"
+#include "player/camera_follow.hpp"
+#include "player/game_sounds.hpp"
+#include "player/name_label.hpp"
+#include "player/player_steering.hpp"
+#include "rivals/rival.hpp"
 #include "state_of.hpp"
 
 namespace chomp {
@@ -53,9 +54,9 @@ HarnessOptions fixtureAssets() {
 struct Arena {
     Harness h{fixtureAssets()};
     GameObject* playerObj = nullptr;
-    playerControl* pc = nullptr;
-    gameManage* gm = nullptr;
-    soundResources* sr = nullptr;
+    Player* pc = nullptr;
+    MatchManager* gm = nullptr;
+    GameSounds* sr = nullptr;
     Camera* camera = nullptr;
 
     // Loads the arena and runs the first frame (the set-ups), handing the player the
@@ -63,10 +64,10 @@ struct Arena {
     void start() {
         h.loadScene("player_arena");
         playerObj = h.engine.findWithTag("Player");
-        pc = playerObj->getComponent<playerControl>();
+        pc = playerObj->getComponent<Player>();
         GameObject* m = h.engine.findWithTag("gameManage");
-        gm = m->getComponent<gameManage>();
-        sr = m->getComponent<soundResources>();
+        gm = m->getComponent<MatchManager>();
+        sr = m->getComponent<GameSounds>();
         camera = h.engine.findWithTag("MainCamera")->getComponent<Camera>();
         pc->scoreAddCount = gm->scoreAddCount;
         pc->scoreAddEnemyCount = gm->scoreAddEnemyCount;
@@ -92,7 +93,7 @@ struct Arena {
         GameObject* r =
             h.engine.instantiate(h.engine.loadTemplate("player_rival"), at, identityQuat());
         r->setLocalScale(Vec3(sizeAcross));
-        r->getComponent<enemy>()->scoreLevel = level;
+        r->getComponent<Rival>()->scoreLevel = level;
         return r;
     }
 };
@@ -125,9 +126,10 @@ TEST(PlayerLabel, ShowsTheSavedNameAndHidesTheLevelLine) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->findChild("nameText")->getComponent<Text3D>()->text, saved);
         EXPECT_FALSE(label->child(1)->activeSelf());
-        EXPECT_EQ(label->getComponent<name>()->parentObj.get(), h.engine.findWithTag("Player"));
+        EXPECT_EQ(label->getComponent<NameLabel>()->parentObj.get(),
+                  h.engine.findWithTag("Player"));
         Color c = label->findChild("nameText")->getComponent<Text3D>()->color;
-        auto& list = label->getComponent<name>()->colorList;
+        auto& list = label->getComponent<NameLabel>()->colorList;
         EXPECT_NE(std::find(list.begin(), list.end(), c), list.end());
     }
 }
@@ -353,7 +355,7 @@ TEST_F(PlayerScene, LabelColoursAreDrawnFromTheWholeList) {
 TEST_F(PlayerScene, LabelGoesTheFrameAfterItsOwner) {
     GameObject* owner = h.engine.createObject("Owner");
     GameObject* tag = h.engine.instantiate(h.engine.loadTemplate("name"), Vec3(0), identityQuat());
-    tag->getComponent<name>()->parentObj = owner;
+    tag->getComponent<NameLabel>()->parentObj = owner;
     ObjectRef tagRef = tag;
     h.frames(1, kDt);
     h.engine.destroy(owner);
@@ -394,7 +396,7 @@ TEST_F(PlayerScene, ContactsFollowLevelsAndTheEatingRule) {
         EXPECT_EQ(a.pc->score, eaten ? 10 : 0);  // scoreAddEnemyCount[0], once
         EXPECT_EQ(a.pc->gameOverDO, died);
         EXPECT_EQ(a.gm->gameOverDO, died);  // gameOver ran
-        EXPECT_EQ(a.gm->currentTYPEGAMEOVER, died ? TYPEGAMEOVER::DIE : TYPEGAMEOVER::NONE);
+        EXPECT_EQ(a.gm->currentTYPEGAMEOVER, died ? MatchEnd::DIE : MatchEnd::NONE);
         EXPECT_EQ(countLog(a.h.log, LogLevel::Info, "Die"), died ? 1 : 0);
         EXPECT_EQ(countRoots(a.h.engine, "dead_fx"), died ? 1 : 0);
         GameObject* fx = a.playerObj->findChild("eat_fx");
@@ -454,7 +456,7 @@ TEST(EatingRule, InsideMeansWhollyWithinTheBiggerBody) {
         {0.0f, 2.0f, 1.0f, true},
     };
     for (auto& c : cases)
-        EXPECT_EQ(playerControl::inside(Vec3(0), c.a, Vec3(c.d, 0, 0), c.b), c.inside)
+        EXPECT_EQ(Player::inside(Vec3(0), c.a, Vec3(c.d, 0, 0), c.b), c.inside)
             << c.d << " " << c.a << " " << c.b;
 }
 
@@ -474,7 +476,7 @@ TEST_F(PlayerScene, AHundredHitsOfOneKillExactlyAndThePlayerDiesOnce) {
     EXPECT_EQ(bar->fillAmount, 0.0f);
     EXPECT_TRUE(pc->gameOverDO);
     EXPECT_TRUE(gm->gameOverDO);
-    EXPECT_EQ(gm->currentTYPEGAMEOVER, TYPEGAMEOVER::DIE);
+    EXPECT_EQ(gm->currentTYPEGAMEOVER, MatchEnd::DIE);
     EXPECT_EQ(countLog(h.log, LogLevel::Info, "Die"), 1);
     EXPECT_EQ(countRoots(h.engine, "dead_fx"), 1);
     EXPECT_EQ(playerObj->findChild("dead_fx"), nullptr);  // left where it happened
@@ -482,11 +484,11 @@ TEST_F(PlayerScene, AHundredHitsOfOneKillExactlyAndThePlayerDiesOnce) {
 
     // Gunmen keep firing at a dead player: the hits still take health, but the end of the
     // match, the effect, the sound and the log line happen once.
-    gm->currentTYPEGAMEOVER = TYPEGAMEOVER::NONE;
+    gm->currentTYPEGAMEOVER = MatchEnd::NONE;
     for (int i = 0; i < 5; ++i) pc->TakeDamgePlayer(1);
     EXPECT_EQ(pc->currentHP, -5.0f);
     EXPECT_EQ(bar->fillAmount, 0.0f);
-    EXPECT_EQ(gm->currentTYPEGAMEOVER, TYPEGAMEOVER::NONE);
+    EXPECT_EQ(gm->currentTYPEGAMEOVER, MatchEnd::NONE);
     EXPECT_EQ(countLog(h.log, LogLevel::Info, "Die"), 1);
     EXPECT_EQ(countRoots(h.engine, "dead_fx"), 1);
 }
@@ -650,7 +652,7 @@ struct AutopilotScene : ::testing::Test, Arena {
     GameObject* food(Vec3 at, int level) {
         GameObject* f =
             h.engine.instantiate(h.engine.loadTemplate("rival_food"), at, identityQuat());
-        f->getComponent<objScore>()->objLevel = level;
+        f->getComponent<Edible>()->objLevel = level;
         return f;
     }
 };
@@ -686,14 +688,14 @@ TEST(PlayerInAMatch, PlayerAndRivalsShareTheManagersLevelTable) {
     Harness h{fixtureAssets()};
     h.loadScene("player_match");
     h.frames(2, kDt);
-    auto* gm = h.engine.findWithTag("gameManage")->getComponent<gameManage>();
-    auto* pc = h.engine.findWithTag("Player")->getComponent<playerControl>();
+    auto* gm = h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
+    auto* pc = h.engine.findWithTag("Player")->getComponent<Player>();
     EXPECT_EQ(pc->scoreLevelCount.get(), gm->scoreLevelCount.get());
     EXPECT_EQ(pc->scoreAddEnemyCount.get(), gm->scoreAddEnemyCount.get());
     auto rivals = h.engine.findAllWithTag("enemy");
     ASSERT_EQ(rivals.size(), 3u);  // stage 0
     for (GameObject* r : rivals) {
-        auto* e = r->getComponent<enemy>();
+        auto* e = r->getComponent<Rival>();
         EXPECT_EQ(e->scaleNum.get(), gm->scaleNum.get());
         EXPECT_EQ(e->scoreAddCount.get(), gm->scoreAddCount.get());
         EXPECT_FALSE(e->enemyName.empty());
@@ -704,11 +706,11 @@ TEST(PlayerInAMatch, AnAutopilotedMatchRunsToItsEnd) {
     Harness h{fixtureAssets()};
     h.engine.setFlag("autopilot", true);
     h.loadScene("player_match");
-    auto* gm = h.engine.findWithTag("gameManage")->getComponent<gameManage>();
-    auto* pc = h.engine.findWithTag("Player")->getComponent<playerControl>();
+    auto* gm = h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
+    auto* pc = h.engine.findWithTag("Player")->getComponent<Player>();
     h.run(46.0, 1.0f / 60);
     EXPECT_TRUE(gm->isEndGame);
-    EXPECT_NE(gm->currentTYPEGAMEOVER, TYPEGAMEOVER::NONE);
+    EXPECT_NE(gm->currentTYPEGAMEOVER, MatchEnd::NONE);
     EXPECT_GT(pc->score, 5);
     EXPECT_EQ(gm->scoreText->text, "Score:" + std::to_string(pc->score));
     for (auto& l : h.log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;

@@ -7,10 +7,10 @@
 #include <set>
 
 #include "app/harness.hpp"
-#include "arena/BoomControl.hpp"
-#include "arena/CoinRotate.hpp"
+#include "arena/bomb.hpp"
+#include "arena/coin_pickup.hpp"
 #include "platform/physics/physics.hpp"
-#include "player/playerControl.hpp"
+#include "player/player.hpp"
 #include "read_file.hpp"
 
 namespace chomp {
@@ -33,7 +33,7 @@ struct Props : ::testing::Test {
         EXPECT_NE(o, nullptr) << path;
         return o;
     }
-    playerControl& player() { return *find("Player")->getComponent<playerControl>(); }
+    Player& player() { return *find("Player")->getComponent<Player>(); }
     GameObject* copy(const std::string& resource, Vec3 at) {
         return h->engine.instantiate(h->engine.loadTemplate(resource), at, identityQuat());
     }
@@ -120,7 +120,7 @@ TEST_F(Props, CoinsAtOneSpotSpinAtTheirOwnSpeeds) {
     int negative = 0;
     std::set<float> speeds;
     for (GameObject* c : spun) {
-        float s = c->getComponent<CoinRotate>()->speedRotate;
+        float s = c->getComponent<CoinPickup>()->speedRotate;
         EXPECT_EQ(s, next.rangeFloat(-90, 180));  // one draw each, as each appears
         EXPECT_GE(s, -90.0f);
         EXPECT_LE(s, 180.0f);
@@ -134,7 +134,7 @@ TEST_F(Props, CoinsAtOneSpotSpinAtTheirOwnSpeeds) {
     GameObject* tilted = spun[0];
     Quat start = eulerToQuat(Vec3(0, 0, 90));
     tilted->setRotation(start);
-    float s = tilted->getComponent<CoinRotate>()->speedRotate;
+    float s = tilted->getComponent<CoinPickup>()->speedRotate;
     h->frames(25, kDt);
     Quat want = start * eulerToQuat(Vec3(0, s * 25 * kDt, 0));
     EXPECT_GT(std::fabs(glm::dot(tilted->rotation(), want)), 1 - 1e-5f);

@@ -1,5 +1,7 @@
 // Rivals: set-up and starting level, speed, growth, target search, steering, chase, eating
 // by contact, rival against rival, bunkers, and the end of the match.
+#include "rivals/rival.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,15 +10,14 @@
 #include <string>
 
 #include "app/harness.hpp"
-#include "arena/objScore.hpp"
-#include "match/gameManage.hpp"
+#include "arena/edible.hpp"
+#include "match/match_manager.hpp"
 #include "platform/data/json.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/ui.hpp"
-#include "player/name.hpp"
-#include "player/playerControl.hpp"
-#include "rivals/enemy.hpp"
+#include "player/name_label.hpp"
+#include "player/player.hpp"
 #include "state_of.hpp"
 
 namespace chomp {
@@ -31,9 +32,9 @@ using test::stateOf;
 // rival points 10, 20, ..., 70.
 struct RivalArena : ::testing::Test {
     Harness h{options()};
-    gameManage* gm = nullptr;
+    MatchManager* gm = nullptr;
     GameObject* playerObj = nullptr;
-    playerControl* pc = nullptr;
+    Player* pc = nullptr;
 
     static HarnessOptions options() {
         HarnessOptions o;
@@ -44,9 +45,9 @@ struct RivalArena : ::testing::Test {
     void load(int stage) {
         h.store().setInt("CurrentLevel", stage);
         h.loadScene("player_arena");
-        gm = h.engine.findWithTag("gameManage")->getComponent<gameManage>();
+        gm = h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
         playerObj = h.engine.findWithTag("Player");
-        pc = playerObj->getComponent<playerControl>();
+        pc = playerObj->getComponent<Player>();
         pc->scoreAddEnemyCount = gm->scoreAddEnemyCount;
         pc->scoreLevelCount = gm->scoreLevelCount;
         pc->scaleNum = gm->scaleNum;
@@ -55,10 +56,10 @@ struct RivalArena : ::testing::Test {
     }
 
     // As the match manager makes one: fields filled before its set-up runs.
-    enemy* rival(Vec3 at, int indexEnemy = 0, const std::string& who = "Kobe") {
+    Rival* rival(Vec3 at, int indexEnemy = 0, const std::string& who = "Kobe") {
         GameObject* o =
             h.engine.instantiate(h.engine.loadTemplate("rival_enemy"), at, identityQuat());
-        auto* e = o->getComponent<enemy>();
+        auto* e = o->getComponent<Rival>();
         e->scoreAddCount = gm->scoreAddCount;
         e->scoreLevelCount = gm->scoreLevelCount;
         e->scaleNum = gm->scaleNum;
@@ -67,8 +68,8 @@ struct RivalArena : ::testing::Test {
         return e;
     }
     // A rival that only steers: its volumes are out of the simulation.
-    enemy* ghost(Vec3 at) {
-        enemy* e = rival(at);
+    Rival* ghost(Vec3 at) {
+        Rival* e = rival(at);
         e->gameObject().getComponent<SphereCollider>()->setEnabled(false);
         e->gameObject().child(0)->getComponent<SphereCollider>()->setEnabled(false);
         return e;
@@ -77,20 +78,21 @@ struct RivalArena : ::testing::Test {
         GameObject* f =
             h.engine.instantiate(h.engine.loadTemplate("rival_food"), at, identityQuat());
         f->setName(called);
-        f->getComponent<objScore>()->objLevel = level;
+        f->getComponent<Edible>()->objLevel = level;
         return f;
     }
-    GameObject* labelOf(enemy* e) {
+    GameObject* labelOf(Rival* e) {
         for (GameObject* o : h.engine.roots())
-            if (auto* n = o->getComponent<name>(); n && n->parentObj.get() == e->object()) return o;
+            if (auto* n = o->getComponent<NameLabel>(); n && n->parentObj.get() == e->object())
+                return o;
         return nullptr;
     }
-    std::string targetOf(enemy* e) {
+    std::string targetOf(Rival* e) {
         Json j = saveField(*e->type().field("objToGet"), *e);
         return j.is_null() ? "" : j.get<std::string>();
     }
     // Raises the level once through the eating road (objects of level 6 are worth 7).
-    void levelUp(enemy* e) {
+    void levelUp(Rival* e) {
         int before = e->scoreLevel;
         while (e->scoreLevel == before) {
             e->objLevel = 6;
@@ -114,8 +116,8 @@ TEST_F(RivalArena, StartingLevelsByStageAndMarker) {
     for (auto& c : cases) {
         std::set<int> strong, other;
         for (int i = 0; i < 300; ++i) {
-            strong.insert(enemy::startingLevel(c.stage, true, h.engine.random()));
-            other.insert(enemy::startingLevel(c.stage, false, h.engine.random()));
+            strong.insert(Rival::startingLevel(c.stage, true, h.engine.random()));
+            other.insert(Rival::startingLevel(c.stage, false, h.engine.random()));
         }
         EXPECT_EQ(strong, c.strong) << "stage " << c.stage;
         EXPECT_EQ(other, c.other) << "stage " << c.stage;
@@ -124,9 +126,9 @@ TEST_F(RivalArena, StartingLevelsByStageAndMarker) {
 
 TEST_F(RivalArena, SetUpAtStageTen) {
     load(10);
-    enemy* strong = rival({0, 0, 0}, 1, "Shine");
-    enemy* second = rival({10, 0, 0}, 2);
-    enemy* plain = rival({20, 0, 0}, 0);
+    Rival* strong = rival({0, 0, 0}, 1, "Shine");
+    Rival* second = rival({10, 0, 0}, 2);
+    Rival* plain = rival({20, 0, 0}, 0);
     strong->speed = 3;  // varied to 2..4: under 4.5
     h.frames(1, kDt);
     EXPECT_EQ(strong->scoreLevel, 4);
@@ -150,18 +152,18 @@ TEST_F(RivalArena, SetUpAtStageTen) {
 }
 
 TEST_F(RivalArena, NewRivalAtStageZeroReadsLvZero) {
-    enemy* e = rival({0, 0, 0});
+    Rival* e = rival({0, 0, 0});
     h.frames(1, kDt);
     EXPECT_EQ(e->scoreLevel, 0);
     EXPECT_EQ(labelOf(e)->child(1)->getComponent<Text3D>()->text, "Lv.0");
 }
 
 TEST_F(RivalArena, SpeedVariesByAThirdEitherWay) {
-    std::vector<enemy*> all;
+    std::vector<Rival*> all;
     for (int i = 0; i < 60; ++i) all.push_back(rival({float(i) * 5, 0, -50}));
     h.frames(1, kDt);
     float lo = 100, hi = 0;
-    for (enemy* e : all) {
+    for (Rival* e : all) {
         EXPECT_GE(e->speed, 4.0f);
         EXPECT_LE(e->speed, 8.0f);
         EXPECT_FLOAT_EQ(stateOf<float>(*e, "speedTemp"), e->speed);
@@ -175,7 +177,7 @@ TEST_F(RivalArena, SpeedVariesByAThirdEitherWay) {
 // ---- Speed bonus ----------------------------------------------------------------------
 
 TEST_F(RivalArena, LevelBonusAddsTheWholeLevelToTheCurrentSpeed) {
-    enemy* e = ghost({0, 0, 0});
+    Rival* e = ghost({0, 0, 0});
     e->speed = 3;  // varied to 2..4: under 4.5
     h.frames(1, kDt);
     float v = e->speed;
@@ -190,7 +192,7 @@ TEST_F(RivalArena, LevelBonusAddsTheWholeLevelToTheCurrentSpeed) {
 }
 
 TEST_F(RivalArena, FastRivalsGetTheBonusOnlyOnceSlowedNearATarget) {
-    enemy* e = ghost({0, 0, 0});
+    Rival* e = ghost({0, 0, 0});
     e->speed = 30;
     h.frames(1, kDt);
     float v = e->speed;
@@ -211,7 +213,7 @@ TEST_F(RivalArena, FastRivalsGetTheBonusOnlyOnceSlowedNearATarget) {
 // ---- Steering -------------------------------------------------------------------------
 
 TEST_F(RivalArena, RunsAtSpeedPlusTwoAndAHalfThenSlowsWithinFive) {
-    enemy* e = ghost({0, 0, 0});
+    Rival* e = ghost({0, 0, 0});
     GameObject* self = &e->gameObject();
     GameObject* target = food({10, 0, 0});
     h.frames(1, kDt);                      // set-up; the search finds the food
@@ -239,14 +241,14 @@ TEST_F(RivalArena, RunsAtSpeedPlusTwoAndAHalfThenSlowsWithinFive) {
 }
 
 TEST_F(RivalArena, AimsAtTheGroundUnderItsTarget) {
-    enemy* e = ghost({0, 0, 0});
+    Rival* e = ghost({0, 0, 0});
     food({3, 8, 0});
     h.frames(400, kDt);
     EXPECT_NEAR(glm::length(e->gameObject().position() - Vec3(3, 0, 0)), 0.0f, 1e-3f);
 }
 
 TEST_F(RivalArena, ATargetThatIsNoLongerEdibleIsDropped) {
-    enemy* e = ghost({0, 0, 0});
+    Rival* e = ghost({0, 0, 0});
     GameObject* f = food({10, 0, 0});
     h.frames(2, kDt);
     ASSERT_EQ(targetOf(e), "rival_food");
@@ -298,7 +300,7 @@ TEST_F(RivalArena, TargetSearch) {
         SCOPED_TRACE(c.what);
         load(0);
         gm->isEndGame = true;  // rivals stand still: the search is called by hand
-        enemy* e = ghost({0, 0, 0});
+        Rival* e = ghost({0, 0, 0});
         h.frames(1, kDt);
         e->scoreLevel = c.rivalLevel;
         for (auto& [at, level, called] : c.foods) food(at, level, called);
@@ -308,7 +310,7 @@ TEST_F(RivalArena, TargetSearch) {
 }
 
 TEST_F(RivalArena, KeepsTheLastFindWhileItExistsThenStandsStill) {
-    enemy* e = ghost({0, 0, 0});
+    Rival* e = ghost({0, 0, 0});
     GameObject* a = food({6, 0, 0});
     h.frames(2, kDt);
     ASSERT_EQ(targetOf(e), "rival_food");
@@ -333,7 +335,7 @@ TEST_F(RivalArena, KeepsTheLastFindWhileItExistsThenStandsStill) {
 // A rival 3 across (body radius 1.5, eating volume radius 0.3) at the origin; the food's
 // body reaches the rival's but not its eating volume.
 struct ContactArena : RivalArena {
-    enemy* e = nullptr;
+    Rival* e = nullptr;
     void SetUp() override {
         RivalArena::SetUp();
         e = rival({0, 0, 0});
@@ -435,10 +437,10 @@ TEST_F(RivalArena, RivalAgainstRival) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         load(0);
-        enemy* big = ghost({0, 0, 0});
-        enemy* small = ghost({c.x, 0, 0});
+        Rival* big = ghost({0, 0, 0});
+        Rival* small = ghost({c.x, 0, 0});
         h.frames(1, kDt);
-        for (enemy* r : {big, small})
+        for (Rival* r : {big, small})
             r->gameObject().getComponent<SphereCollider>()->setEnabled(true);
         big->gameObject().setLocalScale(Vec3(3));
         small->gameObject().setLocalScale(Vec3(c.smallSize));
@@ -457,8 +459,8 @@ TEST_F(RivalArena, RivalAgainstRival) {
 }
 
 TEST_F(RivalArena, TheSmallerRemovesItselfEvenIfTheBiggerDoesNotAct) {
-    enemy* big = rival({0, 0, 0});
-    enemy* small = rival({0.5f, 0, 0});
+    Rival* big = rival({0, 0, 0});
+    Rival* small = rival({0.5f, 0, 0});
     h.frames(1, kDt);
     big->gameObject().setLocalScale(Vec3(3));
     big->scoreLevel = 2;
@@ -472,7 +474,7 @@ TEST_F(RivalArena, TheSmallerRemovesItselfEvenIfTheBiggerDoesNotAct) {
 TEST_F(RivalArena, TouchingThePlayerChangesNothingByItself) {
     pc->gameOverDO = true;  // the player's own handler is out of it
     playerObj->setPosition({0, 0, 0});
-    enemy* e = rival({0.1f, 0, 0});
+    Rival* e = rival({0.1f, 0, 0});
     h.frames(1, kDt);
     e->gameObject().setLocalScale(Vec3(4));
     e->scoreLevel = 6;
@@ -485,7 +487,7 @@ TEST_F(RivalArena, TouchingThePlayerChangesNothingByItself) {
 // ---- Growth and the chase -------------------------------------------------------------
 
 TEST_F(RivalArena, ScoringRaisesTheLevelOnlyAboveTheThreshold) {
-    enemy* e = ghost({0, 0, 0});
+    Rival* e = ghost({0, 0, 0});
     h.frames(1, kDt);
     e->score = 9;
     e->objLevel = 0;
@@ -500,7 +502,7 @@ TEST_F(RivalArena, ScoringRaisesTheLevelOnlyAboveTheThreshold) {
 
 TEST_F(RivalArena, FirstGrowthStartsFromTheSetUpSize) {
     load(10);
-    enemy* e = rival({0, 0, 0}, 1);
+    Rival* e = rival({0, 0, 0}, 1);
     h.frames(1, kDt);
     ASSERT_EQ(e->scoreLevel, 4);
     e->score = 150;
@@ -523,7 +525,7 @@ TEST_F(RivalArena, FirstGrowthStartsFromTheSetUpSize) {
 }
 
 TEST_F(RivalArena, TheChaseFlagFollowsLevelUpsAgainstThePlayer) {
-    enemy* e = ghost({0, 0, 0});
+    Rival* e = ghost({0, 0, 0});
     h.frames(1, kDt);
     pc->scoreLevel = 1;
     levelUp(e);  // 1: not above the player
@@ -536,7 +538,7 @@ TEST_F(RivalArena, TheChaseFlagFollowsLevelUpsAgainstThePlayer) {
 }
 
 TEST_F(RivalArena, AChaseLastsOneSecondOnceThePlayerIsNear) {
-    enemy* e = ghost({0, 0, 0});
+    Rival* e = ghost({0, 0, 0});
     h.frames(1, kDt);
     levelUp(e);  // above the player's level 0
     h.frames(30, kDt);
@@ -556,9 +558,9 @@ TEST_F(RivalArena, AChaseLastsOneSecondOnceThePlayerIsNear) {
 // ---- End of the match -----------------------------------------------------------------
 
 TEST_F(RivalArena, RivalsFreezeOnceTheMatchIsOver) {
-    enemy* hunter = ghost({0, 0, 0});
-    enemy* big = rival({30, 0, 0});
-    enemy* small = rival({30.5f, 0, 0});
+    Rival* hunter = ghost({0, 0, 0});
+    Rival* big = rival({30, 0, 0});
+    Rival* small = rival({30.5f, 0, 0});
     food({10, 0, 0});
     h.frames(3, kDt);
     big->gameObject().setLocalScale(Vec3(3));

@@ -8,22 +8,22 @@
 #include <set>
 
 #include "app/harness.hpp"
-#include "arena/EffectFade.hpp"
-#include "arena/objScore.hpp"
-#include "frontend/bestScore.hpp"
-#include "match/ItemScorePanel.hpp"
-#include "match/RankGameOver.hpp"
-#include "match/gameManage.hpp"
+#include "arena/edible.hpp"
+#include "arena/fading_effect.hpp"
+#include "frontend/best_score_label.hpp"
+#include "match/leaderboard_row.hpp"
+#include "match/match_manager.hpp"
+#include "match/results_board.hpp"
 #include "platform/input/joystick.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
-#include "player/CameraFollow.hpp"
-#include "player/PlayerSteering.hpp"
-#include "player/name.hpp"
-#include "player/playerControl.hpp"
-#include "player/soundResources.hpp"
-#include "rivals/enemy.hpp"
+#include "player/camera_follow.hpp"
+#include "player/game_sounds.hpp"
+#include "player/name_label.hpp"
+#include "player/player.hpp"
+#include "player/player_steering.hpp"
+#include "rivals/rival.hpp"
 
 namespace chomp {
 namespace {
@@ -57,7 +57,7 @@ struct GameScene : ::testing::Test {
         EXPECT_NE(o, nullptr) << tag;
         return o;
     }
-    gameManage& match() { return *tagged("gameManage")->getComponent<gameManage>(); }
+    MatchManager& match() { return *tagged("gameManage")->getComponent<MatchManager>(); }
 };
 
 TEST(GameSceneFiles, EveryTemplateLoads) {
@@ -85,10 +85,10 @@ TEST_F(GameScene, AMatchPlaysWithoutAWarning) {
     size_t edible = h.engine.countWithTag("obj");
     std::vector<std::pair<ObjectRef, Vec3>> standing;
     for (auto* o : h.engine.findAllWithTag("obj"))
-        if (!objScore::isWanderer(o->name())) standing.push_back({o, o->position()});
+        if (!Edible::isWanderer(o->name())) standing.push_back({o, o->position()});
     h.run(4.0);
     EXPECT_EQ(problems(h.log), "");
-    auto* player = tagged("Player")->getComponent<playerControl>();
+    auto* player = tagged("Player")->getComponent<Player>();
     EXPECT_GT(player->score, 0);
     EXPECT_LT(h.engine.countWithTag("obj"), edible);
     EXPECT_EQ(h.engine.countWithTag("enemy"), size_t(match().enemyCount));
@@ -114,7 +114,7 @@ TEST_F(GameScene, ArenaHasSpawnPointsWallsAndHundredsOfEdibleThings) {
     int buildings = 0, crowd = 0, gunmen = 0, bunkers = 0;
     for (auto* o : edibles) {
         SCOPED_TRACE(o->path());
-        auto* s = o->getComponent<objScore>();
+        auto* s = o->getComponent<Edible>();
         ASSERT_NE(s, nullptr);
         ++byLevel[s->objLevel];
         bool solid = false;
@@ -122,7 +122,7 @@ TEST_F(GameScene, ArenaHasSpawnPointsWallsAndHundredsOfEdibleThings) {
             if (auto* col = dynamic_cast<Collider*>(c.get())) solid = solid || !col->isTrigger;
         EXPECT_TRUE(solid);
         EXPECT_NE(o->getComponent<Rigidbody>(), nullptr);
-        if (objScore::isBuilding(o->name())) {
+        if (Edible::isBuilding(o->name())) {
             ++buildings;
             EXPECT_GE(s->objLevel, 3);
             EXPECT_NE(o->getComponent<MeshRenderer>(), nullptr);  // for the see-through view
@@ -152,7 +152,7 @@ TEST_F(GameScene, ArenaHasSpawnPointsWallsAndHundredsOfEdibleThings) {
 }
 
 TEST_F(GameScene, LevelTableCoversEveryLevelAndEveryObject) {
-    gameManage& m = match();
+    MatchManager& m = match();
     ASSERT_TRUE(m.scoreAddCount && m.scoreAddEnemyCount && m.scoreLevelCount && m.cameraField &&
                 m.scaleNum);
     const size_t levels = m.scoreLevelCount->size();
@@ -162,7 +162,7 @@ TEST_F(GameScene, LevelTableCoversEveryLevelAndEveryObject) {
     EXPECT_EQ(m.scoreAddEnemyCount->size(), levels);  // every rival level
     int topObject = 0;
     for (auto* o : h.engine.findAllWithTag("obj"))
-        topObject = std::max(topObject, o->getComponent<objScore>()->objLevel);
+        topObject = std::max(topObject, o->getComponent<Edible>()->objLevel);
     EXPECT_GT(m.scoreAddCount->size(), size_t(topObject));
     EXPECT_GT(m.scoreAddEnemyCount->size(), size_t(topObject));  // rivals eat by contact too
     float gap = 0;
@@ -189,11 +189,11 @@ TEST_F(GameScene, LevelTableCoversEveryLevelAndEveryObject) {
 // held still at a size set by hand.
 TEST_F(GameScene, AMouthReachesObjectsOfItsLevelAndPassesUnderBiggerOnes) {
     h.frames(1);
-    gameManage& m = match();
+    MatchManager& m = match();
     GameObject* me = tagged("Player");
-    auto* pc = me->getComponent<playerControl>();
+    auto* pc = me->getComponent<Player>();
     GameObject* rival = tagged("enemy");
-    auto* rc = rival->getComponent<enemy>();
+    auto* rc = rival->getComponent<Rival>();
     // No steering, growing or creature contacts: only the edible objects act.
     for (Component* c :
          {(Component*)me->getComponent<PlayerSteering>(), (Component*)pc, (Component*)rc})
@@ -205,11 +205,11 @@ TEST_F(GameScene, AMouthReachesObjectsOfItsLevelAndPassesUnderBiggerOnes) {
     std::map<std::pair<std::string, int>, GameObject*> kinds;
     float raised = 0;  // the highest ground an edible object stands on
     for (auto* o : h.engine.findAllWithTag("obj")) {
-        int level = o->getComponent<objScore>()->objLevel;
+        int level = o->getComponent<Edible>()->objLevel;
         // Bunkers stand on their own towers.
-        if (!objScore::isWanderer(o->name()) && o->name().find("LoCot") == std::string::npos)
+        if (!Edible::isWanderer(o->name()) && o->name().find("LoCot") == std::string::npos)
             raised = std::max(raised, o->position().y);
-        if (level > 0 && !objScore::isSwitchedOffWhenEaten(o->name()))
+        if (level > 0 && !Edible::isSwitchedOffWhenEaten(o->name()))
             kinds.try_emplace({o->name().substr(0, o->name().find('_')), level}, o);
     }
     ASSERT_GE(kinds.size(), 15u);
@@ -242,13 +242,13 @@ TEST_F(GameScene, AWanderingCrowdStickmanIsEatenByTheSmallestMouth) {
     h.frames(1);
     GameObject* me = tagged("Player");
     me->getComponent<PlayerSteering>()->setEnabled(false);
-    auto* pc = me->getComponent<playerControl>();
+    auto* pc = me->getComponent<Player>();
     GameObject* stick = nullptr;
     for (auto* o : h.engine.findAllWithTag("obj"))
         if (o->name().find("stickmanEnemy") != std::string::npos) stick = o;
     ASSERT_NE(stick, nullptr);
     const Vec3 spot(0, 0, -150);
-    auto* s = stick->getComponent<objScore>();
+    auto* s = stick->getComponent<Edible>();
     s->posStart = spot;
     s->endStart = spot + Vec3(8, 0, 8);
     stick->setPosition(spot + Vec3(6, 0, 6));
@@ -261,7 +261,7 @@ TEST_F(GameScene, AWanderingCrowdStickmanIsEatenByTheSmallestMouth) {
 
 TEST_F(GameScene, PlayerCameraAndManagerAreWiredUp) {
     GameObject* p = tagged("Player");
-    auto* pc = p->getComponent<playerControl>();
+    auto* pc = p->getComponent<Player>();
     ASSERT_NE(pc, nullptr);
     EXPECT_NE(p->getComponent<PlayerSteering>(), nullptr);
     EXPECT_TRUE(pc->Level_Txt && pc->CurrentHP_Img && pc->anim);
@@ -284,9 +284,9 @@ TEST_F(GameScene, PlayerCameraAndManagerAreWiredUp) {
     EXPECT_TRUE(sun);
 
     GameObject* mo = tagged("gameManage");
-    EXPECT_NE(mo->getComponent<bestScore>(), nullptr);
-    EXPECT_NE(mo->getComponent<soundResources>(), nullptr);
-    gameManage& m = match();
+    EXPECT_NE(mo->getComponent<BestScoreLabel>(), nullptr);
+    EXPECT_NE(mo->getComponent<GameSounds>(), nullptr);
+    MatchManager& m = match();
     EXPECT_TRUE(m.scoreText && m.Coin_Txt && m.timeShowText && m.Level_Txt);
     EXPECT_GT(m.createEnemyAgainCD, 0);
 
@@ -303,7 +303,7 @@ TEST_F(GameScene, PlayerCameraAndManagerAreWiredUp) {
 }
 
 TEST_F(GameScene, HudScreensAndButtonsAreInPlace) {
-    gameManage& m = match();
+    MatchManager& m = match();
     ASSERT_TRUE(m.timeLastUI);
     EXPECT_FALSE(m.timeLastUI->activeSelf());
     GameObject* last = m.timeLastUI->findChild("timeLastText");
@@ -316,19 +316,19 @@ TEST_F(GameScene, HudScreensAndButtonsAreInPlace) {
 
     // The row template and the results screen's own.
     ASSERT_TRUE(m.ScorePanelItem);
-    std::vector<RankGameOver*> results;
+    std::vector<ResultsBoard*> results;
     m.gameOverUI->getComponentsInChildren(results, true);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0]->Next_Btn && results[0]->LevelComplete_Txt);
     EXPECT_NE(results[0]->gameObject().getComponent<LayoutGroup>(), nullptr);
     for (GameObject* row : {m.ScorePanelItem.get(), results[0]->ScorePanelItem.get()}) {
         ASSERT_NE(row, nullptr);
-        auto* panel = row->getComponent<ItemScorePanel>();
+        auto* panel = row->getComponent<LeaderboardRow>();
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->STT_Txt && panel->Name_Txt && panel->Score_Txt && panel->Flag);
         EXPECT_NE(panel->Top1Color, panel->PlayerColor);
     }
-    auto* best = tagged("gameManage")->getComponent<bestScore>();
+    auto* best = tagged("gameManage")->getComponent<BestScoreLabel>();
     EXPECT_TRUE(best->scoreText && best->bestScoreText);
 
     GameObject* pop = tagged("scoreAddText");
@@ -353,7 +353,7 @@ TEST_F(GameScene, HudScreensAndButtonsAreInPlace) {
 
 TEST_F(GameScene, ScorePopUpsRiseAndFade) {
     h.frames(1);
-    auto* player = tagged("Player")->getComponent<playerControl>();
+    auto* player = tagged("Player")->getComponent<Player>();
     player->objLevel = 1;
     player->scoreAdd();
     GameObject* pop = nullptr;
@@ -396,7 +396,7 @@ TEST_F(GameScene, RivalTemplatesAreFiveCreaturesWithBodyAndMouth) {
         GameObject* t = h.engine.loadTemplate(path).get();
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->tag(), "enemy");
-        auto* e = t->getComponent<enemy>();
+        auto* e = t->getComponent<Rival>();
         ASSERT_NE(e, nullptr);
         EXPECT_GT(e->speed, 0);
         auto* body = t->getComponent<SphereCollider>();
@@ -422,7 +422,7 @@ TEST_F(GameScene, RivalTemplatesAreFiveCreaturesWithBodyAndMouth) {
 
 TEST_F(GameScene, LabelCoinEffectsSoundsAndFlagsExist) {
     GameObject* label = h.engine.loadTemplate("name").get();
-    ASSERT_NE(label->getComponent<name>(), nullptr);
+    ASSERT_NE(label->getComponent<NameLabel>(), nullptr);
     ASSERT_NE(label->findChild("nameText"), nullptr);
     EXPECT_NE(label->findChild("nameText")->getComponent<Text3D>(), nullptr);
     ASSERT_NE(label->child(1), nullptr);
@@ -435,7 +435,7 @@ TEST_F(GameScene, LabelCoinEffectsSoundsAndFlagsExist) {
     // Effects remove themselves.
     for (const char* fx : {"eat_fx", "dead_fx", "effect/EffectExplosionBuilding"}) {
         GameObject* t = h.engine.loadTemplate(fx).get();
-        auto* f = t->getComponent<EffectFade>();
+        auto* f = t->getComponent<FadingEffect>();
         ASSERT_NE(f, nullptr) << fx;
         EXPECT_GT(f->lifetime, 0) << fx;
         EXPECT_LE(f->lifetime, 3) << fx;

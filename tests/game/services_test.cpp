@@ -11,11 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/harness.hpp"
-#include "match/gameManage.hpp"
+#include "match/match_manager.hpp"
 #include "platform/ui/ui.hpp"
-#include "services/FirebaseControl.hpp"
-#include "services/GoogleAdsController.hpp"
-#include "services/NotificationManager.hpp"
+#include "services/ad_controller.hpp"
+#include "services/cloud_connection.hpp"
+#include "services/reminder_scheduler.hpp"
 #include "state_of.hpp"
 #include "store/temp_dir.hpp"
 
@@ -51,20 +51,20 @@ struct Services : ::testing::Test {
         }
     }
     // The controller as the first scene holds it (a copy of its template).
-    GoogleAdsController* addController() {
+    AdController* addController() {
         size_t before = h.engine.objectCount();
         h.loadJson(R"({"objects": [{"name": "Ads", "template": "services/GoogleAdsController"}]})",
                    "ads.json");
         EXPECT_GT(h.engine.objectCount(), before);
-        GoogleAdsController* last = nullptr;
-        h.engine.forEachOfType<GoogleAdsController>([&](GoogleAdsController& c) {
+        AdController* last = nullptr;
+        h.engine.forEachOfType<AdController>([&](AdController& c) {
             if (c.isActiveAndEnabled()) last = &c;  // not the template's own
         });
         return last;
     }
-    GoogleAdsController* addControllerInCode() {
+    AdController* addControllerInCode() {
         GameObject* o = h.engine.createObject("Ads");
-        return o->addComponent<GoogleAdsController>();
+        return o->addComponent<AdController>();
     }
     std::vector<std::string> infoLines(const std::string& prefix = {}) const {
         std::vector<std::string> out;
@@ -108,9 +108,9 @@ bool sameEntries(const std::vector<Store::Entry>& a, const std::vector<Store::En
 // ---- Advertising controller ------------------------------------------------------------
 
 TEST_F(Services, ControllerStartsTheClientInOrderAndKeepsThreeAdsLoaded) {
-    GoogleAdsController* ads = addController();
+    AdController* ads = addController();
     ASSERT_NE(ads, nullptr);
-    EXPECT_EQ(GoogleAdsController::instance, ads);
+    EXPECT_EQ(AdController::instance, ads);
     EXPECT_TRUE(ads->gameObject().surviveLoads());
     EXPECT_FALSE(ads->bannerView || ads->interstitial || ads->rewardedAd);
     // Creation: the client's calls in the given order, each recorded at debug level.
@@ -173,7 +173,7 @@ TEST(ServicesMatch, ButtonsBeforeStartAndBeforeAnyLoadStillLoadTheirScenes) {
             s.adInitDelay = started ? 0 : 3600;  // an hour: not started in this test
             s.adLoadDelay = 3600;
             GameObject* o = h.engine.createObject("Ads");
-            auto* ads = o->addComponent<GoogleAdsController>();
+            auto* ads = o->addComponent<AdController>();
             if (started) {
                 servicesOf(h.engine)->waitIdle();  // started; the loads wait out their hour
                 h.frames(1);
@@ -183,18 +183,18 @@ TEST(ServicesMatch, ButtonsBeforeStartAndBeforeAnyLoadStillLoadTheirScenes) {
             h.loadScene("match_game");
             h.frames(1);
             h.log.clear();
-            auto& gm = *h.engine.findWithTag("gameManage")->getComponent<gameManage>();
+            auto& gm = *h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
             ASSERT_TRUE(gm.type().invoke(gm, c.action));
             EXPECT_EQ(h.log.contains(kNotReady), c.shows);
             h.frames(1);
             EXPECT_EQ(h.engine.sceneName(), c.scene);
-            EXPECT_EQ(GoogleAdsController::instance, ads) << "the controller survived the load";
+            EXPECT_EQ(AdController::instance, ads) << "the controller survived the load";
         }
     }
 }
 
 TEST_F(Services, ClosingAnInterstitialRequestsTheNextAtOnce) {
-    GoogleAdsController* ads = addController();
+    AdController* ads = addController();
     settle(2);
     ASSERT_TRUE(ads->interstitial->isLoaded());
     auto first = ads->interstitial;
@@ -229,7 +229,7 @@ TEST_F(Services, ClosingAnInterstitialRequestsTheNextAtOnce) {
 
 TEST_F(Services, AFailedLoadIsNotRetried) {
     settings().adLoadFails = true;
-    GoogleAdsController* ads = addController();
+    AdController* ads = addController();
     settle(3);
     auto failed = ads->interstitial;
     ASSERT_TRUE(failed);
@@ -246,7 +246,7 @@ TEST_F(Services, AFailedLoadIsNotRetried) {
 
 TEST_F(Services, ARewardChangesNothingSaved) {
     h.store().setInt("CoinGame", 7);
-    GoogleAdsController* ads = addController();
+    AdController* ads = addController();
     settle(2);
     ASSERT_TRUE(ads->rewardedAd->isLoaded());
     auto before = storeEntries();
@@ -273,7 +273,7 @@ TEST(ServicesMatch, AnInterstitialOverTheResultsScreenTakesTheTouches) {
     Harness h(Services::options(kMatchAssets));
     ServiceSettings& s = servicesOf(h.engine)->settings();
     s.adInitDelay = s.adLoadDelay = 0;
-    auto* ads = h.engine.createObject("Ads")->addComponent<GoogleAdsController>();
+    auto* ads = h.engine.createObject("Ads")->addComponent<AdController>();
     for (int i = 0; i < 2; ++i) {
         servicesOf(h.engine)->waitIdle();
         h.frames(1);
@@ -281,7 +281,7 @@ TEST(ServicesMatch, AnInterstitialOverTheResultsScreenTakesTheTouches) {
     ASSERT_TRUE(ads->interstitial->isLoaded());
     h.loadScene("match_game");
     h.frames(1);
-    auto& gm = *h.engine.findWithTag("gameManage")->getComponent<gameManage>();
+    auto& gm = *h.engine.findWithTag("gameManage")->getComponent<MatchManager>();
     h.clock.advance(gm.timeGame);
     h.frames(1);  // the clock ran out: gameOver shows the ad and the results screen
     ASSERT_TRUE(gm.gameOverUI->activeSelf());
@@ -321,12 +321,12 @@ TEST(ServicesLifetime, ASecondControllerKeepsItsOwnAdsAndAllGoAtTheEnd) {
             R"({"objects": [{"name": "Ads", "template": "services/GoogleAdsController"}]})";
         h->loadJson(scene, "first.json");
         h->loadJson(scene, "first.json");
-        std::vector<GoogleAdsController*> all;
-        h->engine.forEachOfType<GoogleAdsController>([&](GoogleAdsController& c) {
+        std::vector<AdController*> all;
+        h->engine.forEachOfType<AdController>([&](AdController& c) {
             if (c.isActiveAndEnabled()) all.push_back(&c);
         });
         ASSERT_EQ(all.size(), 2u);
-        EXPECT_EQ(GoogleAdsController::instance, all[0]);
+        EXPECT_EQ(AdController::instance, all[0]);
         for (int i = 0; i < 3; ++i) {
             sv.waitIdle();
             h->frames(1);
@@ -339,8 +339,8 @@ TEST(ServicesLifetime, ASecondControllerKeepsItsOwnAdsAndAllGoAtTheEnd) {
         // Both survive a scene load; callers keep using the first.
         h->loadJson(R"({"objects": []})", "other.json");
         h->frames(1);
-        std::vector<GoogleAdsController*> after;
-        h->engine.forEachOfType<GoogleAdsController>([&](GoogleAdsController& c) {
+        std::vector<AdController*> after;
+        h->engine.forEachOfType<AdController>([&](AdController& c) {
             if (c.isActiveAndEnabled()) after.push_back(&c);
         });
         EXPECT_EQ(after, all);
@@ -348,7 +348,7 @@ TEST(ServicesLifetime, ASecondControllerKeepsItsOwnAdsAndAllGoAtTheEnd) {
         EXPECT_FALSE(h->log.contains(kNotReady));
     }
     EXPECT_TRUE(clients.expired()) << "clients and ad objects all released with the engine";
-    EXPECT_EQ(GoogleAdsController::instance, nullptr);
+    EXPECT_EQ(AdController::instance, nullptr);
 }
 
 // ---- Remote configuration, analytics and messaging -------------------------------------
@@ -402,7 +402,7 @@ TEST_F(Cloud, ASuccessfulFetchLogsItsThreeLinesInOrderWithTheFetchTime) {
                                 "Fetch completed successfully!",
                                 "Remote data loaded and ready (last fetch time " + when + ")."}));
     h.log.clear();
-    h.engine.findComponent<FirebaseControl>()->DisplayData();
+    h.engine.findComponent<CloudConnection>()->DisplayData();
     EXPECT_EQ(infoLines(),
               (std::vector<std::string>{"Current Data:", "config_test_string: from afar",
                                         "config_test_int: 42", "config_test_float: 2.5",
@@ -413,7 +413,7 @@ TEST_F(Cloud, BeforeAFetchTheDefaultsAreRead) {
     loadFirebase();
     settle(3);  // no remote values here: the fetch fails, the defaults stay
     h.log.clear();
-    h.engine.findComponent<FirebaseControl>()->DisplayData();
+    h.engine.findComponent<CloudConnection>()->DisplayData();
     EXPECT_EQ(infoLines(),
               (std::vector<std::string>{"Current Data:", "config_test_string: default local string",
                                         "config_test_int: 1", "config_test_float: 1",
@@ -519,7 +519,7 @@ TEST_F(Cloud, BackQuitsAtOnce) {
 TEST_F(Cloud, ADestroyedComponentHearsNothingMore) {
     loadFirebase();
     h.loadScene("demo");  // gone before its dependency result and token arrive
-    EXPECT_EQ(h.engine.findComponent<FirebaseControl>(), nullptr);
+    EXPECT_EQ(h.engine.findComponent<CloudConnection>(), nullptr);
     settle(3);
     EXPECT_FALSE(h.log.contains("RemoteConfig configured and ready!"));
     EXPECT_FALSE(h.log.contains("Received a new registration token."));
@@ -538,7 +538,7 @@ struct Reminder : Services {
 TEST_F(Reminder, EachLoadSchedulesOneReminderFourHoursLaterOnTheHighChannel) {
     DateTime first = h.clock.now();
     loadReminderScene();
-    auto* nm = h.engine.findComponent<NotificationManager>();
+    auto* nm = h.engine.findComponent<ReminderScheduler>();
     EXPECT_TRUE(test::stateOf<bool>(*nm, "_checknotification"));
     h.frames(1);
     h.clock.advance(600);  // ten minutes later, the scene again

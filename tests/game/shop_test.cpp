@@ -1,5 +1,7 @@
 // The character shop on its real scene: opening, choosing, buying, the swipe arbitration
 // between its two scroll views, the way back, and the two names it is reached by.
+#include "frontend/shop.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,10 +11,9 @@
 #include <vector>
 
 #include "app/harness.hpp"
-#include "frontend/ShopController.hpp"
-#include "frontend/SnapScrollRect.hpp"
-#include "frontend/TouchController.hpp"
-#include "match/gameManage.hpp"
+#include "frontend/carousel.hpp"
+#include "frontend/scroll_axis_switch.hpp"
+#include "match/match_manager.hpp"
 #include "platform/ui/ui.hpp"
 #include "store/temp_dir.hpp"
 
@@ -45,7 +46,7 @@ std::string cardPath(int i) {
     return kCards + "Page" + std::to_string(page) + "/Card" + std::to_string(i);
 }
 
-struct Shop : ::testing::Test {
+struct ShopScreen : ::testing::Test {
     static HarnessOptions options() {
         HarnessOptions o;
         o.assetsDir = shopAssets();
@@ -59,7 +60,7 @@ struct Shop : ::testing::Test {
         h.loadScene("Shop");
         h.frames(1);
     }
-    ShopController& shop() { return *h.engine.find("ShopManager")->getComponent<ShopController>(); }
+    Shop& shop() { return *h.engine.find("ShopManager")->getComponent<Shop>(); }
     GameObject* at(const std::string& path) {
         GameObject* o = h.engine.find(path);
         EXPECT_NE(o, nullptr) << path;
@@ -95,8 +96,7 @@ struct Shop : ::testing::Test {
     }
     // A tap on something of character i's card, its page brought into view first.
     void tapCard(int i, const std::string& part = "") {
-        auto* snap =
-            at("Canvas/ScrollRectPet/Content/ScrollRectFull")->getComponent<SnapScrollRect>();
+        auto* snap = at("Canvas/ScrollRectPet/Content/ScrollRectFull")->getComponent<Carousel>();
         snap->SetPage(i < 3 ? 0 : i < 6 ? 1 : 2);
         h.frames(1);
         tap(cardPath(i) + part);
@@ -111,7 +111,7 @@ struct Shop : ::testing::Test {
 const std::vector<std::string> kFresh = {"SELECTED", "SELECT", "BUY", "BUY",
                                          "BUY",      "BUY",    "BUY", "BUY"};
 
-TEST_F(Shop, FreshInstallShowsNoCoinsTheFirstCharacterChosenAndSixToBuy) {
+TEST_F(ShopScreen, FreshInstallShowsNoCoinsTheFirstCharacterChosenAndSixToBuy) {
     open();
     EXPECT_EQ(text("Canvas/TopBar/CoinPanel/Coins/Amount"), "0");
     EXPECT_EQ(states(), kFresh);
@@ -122,7 +122,7 @@ TEST_F(Shop, FreshInstallShowsNoCoinsTheFirstCharacterChosenAndSixToBuy) {
                                                                                     : "")
             << i;
     }
-    const ShopController& s = shop();
+    const Shop& s = shop();
     auto frame = [&](int i) { return at(cardPath(i))->getComponent<Image>()->color; };
     EXPECT_EQ(frame(0), s.colorSelected);
     EXPECT_EQ(frame(1), s.colorSelect);
@@ -135,7 +135,7 @@ TEST_F(Shop, FreshInstallShowsNoCoinsTheFirstCharacterChosenAndSixToBuy) {
     EXPECT_TRUE(keys().empty()) << "opening the shop writes nothing";
 }
 
-TEST_F(Shop, BuyingTakesThePriceFromTheShopsCopyOnlyWhenItIsEnough) {
+TEST_F(ShopScreen, BuyingTakesThePriceFromTheShopsCopyOnlyWhenItIsEnough) {
     struct Case {
         int coins;
         int storedAfterOpening;  // the store changed behind the shop's back (0: untouched)
@@ -167,7 +167,7 @@ TEST_F(Shop, BuyingTakesThePriceFromTheShopsCopyOnlyWhenItIsEnough) {
     }
 }
 
-TEST_F(Shop, BoughtCharacterStaysBoughtWhenTheShopOpensAgainAndASecondPurchaseLowersTheCopy) {
+TEST_F(ShopScreen, BoughtCharacterStaysBoughtWhenTheShopOpensAgainAndASecondPurchaseLowersTheCopy) {
     open({{"CoinGame", 700}});
     tapCard(2, "/Buy");
     tapCard(7, "/Buy");
@@ -180,7 +180,7 @@ TEST_F(Shop, BoughtCharacterStaysBoughtWhenTheShopOpensAgainAndASecondPurchaseLo
     EXPECT_EQ(previewed(), 7);
 }
 
-TEST_F(Shop, ChoosingPreviewsAnyCharacterButSelectsOnlyThoseUnlockedWithExactlyOne) {
+TEST_F(ShopScreen, ChoosingPreviewsAnyCharacterButSelectsOnlyThoseUnlockedWithExactlyOne) {
     struct Case {
         int pick;
         int flagStored;  // -1: the key is absent
@@ -214,7 +214,7 @@ TEST_F(Shop, ChoosingPreviewsAnyCharacterButSelectsOnlyThoseUnlockedWithExactlyO
     }
 }
 
-TEST_F(Shop, IndicesOutsideTheCharactersChangeNothingAndBuyingOneIsRefusedWithOneLine) {
+TEST_F(ShopScreen, IndicesOutsideTheCharactersChangeNothingAndBuyingOneIsRefusedWithOneLine) {
     open({{"CoinGame", 5000}});
     for (int bad : {8, 9, -1}) {
         shop().PressChoosePlayerByIndex(bad);
@@ -245,16 +245,16 @@ TEST(ShopLists, ShortListsAreNamedOnceAndTheirMissingEntriesSkipped) {
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("listBuyBtnPlayers has 1 entries for 2"), std::string::npos);
     EXPECT_NE(warnings[1].find("listImageFramePlayers has 0"), std::string::npos);
-    auto* shop = h.engine.find("Shop")->getComponent<ShopController>();
+    auto* shop = h.engine.find("Shop")->getComponent<Shop>();
     shop->PressChoosePlayerByIndex(1);
     EXPECT_EQ(h.engine.find("S1")->getComponent<Text>()->text, "SELECTED");
     EXPECT_EQ(h.engine.find("S0")->getComponent<Text>()->text, "SELECT");
     EXPECT_TRUE(h.engine.find("P1")->activeSelf());
 }
 
-TEST_F(Shop, SwipesHandTheNextDragToOneScrollView) {
+TEST_F(ShopScreen, SwipesHandTheNextDragToOneScrollView) {
     open();
-    auto* touch = h.engine.find("ShopManager")->getComponent<TouchController>();
+    auto* touch = h.engine.find("ShopManager")->getComponent<ScrollAxisSwitch>();
     ScrollView* full = touch->ScrollRectFull.get();
     ScrollView* pet = touch->ScrollRectPet.get();
     ASSERT_TRUE(full && pet);
@@ -299,7 +299,7 @@ TEST_F(Shop, SwipesHandTheNextDragToOneScrollView) {
     EXPECT_EQ(touch->firstPressPos, Vec2(270, 700));
 }
 
-TEST_F(Shop, AVerticalSwipeOnTheCarouselLetsTheNextOneScrollTheShopBody) {
+TEST_F(ShopScreen, AVerticalSwipeOnTheCarouselLetsTheNextOneScrollTheShopBody) {
     open();
     auto* pet = at("Canvas/ScrollRectPet")->getComponent<ScrollView>();
     auto* full = at("Canvas/ScrollRectPet/Content/ScrollRectFull")->getComponent<ScrollView>();
@@ -323,9 +323,9 @@ TEST_F(Shop, AVerticalSwipeOnTheCarouselLetsTheNextOneScrollTheShopBody) {
     EXPECT_EQ(full->horizontalNormalizedPosition(), 0);
 }
 
-TEST_F(Shop, CarouselPagesNameTheirCharactersAndStepWithTheArrows) {
+TEST_F(ShopScreen, CarouselPagesNameTheirCharactersAndStepWithTheArrows) {
     open();
-    auto* snap = at("Canvas/ScrollRectPet/Content/ScrollRectFull")->getComponent<SnapScrollRect>();
+    auto* snap = at("Canvas/ScrollRectPet/Content/ScrollRectFull")->getComponent<Carousel>();
     EXPECT_EQ(snap->screens, 3);
     const std::string header = "Canvas/ScrollRectPet/Content/Header/";
     std::vector<std::string> names;
@@ -351,7 +351,7 @@ TEST_F(Shop, CarouselPagesNameTheirCharactersAndStepWithTheArrows) {
     EXPECT_EQ(snap->index, 1);
 }
 
-TEST_F(Shop, BackAndEscapeReturnToTheMenu) {
+TEST_F(ShopScreen, BackAndEscapeReturnToTheMenu) {
     for (bool key : {false, true}) {
         open();
         if (key) {
@@ -372,7 +372,7 @@ TEST(ShopScene, TheMenusShopAndTheGameScenesShopAreOneFile) {
     EXPECT_EQ(h.engine.sceneFileName("shop"), "Shop");
     h.loadScene("game");
     h.frames(1);
-    h.engine.findWithTag("gameManage")->getComponent<gameManage>()->shopBtn();
+    h.engine.findWithTag("gameManage")->getComponent<MatchManager>()->shopBtn();
     h.frames(1);
     EXPECT_EQ(h.engine.sceneName(), "Shop");
     EXPECT_NE(h.engine.find("ShopManager"), nullptr);

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "app/harness.hpp"
-#include "arena/CreatGunEnemy.hpp"
-#include "arena/CreateObjectEnemy.hpp"
-#include "arena/EnemyGunControl.hpp"
-#include "arena/objScore.hpp"
+#include "arena/crowd_spawner.hpp"
+#include "arena/edible.hpp"
+#include "arena/gunman.hpp"
+#include "arena/gunman_spawner.hpp"
 #include "platform/physics/physics.hpp"
 #include "read_file.hpp"
 #include "state_of.hpp"
@@ -47,7 +47,7 @@ struct Spawners {
         return out;
     }
     Collider& mouth() { return *find("Stray/EatZone")->getComponent<SphereCollider>(); }
-    void eat(GameObject* o) { o->getComponent<objScore>()->onContactBegin(mouth()); }
+    void eat(GameObject* o) { o->getComponent<Edible>()->onContactBegin(mouth()); }
 };
 
 TEST(Spawner, ThreeCrowdStickmenPerPointNamedByPointAndCopy) {
@@ -68,7 +68,7 @@ TEST(Spawner, ThreeCrowdStickmenPerPointNamedByPointAndCopy) {
             EXPECT_TRUE(copies[i]->activeSelf());
             EXPECT_EQ(copies[i]->tag(), "obj");
             // Copied where the point stands, unturned, then wandering from there.
-            EXPECT_EQ(copies[i]->getComponent<objScore>()->posStart, point->position());
+            EXPECT_EQ(copies[i]->getComponent<Edible>()->posStart, point->position());
             EXPECT_FLOAT_EQ(std::fabs(glm::dot(copies[i]->rotation(), identityQuat())), 1.0f);
             ++total;
         }
@@ -85,7 +85,7 @@ TEST(Spawner, GunmenByTheSavedStage) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.stage ? std::to_string(*c.stage) : "no saved stage");
         Spawners s(c.stage);
-        auto* spawner = s.find("Guns")->getComponent<CreatGunEnemy>();
+        auto* spawner = s.find("Guns")->getComponent<GunmanSpawner>();
         EXPECT_EQ(spawner->numberGunEnemy, c.gunmen);
         auto under = s.placed("GunPoints");
         for (size_t k = 0; k < under.size(); ++k) {
@@ -93,8 +93,8 @@ TEST(Spawner, GunmenByTheSavedStage) {
             if (under[k].empty()) continue;
             GameObject* g = under[k][0];
             EXPECT_EQ(g->name(), "stickmanGunEnemy_");  // the name it was made with
-            EXPECT_EQ(g->getComponent<objScore>()->posStart, g->parent()->position());
-            EXPECT_NE(g->getComponent<EnemyGunControl>(), nullptr);
+            EXPECT_EQ(g->getComponent<Edible>()->posStart, g->parent()->position());
+            EXPECT_NE(g->getComponent<Gunman>(), nullptr);
         }
         // Three spawn points for that many gunmen: the three are filled and that is all.
         for (auto& one : s.placed("FewGunPoints")) EXPECT_EQ(one.size(), 1u);
@@ -114,13 +114,13 @@ TEST(Spawner, BunkerModePlacesTenBunkersAtHeightEightAndNeverBringsThemBack) {
         EXPECT_EQ(under[k][0]->position(), Vec3(p.x, 8, p.z));
     }
     // numberGunEnemy plays no part in bunker mode.
-    EXPECT_EQ(s.find("Bunkers")->getComponent<CreatGunEnemy>()->numberGunEnemy, 20);
+    EXPECT_EQ(s.find("Bunkers")->getComponent<GunmanSpawner>()->numberGunEnemy, 20);
 
     GameObject* bunker = under[0][0];
     s.eat(bunker);
     s.h->run(25);
     EXPECT_FALSE(bunker->activeSelf());
-    EXPECT_EQ(stateOf<float>(*s.find("Bunkers")->getComponent<CreatGunEnemy>(), "timer"), 0.0f);
+    EXPECT_EQ(stateOf<float>(*s.find("Bunkers")->getComponent<GunmanSpawner>(), "timer"), 0.0f);
 }
 
 // Frames after which each check runs when frames of dt are summed into a float the way the
@@ -187,7 +187,7 @@ TEST(Spawner, EatenStickmenAndGunmenComeBackWhereTheyWereWithTheirState) {
     Spawners s;
     GameObject* walker = s.find("CrowdPoints")->child(2)->child(1);
     GameObject* gunman = s.find("GunPoints")->child(3)->child(0);
-    auto* gun = gunman->getComponent<EnemyGunControl>();
+    auto* gun = gunman->getComponent<Gunman>();
     // Time in range before it was eaten: the player stands beside the gunman for 1.5 s.
     GameObject* me = s.find("Player");
     s.h->frames(30);
@@ -205,7 +205,7 @@ TEST(Spawner, EatenStickmenAndGunmenComeBackWhereTheyWereWithTheirState) {
     };
     std::vector<Kept> kept;
     for (GameObject* o : {walker, gunman}) {
-        auto* e = o->getComponent<objScore>();
+        auto* e = o->getComponent<Edible>();
         kept.push_back({o, o->position(), e->posStart, e->endStart});
         s.eat(o);
         EXPECT_FALSE(o->activeSelf());
@@ -217,7 +217,7 @@ TEST(Spawner, EatenStickmenAndGunmenComeBackWhereTheyWereWithTheirState) {
         for (auto& k : kept) {
             if (!k.o->activeSelf() || k.at == Vec3(1e9f)) continue;
             SCOPED_TRACE(k.o->name());
-            auto* e = k.o->getComponent<objScore>();
+            auto* e = k.o->getComponent<Edible>();
             EXPECT_EQ(e->posStart, k.posStart);
             EXPECT_EQ(e->endStart, k.endStart);
             EXPECT_NEAR(distance(k.o->position(), k.at), 0.1f, 1e-4f);

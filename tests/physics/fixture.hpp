@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 // Notes every contact event as "self:begin:other" and may run a test's own reaction.
 class Recorder : public Component {
-    CHOMP_COMPONENT(Recorder)
+    CHOMP_COMPONENT(Recorder, "Recorder")
 public:
     static inline Lines* journal = nullptr;
     std::function<void(Recorder&, Collider&, const std::string& kind)> react;

@@ -6,7 +6,7 @@ namespace chomp::test {
 namespace {
 
 class OneFrame : public Component {
-    CHOMP_COMPONENT(OneFrame)
+    CHOMP_COMPONENT(OneFrame, "OneFrame")
 public:
     static void describe(TypeBuilder<OneFrame>&) {}
     static inline int destroyed = 0;
@@ -37,7 +37,7 @@ private:
 };
 
 class EveryFrame : public Component {
-    CHOMP_COMPONENT(EveryFrame)
+    CHOMP_COMPONENT(EveryFrame, "EveryFrame")
 public:
     static void describe(TypeBuilder<EveryFrame>&) {}
     static inline std::vector<std::string>* order = nullptr;

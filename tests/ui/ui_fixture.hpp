@@ -16,7 +16,7 @@ namespace chomp::test {
 
 // A target for button actions: counts calls and keeps the last argument.
 class Clicker : public Component {
-    CHOMP_COMPONENT(Clicker)
+    CHOMP_COMPONENT(Clicker, "Clicker")
 public:
     int clicks = 0;
     int lastArg = -1;
@@ -33,7 +33,7 @@ public:
 
 // Records the drag events a scroll view's object receives.
 class DragLog : public Component, public DragHandler {
-    CHOMP_COMPONENT(DragLog)
+    CHOMP_COMPONENT(DragLog, "DragLog")
 public:
     std::vector<std::string> events;
     void onBeginDrag(Vec2) override { events.push_back("begin"); }

@@ -81,7 +81,7 @@ private:
         return base + "_" + std::to_string(++counts_[base]);
     }
 
-    // A copy of a template, named after its kind (which keeps the words objScore reads).
+    // A copy of a template, named after its kind (which keeps the words Edible reads).
     J instance(const std::string& tmpl, const std::string& base, V3 p, float yaw) {
         J o = node(uniqueName(base));
         o["template"] = tmpl;

@@ -56,7 +56,7 @@ std::unique_ptr<AudioSystem> makeSdlAudio(Engine& e);
 // Plays one clip at a time through the engine's AudioSystem; does nothing when the engine
 // has none. Fields: "clip" (resource path), "volume" (0 to 1), "playOnSetUp".
 class AudioSource : public Component {
-    CHOMP_COMPONENT(AudioSource)
+    CHOMP_COMPONENT(AudioSource, "AudioSource")
 public:
     AssetPath clipPath;
     float volume = 1;

@@ -86,10 +86,12 @@ private:
     int routineCount_ = 0;
 };
 
-// Declares the boilerplate a component class needs: its registered type name.
-#define CHOMP_COMPONENT(T)                                \
+// Declares the boilerplate a component class needs: the class and the type name it is
+// registered, loaded, dumped and looked up by (the name scene files use, which need not be
+// the class's own).
+#define CHOMP_COMPONENT(T, TYPE_NAME)                     \
 public:                                                   \
-    static constexpr const char* kTypeName = #T;          \
+    static constexpr const char* kTypeName = TYPE_NAME;   \
     const ::chomp::ComponentType& type() const override { \
         return ::chomp::ComponentType::of<T>();           \
     }                                                     \

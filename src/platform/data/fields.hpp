@@ -3,7 +3,7 @@
 // the state dump and tests. A component class lists its fields once, in its .cpp file:
 //
 //   class bench : public Component {            // bench.hpp: includes engine.hpp only
-//       CHOMP_COMPONENT(bench)
+//       CHOMP_COMPONENT(bench, "bench")
 //   public:
 //       int seats = 3;
 //       ComponentRef<Text> label;

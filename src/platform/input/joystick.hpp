@@ -7,7 +7,7 @@
 namespace chomp {
 
 class Joystick : public Component {
-    CHOMP_COMPONENT(Joystick)
+    CHOMP_COMPONENT(Joystick, "Joystick")
 public:
     float radius = 160;         // of the base ring, in reference pixels (1080 x 1920 screen)
     float activeHeight = 0.6f;  // fraction of the screen height, from the bottom, that takes a drag

@@ -101,21 +101,21 @@ public:
 };
 
 class BoxCollider : public Collider {
-    CHOMP_COMPONENT(BoxCollider)
+    CHOMP_COMPONENT(BoxCollider, "BoxCollider")
 public:
     Field<Vec3> size{this, Vec3(1)};
     static void describe(TypeBuilder<BoxCollider>& t);
 };
 
 class SphereCollider : public Collider {
-    CHOMP_COMPONENT(SphereCollider)
+    CHOMP_COMPONENT(SphereCollider, "SphereCollider")
 public:
     Field<float> radius{this, 0.5f};
     static void describe(TypeBuilder<SphereCollider>& t);
 };
 
 class CapsuleCollider : public Collider {
-    CHOMP_COMPONENT(CapsuleCollider)
+    CHOMP_COMPONENT(CapsuleCollider, "CapsuleCollider")
 public:
     Field<float> radius{this, 0.5f};
     Field<float> height{this, 2.0f};
@@ -130,7 +130,7 @@ public:
 // transform at any time; a simulated body then continues from there. A mass at or below
 // zero counts as 0.01.
 class Rigidbody : public Component {
-    CHOMP_COMPONENT(Rigidbody)
+    CHOMP_COMPONENT(Rigidbody, "Rigidbody")
 public:
     template <class T>
     using Field = PhysicsField<T, Rigidbody>;

@@ -34,7 +34,7 @@ using MaterialPtr = std::shared_ptr<Material>;
 MaterialPtr loadMaterial(Engine& e, const std::string& resourcePath);
 
 class MeshRenderer : public Component {
-    CHOMP_COMPONENT(MeshRenderer)
+    CHOMP_COMPONENT(MeshRenderer, "MeshRenderer")
 public:
     // "box", "sphere", "cylinder", "capsule", "cone", "wedge", "plane", or a glTF resource.
     std::string mesh = "box";
@@ -66,7 +66,7 @@ private:
 };
 
 class Camera : public Component {
-    CHOMP_COMPONENT(Camera)
+    CHOMP_COMPONENT(Camera, "Camera")
 public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
@@ -93,7 +93,7 @@ private:
 enum class LightKind { Directional = 0, Point = 1 };
 
 class Light : public Component {
-    CHOMP_COMPONENT(Light)
+    CHOMP_COMPONENT(Light, "Light")
 public:
     int kind = int(LightKind::Directional);
     Color color{1, 1, 1, 1};
@@ -116,7 +116,7 @@ private:
 // (1 when `directions` has no entry for it). An "open" clip turns from the rest pose out to
 // `amplitude` and back, as a jaw bites; a "swing" clip swings either way, as limbs walk.
 class Animator : public Component {
-    CHOMP_COMPONENT(Animator)
+    CHOMP_COMPONENT(Animator, "Animator")
 public:
     std::string clip = "open";  // "open" or "swing"
     std::string parameter;      // the boolean that plays the clip

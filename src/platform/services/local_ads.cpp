@@ -32,7 +32,7 @@ struct LocalAdClient::Core {
 // On the root of a full-screen house ad: offers the close button once `closeAfter` seconds
 // of unscaled time have passed (the game may be paused under it), and closes on its press.
 class HouseAdView : public Component {
-    CHOMP_COMPONENT(HouseAdView)
+    CHOMP_COMPONENT(HouseAdView, "HouseAdView")
 public:
     float closeAfter = 1.5f;
     ObjectRef closeButton;

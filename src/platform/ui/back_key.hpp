@@ -7,7 +7,7 @@ namespace chomp {
 // While switched on, Back clicks `button` and takes the press (InputSystem::takeBack), when
 // the button is interactable and nothing took the press before (a focused text field does).
 class BackKey : public Component {
-    CHOMP_COMPONENT(BackKey)
+    CHOMP_COMPONENT(BackKey, "BackKey")
 public:
     ComponentRef<Button> button;
     static void describe(TypeBuilder<BackKey>& t);

@@ -22,7 +22,7 @@ namespace chomp {
 class FontSet;
 
 class Canvas : public Component {
-    CHOMP_COMPONENT(Canvas)
+    CHOMP_COMPONENT(Canvas, "Canvas")
 public:
     Vec2 referenceResolution{1080, 1920};
     int sortOrder = 0;
@@ -33,7 +33,7 @@ public:
 // fractions of the parent's rectangle; offsetMin/offsetMax are reference pixels from the
 // anchors; pivot is the fraction of this rectangle that the position refers to.
 class RectLayout : public Component {
-    CHOMP_COMPONENT(RectLayout)
+    CHOMP_COMPONENT(RectLayout, "RectLayout")
 public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
@@ -52,7 +52,7 @@ public:
 // object's own sizeDelta along the axis follows the children (for scroll view contents;
 // anchors of this object should not stretch on that axis).
 class LayoutGroup : public Component {
-    CHOMP_COMPONENT(LayoutGroup)
+    CHOMP_COMPONENT(LayoutGroup, "LayoutGroup")
 public:
     bool vertical = true;
     float spacing = 0;
@@ -75,7 +75,7 @@ enum class TextAlign {
 };
 
 class Text : public Component {
-    CHOMP_COMPONENT(Text)
+    CHOMP_COMPONENT(Text, "Text")
 public:
     std::string text;
     float fontSize = 48;  // reference pixels
@@ -97,7 +97,7 @@ enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
 // edges stretch one way, the middle both, so rounded ends stay sharp at any size. The border
 // takes sliceScale reference pixels per picture pixel, less where the rectangle is too small.
 class Image : public Component {
-    CHOMP_COMPONENT(Image)
+    CHOMP_COMPONENT(Image, "Image")
 public:
     AssetPath sprite;  // picture by resource path; empty draws a plain rectangle
     float sliceScale = 1;
@@ -141,7 +141,7 @@ struct FieldCodec<ActionBinding> {
 };
 
 class Button : public Component {
-    CHOMP_COMPONENT(Button)
+    CHOMP_COMPONENT(Button, "Button")
 public:
     bool interactable = true;
     std::vector<ActionBinding> onClick;
@@ -170,7 +170,7 @@ private:
 // InputSystem's textInputActive is set: a phone opens its on-screen keyboard. Back or
 // Escape on a focused field only drops the focus (the Back press is taken).
 class InputField : public Component {
-    CHOMP_COMPONENT(InputField)
+    CHOMP_COMPONENT(InputField, "InputField")
 public:
     std::string text;
     int characterLimit = 0;  // 0: no limit; counted in characters, not bytes
@@ -206,7 +206,7 @@ private:
 };
 
 class ScrollView : public Component {
-    CHOMP_COMPONENT(ScrollView)
+    CHOMP_COMPONENT(ScrollView, "ScrollView")
 public:
     bool horizontal = true;
     bool vertical = false;
@@ -263,7 +263,7 @@ public:
 // camera, centred there, at a constant size on screen (fontSize reference pixels), with an
 // outline; not drawn when the point is behind the camera. Nearer labels draw on top.
 class Text3D : public Component {
-    CHOMP_COMPONENT(Text3D)
+    CHOMP_COMPONENT(Text3D, "Text3D")
 public:
     std::string text;
     float fontSize = 36;
@@ -287,7 +287,7 @@ public:
 
 // The hidden component that carries a running tween (added by Tween::scaleTo).
 class ScaleTween : public Component {
-    CHOMP_COMPONENT(ScaleTween)
+    CHOMP_COMPONENT(ScaleTween, "ScaleTween")
 public:
     bool running() const { return running_; }
     void start(Vec3 target, float duration);

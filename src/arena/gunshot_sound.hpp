@@ -1,0 +1,31 @@
+#pragma once
+// The one gunshot sound of the game scene: every gunman's shot goes through it, and a shot
+// while the clip still sounds is not played again, so many gunmen firing together make one
+// shot, not a pile-up.
+#include "platform/audio/audio.hpp"
+#include "platform/data/fields.hpp"
+
+namespace chomp {
+
+class GunshotSound : public Component {
+    CHOMP_COMPONENT(GunshotSound, "AudioManager")
+public:
+    ComponentRef<AudioSource> SoundGunEnemy;
+    // The last one created; cleared when it goes.
+    static inline GunshotSound* instance = nullptr;
+
+    static void describe(TypeBuilder<GunshotSound>& t) {
+        t.field("SoundGunEnemy", &GunshotSound::SoundGunEnemy);
+    }
+
+    void onCreate() override { instance = this; }
+    ~GunshotSound() override {
+        if (instance == this) instance = nullptr;
+    }
+
+    void playSoundGun() {
+        if (AudioSource* s = SoundGunEnemy.get(); s && !s->isPlaying()) s->play();
+    }
+};
+
+}  // namespace chomp

@@ -1,0 +1,31 @@
+#pragma once
+// Makes a UI text float up and fade: the score pop-up template carries it, so every copy
+// rises from where it appears and fades before it is removed.
+#include "platform/core/engine.hpp"
+#include "platform/ui/ui.hpp"
+
+namespace chomp {
+
+class RisingText : public Component {
+    CHOMP_COMPONENT(RisingText, "TextRise")
+public:
+    float speed = 160;       // reference pixels per second
+    float fadeStart = 0.9f;  // seconds before the text starts to fade
+    float fadeTime = 1.0f;   // seconds the fade takes
+    float popScale = 1.4f;   // the text appears this much larger and settles at once
+    float spread = 110;      // sideways step between pop-ups shown together, reference pixels
+
+    static void describe(TypeBuilder<RisingText>& t);
+
+    void onSwitchOn() override;
+    void onFrame() override;
+
+private:
+    float age_ = 0;
+    float alpha_ = 1;
+    float outlineAlpha_ = 1;
+    Vec3 scale_{1};
+    bool started_ = false;
+};
+
+}  // namespace chomp

@@ -1,0 +1,39 @@
+#include "frontend/main_menu.hpp"
+
+#include "frontend/best_score_label.hpp"
+#include "platform/data/fields.hpp"
+#include "platform/store/store.hpp"
+#include "services/ad_controller.hpp"
+
+namespace chomp {
+
+void MainMenu::describe(TypeBuilder<MainMenu>& t) {
+    t.field("yourNameText", &MainMenu::yourNameText)
+        .field("listPlayers", &MainMenu::listPlayers)
+        .action("btnStart", &MainMenu::btnStart)
+        .action("PressShop", &MainMenu::PressShop);
+}
+
+void MainMenu::onCreate() {
+    if (auto* best = gameObject().getComponent<BestScoreLabel>()) best->showScore();
+    if (InputField* field = yourNameText.get()) {
+        field->text = store().getString("yourName");
+        field->refreshLabels();
+    }
+    int32_t chosen = store().getInt("IndexPlayerGame", 0);
+    for (size_t i = 0; i < listPlayers.size(); ++i)
+        if (GameObject* o = listPlayers[i].get()) o->setActive(int64_t(i) == chosen);
+}
+
+void MainMenu::btnStart() {
+    if (InputField* field = yourNameText.get(); field && !field->text.empty())
+        store().setString("yourName", field->text);
+    engine().loadScene("game");
+}
+
+void MainMenu::PressShop() {
+    if (AdController::instance) AdController::instance->ShowInterstitial();
+    engine().loadScene("Shop");
+}
+
+}  // namespace chomp

@@ -1,0 +1,53 @@
+#include "player/camera_follow.hpp"
+
+#include <cmath>
+
+#include "platform/core/engine.hpp"
+#include "platform/data/fields.hpp"
+
+namespace chomp {
+
+void CameraFollow::describe(TypeBuilder<CameraFollow>& t) {
+    t.field("target", &CameraFollow::target)
+        .field("offset", &CameraFollow::offset)
+        .field("lookOffset", &CameraFollow::lookOffset)
+        .field("smoothTime", &CameraFollow::smoothTime)
+        .field("sizeFollow", &CameraFollow::sizeFollow);
+}
+
+void CameraFollow::onSetUp() {
+    if (!target) target = engine().findWithTag("Player");
+    GameObject* t = target.get();
+    if (!t) return;
+    float s = t->localScale().x;
+    startSize_ = s > 0 ? s : 1.0f;
+    gameObject().setPosition(desiredPosition());  // start in place, not flying in
+    aim();
+}
+
+Vec3 CameraFollow::desiredPosition() const {
+    GameObject* t = target.get();
+    if (!t) return gameObject().position();
+    float size = t->localScale().x;
+    float grow = size > 0 ? std::pow(size / startSize_, sizeFollow) : 1.0f;
+    return t->position() + offset * grow;
+}
+
+void CameraFollow::aim() {
+    GameObject* t = target.get();
+    if (!t) return;
+    Vec3 look = t->position() + lookOffset - gameObject().position();
+    if (sqrLength(look) > 1e-8f) gameObject().setRotation(lookRotation(look));
+}
+
+void CameraFollow::onLateFrame() {
+    if (!target) return;
+    float dt = time().deltaTime;
+    Vec3 want = desiredPosition();
+    Vec3 p = gameObject().position();
+    for (int i = 0; i < 3; ++i) p[i] = smoothDamp(p[i], want[i], velocity_[i], smoothTime, dt);
+    gameObject().setPosition(p);
+    aim();
+}
+
+}  // namespace chomp
