@@ -7,6 +7,7 @@
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 #include "player/name_label.hpp"
+#include "player/player_cues.hpp"
 
 namespace chomp {
 
@@ -212,6 +213,7 @@ void Player::die() {
     gameOverDO = true;
     log().info("Die");
     if (auto* s = sound()) s->play("kill");
+    PlayerCues::buzz(engine(), PlayerCues::kDeathBuzzMs);
 }
 
 void Player::spawnEffect(const char* resourcePath, bool attach) {

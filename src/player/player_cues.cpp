@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "game/eater.hpp"
+#include "platform/app/web_page.hpp"
+#include "platform/store/settings.hpp"
 #include "platform/store/store.hpp"
 #include "player/player.hpp"
 
@@ -51,6 +53,7 @@ void PlayerCues::onFrame() {
     if (p->currentHP < lastHP_) ++hitsTaken;
     if (p->currentHP < lastHP_ && p->currentHP > 0 && now >= hurtUntil_) {
         if (AudioSource* s = hurtSound.get()) s->play();
+        buzz(engine(), kHitBuzzMs);
         hurtUntil_ = now + kHurtGap;
     }
     lastHP_ = p->currentHP;
@@ -81,6 +84,12 @@ void PlayerCues::onFrame() {
             shownCoins_ = coins;
         }
     }
+}
+
+void PlayerCues::buzz(Engine& e, int ms) {
+    // The sound switch is the one for everything the phone makes felt or heard.
+    if (auto* s = e.system<Settings>(); s && !s->soundOn()) return;
+    webVibrate(ms);
 }
 
 bool PlayerCues::updateRings(int level) {

@@ -1,8 +1,8 @@
 #pragma once
 // What the player hears and sees of its own match beyond the score: a fanfare at each level,
-// a yelp at each hit, an explosion when a bomb ends its match, the saved coin total on the
-// HUD as it rises, and a ring under every rival: red when it can eat the player, green when
-// the player can eat it, none when they are of one level.
+// a yelp (and on a phone a short vibration) at each hit, an explosion when a bomb ends its
+// match, the saved coin total on the HUD as it rises, and a ring under every rival: red when
+// it can eat the player, green when the player can eat it, none when they are of one level.
 //
 // Sits on the player's creature beside Player. Each rival template has a child
 // "ThreatRing" (off in the template) with a MeshRenderer.
@@ -41,6 +41,11 @@ public:
     static constexpr double kRingsEvery = 0.1;   // game seconds between ring updates
     static constexpr double kCoinsEvery = 0.25;  // game seconds between reads of the store
     static constexpr double kHurtGap = 0.3;      // the yelp plays at most this often
+    static constexpr int kHitBuzzMs = 40;        // a phone's vibration at a hit
+    static constexpr int kDeathBuzzMs = 250;     // and at the player's death
+
+    // A short vibration where the phone has one, unless the sound is switched off.
+    static void buzz(Engine& e, int ms);
 
 private:
     // Rings under the rivals; true when one of them is on screen.

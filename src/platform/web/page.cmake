@@ -22,9 +22,10 @@ target_link_options(chomp PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${_font_dir}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${_font_dir}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
-# Relinks when the page's script or an asset changes.
+# Relinks (and copies the page) when the page or an asset changes.
 file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-set_property(TARGET chomp APPEND PROPERTY LINK_DEPENDS "${_page}/pre.js" ${_assets})
+set_property(TARGET chomp APPEND PROPERTY LINK_DEPENDS "${_page}/pre.js" "${_page}/page.js"
+             "${_page}/index.html" ${_assets})
 # Debian's emscripten runs its JavaScript optimiser on Debian's node modules (acorn).
 set_property(TARGET chomp PROPERTY RULE_LAUNCH_LINK
   "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")

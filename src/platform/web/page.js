@@ -204,7 +204,7 @@
   page.wantText = function (on, value) {
     if (on) {
       if (!fieldOpen) return;  // focused without a touch (a script): no keyboard to open
-      if (!composing && page.input.indexOf('\x01') < 0 && text.value !== value) {
+      if (!composing && page.input === '' && text.value !== value) {
         text.value = value;
         try { text.setSelectionRange(value.length, value.length); } catch (e) { /* */ }
       }
