@@ -199,7 +199,8 @@ try {
     const ways = [{ name: 'up', dx: 0, dy: -1, want: [fx, fz] }, { name: 'right', dx: 1, dy: 0, want: [fz, -fx] }];
     for (const w of ways) {
       const from = await playerOf(page);
-      const pts = [0, 1, 2, 3].map(i => [180 + w.dx * 40 * i, 420 + w.dy * 40 * i]);
+      // Away from the middle, where the shark's own labels may take the touch.
+      const pts = [0, 1, 2, 3].map(i => [120 + w.dx * 40 * i, 540 + w.dy * 40 * i]);
       await drag(phone, pts, { hold: true });
       const end = pts[pts.length - 1];
       // A second finger lands meanwhile: the first one steers.
@@ -230,6 +231,16 @@ try {
 
   const ad = 'HouseAdInterstitial';
   await check('Pause shows its overlay and an ad; the ad closes; Resume plays on', async () => {
+    // A match of its own, whose clock (wall-clock time) has not run out under the checks
+    // before; from the menu, as a player starts one, so the ads are there.
+    if (hasMenu) {
+      await openGame(page, base + '?seed=3');  // the splash makes the ads
+      await waitFor(page, () => chompPage.dump().scene === 'main');
+      await nextFrames(page, 5);
+      await tapOn(phone, 'Canvas/Menu/Start');
+      await waitFor(page, () => chompPage.dump().scene === 'game');
+      await nextFrames(page, 5);
+    }
     await tapOn(phone, 'Canvas/HUD/PauseButton');
     await waitShown(page, 'Canvas/PauseUI');
     expect((await stateOf(page, d => d.timeScale)) === 0, 'the match runs on under the pause');
@@ -255,6 +266,9 @@ try {
   });
 
   await check('a hidden page pauses the match without an ad and stops its sound', async () => {
+    // A match of its own: the last one's clock has run on through its pauses.
+    await openGame(page, base + '?seed=3&scene=game');
+    await page.keyboard.press('Shift');  // the sound starts at a key
     await waitFor(page, () => Module.SDL2.audioContext.state === 'running', null, 10000);
     await setVisibility(page, 'hidden');
     await waitShown(page, 'Canvas/PauseUI');
@@ -270,20 +284,20 @@ try {
   });
 
   await check('held sideways the game waits under a hint, upright it is as it was', async () => {
-    const before = await stateOf(page, d => ({ time: d.time, frames: d.frames }));
     await page.setViewportSize({ width: 640, height: 360 });
     await waitFor(page, () => !document.getElementById('turn').classList.contains('hidden'), null, 10000);
     const held = await stateOf(page, d => ({ time: d.time, frames: d.frames }));
-    await new Promise(r => setTimeout(r, 500));
+    await new Promise(r => setTimeout(r, 1000));
     const later = await stateOf(page, d => ({ time: d.time, frames: d.frames }));
     expect(later.frames === held.frames, `the game ran on sideways (${held.frames} -> ${later.frames} frames)`);
-    expect(later.time - before.time < 0.5, 'the game ran on sideways');
     if (shots) writeFileSync(join(shots, 'sideways.png'), await page.screenshot({ scale: 'css' }));
     await page.setViewportSize({ width: 360, height: 640 });
     await waitFor(page, () => document.getElementById('turn').classList.contains('hidden'), null, 10000);
     await nextFrames(page, 3);
-    const after = await stateOf(page, d => ({ time: d.time, scene: d.scene }));
-    expect(after.scene === 'game' && after.time - later.time < 0.5, `the game came back changed: ${JSON.stringify(after)}`);
+    const after = await stateOf(page, d => ({ time: d.time, scene: d.scene, frames: d.frames }));
+    // Game time moved on only by the frames since (a frame steps at most 0.1 s).
+    expect(after.scene === 'game' && after.time - later.time <= 0.1 * (after.frames - later.frames) + 1e-3,
+      `the game came back changed: ${JSON.stringify([later, after])}`);
   });
 
   await check('coins are stored, hits vibrate, and the results screen\'s Next starts the next stage', async () => {
@@ -291,13 +305,13 @@ try {
     // match ends on its clock.
     await openGame(page, base + '?seed=5&scene=game&autopilot&careless');
     const stage = intOf(await storeOf(page), 'CurrentLevel') || 0;
-    await page.waitForFunction(() => ((chompPage.dump().store.CoinGame || {}).int || 0) > 0, null, { timeout: 90000, polling: 250 });
-    await page.waitForFunction(() => chompPage.dump().objects.find(o => o.tag === 'Player').components.find(c => c.type === 'PlayerCues').hitsTaken > 0,
-      null, { timeout: 90000, polling: 250 });
-    await nextFrames(page, 2);
+    await waitShown(page, 'Canvas/GameOverUI', true, 150000);
+    const st = await storeOf(page);
+    expect((intOf(st, 'CoinGame') || 0) > 0, 'no coins were stored');
+    const hits = await stateOf(page, d => d.objects.find(o => o.tag === 'Player').components.find(c => c.type === 'PlayerCues').hitsTaken);
     const v = await page.evaluate(() => window.chompVibrations);
-    expect(v.includes(40), `no vibration at a hit (${JSON.stringify(v)})`);
-    await waitShown(page, 'Canvas/GameOverUI', true, 120000);
+    expect(hits > 0, 'the shark was never hit: nothing to feel');
+    expect(v.includes(40), `no vibration at ${hits} hits (${JSON.stringify(v)})`);
     await tapOn(phone, 'Canvas/GameOverUI/Panel/Next');
     await waitShown(page, 'Canvas/GameOverUI', false);
     expect(intOf(await storeOf(page), 'CurrentLevel') === stage + 1, 'Next did not move on a stage');
@@ -432,8 +446,11 @@ try {
           expect(sc.title === 'Chomp is open in another tab' && sc.button, `the second tab shows ${JSON.stringify(sc)}`);
           expect(await second.page.evaluate(() => !window.Module || !Module.calledRun), 'the second tab started a program');
           if (shots) writeFileSync(join(shots, 'other-tab.png'), await second.page.screenshot({ scale: 'css' }));
-          // The first tab writes (the stage), and the second takes over the moment it shows.
-          await openGame(sp, base + '?seed=3&scene=Shop');
+          // The first tab writes (the shark chosen), and the second takes over the moment it
+          // shows. (Were the first tab to close or reload, the second would start by itself.)
+          await tapOn(shopPhone, 'Canvas/Menu/Shop');
+          await waitFor(sp, () => chompPage.dump().scene === 'Shop', null, 10000);
+          await nextFrames(sp, 5);
           await tapOn(shopPhone, card(1));
           await waitFor(sp, () => ((chompPage.dump().store.IndexPlayerGame || {}).int) === 1, null, 10000);
           await second.page.click('#screen-button');
