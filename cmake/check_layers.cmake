@@ -3,11 +3,14 @@
 #    src/app);
 #  - src/platform/core includes only itself: no data files, no other module, and of the JSON
 #    library only its forward declarations;
-#  - the game's folders stand in layers, each including only those below it: game (what
-#    they share), arena, player, rivals, match; none includes the program in src/app.
+#  - the game's folders and the program stand in one order of layers, each including only
+#    itself and those before it: game (what they share), services, arena, player, rivals,
+#    frontend, match, then app (the program) on top. A folder of src/ missing from the order
+#    is an error, so a new one must be given its place.
 # Run as: cmake -DSOURCE_DIR=<repo> -P cmake/check_layers.cmake
 cmake_minimum_required(VERSION 3.20)
-set(game_dirs match player rivals arena frontend services game app)
+set(layers game services arena player rivals frontend match app)
+set(game_dirs ${layers})
 list(JOIN game_dirs "|" game_alt)
 set(failures "")
 
@@ -30,27 +33,29 @@ foreach(f ${platform_files})
   endforeach()
 endforeach()
 
-# Which game folders each layer may include (its own and those below).
-set(below_game game)
-set(below_arena game arena)
-set(below_player game arena player)
-set(below_rivals game arena player rivals)
+# Each layer may include itself and the layers before it.
+set(seen "")
+foreach(layer ${layers})
+  list(APPEND seen ${layer})
+  set(below_${layer} ${seen})
+endforeach()
 file(GLOB_RECURSE game_files ${SOURCE_DIR}/src/*.hpp ${SOURCE_DIR}/src/*.cpp)
 foreach(f ${game_files})
   file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
-  if(NOT rel MATCHES "^src/([a-z]+)/")
+  if(NOT rel MATCHES "^src/([a-z_]+)/")
     continue()
   endif()
   set(folder ${CMAKE_MATCH_1})
-  if(folder STREQUAL "platform" OR folder STREQUAL "app")
+  if(folder STREQUAL "platform")
+    continue()
+  endif()
+  if(NOT folder IN_LIST layers)
+    string(APPEND failures "${rel}: src/${folder} has no place in the layers\n")
     continue()
   endif()
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(l ${lines})
-    if(l MATCHES "#[ \t]*include[ \t]*\"app/")
-      string(APPEND failures "${rel}: the game includes the program: ${l}\n")
-    endif()
-    if(DEFINED below_${folder} AND l MATCHES "#[ \t]*include[ \t]*\"(${game_alt})/")
+    if(l MATCHES "#[ \t]*include[ \t]*\"(${game_alt})/")
       set(used ${CMAKE_MATCH_1})
       if(NOT used IN_LIST below_${folder})
         string(APPEND failures "${rel}: ${folder} includes ${used}, a layer above it: ${l}\n")

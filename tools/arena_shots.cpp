@@ -1,5 +1,5 @@
 // Offscreen pictures of the arena's threats and rewards, as a player would meet them: a
-// gunman firing (flash and tracer), a crowd, a bunker, a bomb, a rival with its ring, the
+// gunman firing (flash, tracer and aim), the red flash of a hit, an explosion, a crowd, a bunker, a bomb, a rival with its ring, the
 // edge wall, and a building turned see-through in front of the shark. For looking at after changing
 // the arena.
 //
@@ -72,11 +72,33 @@ int main(int argc, char** argv) {
         return ray && ray->hitObj.get() &&
                ray->hitObj->name().find("Building") != std::string::npos;
     };
+    // Two frames after a bullet's hit: the red flash at its brightest.
+    auto hit = [hitAt = uint64_t(0)](Harness& h, GameObject&) mutable {
+        auto* p = h.engine.findWithTag("Player")->getComponent<Player>();
+        if (!hitAt && h.engine.time().time > 1.0) {
+            p->TakeDamgePlayer(1);
+            hitAt = h.engine.time().frameCount;
+        }
+        return hitAt && h.engine.time().frameCount >= hitAt + 2;
+    };
+    // A building's explosion a third of a second in, beside the shark.
+    auto boom = [startedAt = -1.0](Harness& h, GameObject&) mutable {
+        double now = h.engine.time().time;
+        if (startedAt < 0 && now > 1.0) {
+            GameObject* p = h.engine.findWithTag("Player");
+            h.engine.instantiate(h.engine.loadTemplate("effect/EffectExplosionBuilding"),
+                                 p->position() + Vec3(0, 0, 14), identityQuat());
+            startedAt = now;
+        }
+        return startedAt >= 0 && now >= startedAt + 0.2;
+    };
     auto after = [](double seconds) {
         return [seconds](Harness& h, GameObject&) { return h.engine.time().time >= seconds; };
     };
     const Shot shots[] = {
         {"gunman", "stickmanGunEnemy", {2, 0, -9}, flashOn},
+        {"hit", "stickmanGunEnemy", {2, 0, -9}, hit},
+        {"explosion", "WallNorth", {0, 0, -30}, boom},
         {"crowd", "stickmanEnemy", {0, 0, -5}, after(1.5)},
         {"bunker", "ObjectLoCot", {2, 0, 7}, after(2.0), 5},
         {"bomb", "Bomb_", {0, 0, -5}, after(1.0)},
@@ -88,9 +110,10 @@ int main(int argc, char** argv) {
     for (auto& s : shots) {
         HarnessOptions ho;
         ho.seed = 7;
+        ho.window = WindowOptions{540, 960, false, "arena_shots"};
         Harness h(ho);
         h.store().setInt("CurrentLevel", stage);
-        auto window = openWindow(h.engine, WindowOptions{540, 960, false, "arena_shots"});
+        Window* window = h.window.get();
         if (!window) {
             std::fprintf(stderr, "arena_shots: no window (try SDL_VIDEODRIVER=offscreen)\n");
             return 1;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gen/generator.hpp"
+#include "platform/core/random.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -369,6 +370,20 @@ Picture roundButton() {
     return p;
 }
 
+// The hit flash: red that thickens towards the screen's edges and leaves the middle clear,
+// stretched over the whole screen (a portrait shape, so it stretches evenly).
+Picture hitVignette() {
+    const int w = 90, h = 160;
+    Picture p(w, h, rgb(0xff2a1a, 0));
+    p.fillAll([&](V2 q) {
+        double dx = (q.x / w - 0.5) * 2, dy = (q.y / h - 0.5) * 2;
+        double edge = std::max(std::fabs(dx), std::fabs(dy)) * 0.7 + std::sqrt(dx * dx + dy * dy) * 0.3;
+        double t = std::clamp((edge - 0.55) / 0.45, 0.0, 1.0);
+        return rgb(0xff2a1a, t * t * (3 - 2 * t) * 0.85);
+    });
+    return p;
+}
+
 // 64 x 64 with corners of radius 16: slice 20 pixels in from every edge.
 Picture roundedPanel() {
     const int s = 64;
@@ -539,11 +554,8 @@ Picture splashBackdrop() {
     p.fill(circle({400, 250}, 120), rgb(0xffffff, 0.18));
     p.fill(circle({400, 250}, 70), rgb(0xfff7cf, 0.5));
     // Two rows of towers, far ones paler.
-    uint32_t seed = 7;
-    auto rnd = [&seed](int lo, int hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + int((seed >> 8) % uint32_t(hi - lo + 1));
-    };
+    chomp::Random r(7);
+    auto rnd = [&r](int lo, int hi) { return r.rangeInt(lo, hi + 1); };
     for (int row = 0; row < 2; ++row) {
         Rgba col = row == 0 ? rgb(0x8fc3e8) : rgb(0x3d79b0);
         double base = row == 0 ? 700 : 760;
@@ -717,6 +729,7 @@ void gen::generate(const std::filesystem::path& assets) {
         {"ui/star", starIcon},
         {"ui/pause", pauseIcon},
         {"ui/lock", lockIcon},
+        {"ui/hit_vignette", hitVignette},
         {"ui/shark", sharkIcon},
         {"ui/shark_skin", sharkSkinLayer},
         {"ui/shark_belly", sharkBellyLayer},

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gen/generator.hpp"
+#include "platform/core/random.hpp"
 
 namespace {
 
@@ -24,19 +25,14 @@ constexpr double kPi = 3.14159265358979323846;
 
 using Samples = std::vector<double>;
 
-// Deterministic white noise in [-1, 1] (xorshift32), independent of the standard library.
+// White noise in [-1, 1] from the game's own random source, the same on every library.
 class Noise {
 public:
-    explicit Noise(uint32_t seed) : s_(seed ? seed : 1) {}
-    double next() {
-        s_ ^= s_ << 13;
-        s_ ^= s_ >> 17;
-        s_ ^= s_ << 5;
-        return double(s_) / 2147483647.5 - 1.0;
-    }
+    explicit Noise(uint32_t seed) : r_(seed) {}
+    double next() { return double(r_.next()) / 2147483647.5 - 1.0; }
 
 private:
-    uint32_t s_;
+    chomp::Random r_;
 };
 
 int samplesFor(double seconds) {
@@ -173,16 +169,24 @@ Samples kill() {
     return s;
 }
 
-Samples eat() {
+// A bite: a falling thump and a crunch of noise. `pitch` above 1 is a small snack (higher,
+// shorter), below 1 a big meal (deeper, longer).
+Samples bite(double pitch) {
     Samples s;
+    const double k = 1 / pitch;
     addTone(
-        s, 0, 0.12, [](double t) { return 320 * std::exp(-t / 0.04) + 90; },
-        [](double t) { return 0.7 * env(t, 0.002, 0.035); }, triangle);
+        s, 0, 0.12 * k,
+        [pitch, k](double t) { return pitch * (320 * std::exp(-t / (0.04 * k)) + 90); },
+        [k](double t) { return 0.7 * env(t, 0.002, 0.035 * k); }, triangle);
     addNoise(
-        s, 0, 0.1, 21u, [](double) { return 2500; },
-        [](double t) { return 0.6 * env(t, 0.001, 0.025); });
+        s, 0, 0.1 * k, 21u, [pitch](double) { return 2500 * pitch; },
+        [k](double t) { return 0.6 * env(t, 0.001, 0.025 * k); });
     finish(s, 0.75);
     return s;
+}
+
+Samples eat() {
+    return bite(1.0);
 }
 
 Samples shoot() {
@@ -281,10 +285,13 @@ void gen::generate(const std::filesystem::path& assets) {
     const Effect effects[] = {{"Coin", coin},       {"kill", kill},           {"eat", eat},
                               {"shoot", shoot},     {"explosion", explosion}, {"click", click},
                               {"levelup", levelup}, {"hurt", hurt},           {"gunshot", gunshot}};
-    for (auto& e : effects) {
-        auto file = dir / (std::string(e.name) + ".wav");
-        Samples s = e.make();
+    auto write = [&](const std::string& name, const Samples& s) {
+        auto file = dir / (name + ".wav");
         if (!writeWav(file, s)) throw std::runtime_error("cannot write " + file.string());
         std::printf("%s (%.2f s)\n", file.string().c_str(), double(s.size()) / kRate);
-    }
+    };
+    for (auto& e : effects) write(e.name, e.make());
+    // The player's bites, from a snack to a building.
+    const double pitches[] = {1.5, 1.25, 1.0, 0.8, 0.62};
+    for (int i = 0; i < 5; ++i) write("eat" + std::to_string(i), bite(pitches[i]));
 }

@@ -10,10 +10,11 @@
 #include <memory>
 #include <thread>
 
-#include "app/harness.hpp"
-#include "match/series.hpp"
+#include "app/assemble.hpp"
+#include "app/series.hpp"
 #include "platform/app/main_loop.hpp"
 #include "platform/app/script_feed.hpp"
+#include "platform/app/setup.hpp"
 #include "platform/app/web_page.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
@@ -182,10 +183,11 @@ static Json dumpStore(Store& s) {
     return j;
 }
 
-static bool writeDump(Engine& e, Store& s, const std::string& file, std::string& why) {
+// What --dump writes and a page's tests read: the scene and the store.
+static Json dumpState(Engine& e, Store& s) {
     Json j = dumpScene(e);
     j["store"] = dumpStore(s);
-    return writeWholeFile(file, dumpText(j) + "\n", why);
+    return j;
 }
 
 static std::string prepareDataDir(const AppOptions& o) {
@@ -263,6 +265,12 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             std::cerr << "chomp: " << e.what() << "\n";
             return 2;
         }
+        if (const InputStep* shot = script->firstScreenshot(); shot && o.headless) {
+            std::cerr << "chomp: " << o.inputFile << ": step " << shot->number
+                      << ": a screenshot needs a window, and --headless has none (leave it out; "
+                         "SDL_VIDEODRIVER=offscreen draws without a display)\n";
+            return 2;
+        }
     }
 
     // Everything the frames use lives as long as they run: in a browser, past this call.
@@ -296,32 +304,24 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             return 2;
         }
     }
-    engine.setLog(&log);
-    engine.setStore(run->store.get());
     // Headless runs and window captures (--frames, --screenshot) step a fixed frame time and
     // drive the wall clock with it, so a capture shows the same moment however slowly the
     // machine renders.
     const bool fixedFrames = o.headless || o.frames || !o.screenshot.empty();
-    if (fixedFrames) engine.setClock(&run->drivenClock);
-    if (o.seed) engine.random().seed(*o.seed);
     engine.setFlag("autopilot", o.autopilot);
     engine.setFlag("careless", o.careless);
     engine.setFlag("headless", o.headless);
-    registerAllComponents();
-    addHeadlessSystems(engine);
-
-    addLocalServices(engine, readServiceSettings(dataDir, log));
-
+    // The edge setting is read (and a new choice kept) even with no window to use it.
     int msaa = chooseMsaa(dataDir, o.msaa, log);
-    if (!o.headless) {
-        run->window =
-            openWindow(engine, WindowOptions{o.width, o.height, o.fullscreen, "Chomp", msaa});
-        if (!run->window) return 1;  // the window has said why, in one log line
-        engine.addSystem(makeSdlAudio(engine));
-    } else {
-        engine.addSystem(makeSilentAudio(engine));
-    }
-    addSettings(engine, dataDir);
+    EngineParts parts{.log = &log,
+                      .store = run->store.get(),
+                      .clock = fixedFrames ? &run->drivenClock : nullptr,
+                      .seed = o.seed,
+                      .dataDir = dataDir,
+                      .window = std::nullopt};
+    if (!o.headless) parts.window = WindowOptions{o.width, o.height, o.fullscreen, "Chomp", msaa};
+    run->window = assembleEngine(engine, parts);
+    if (parts.window && !run->window) return 1;  // the window has said why, in one log line
 
     std::string scene = o.scene ? *o.scene : firstScene(engine);
     if (scene.empty() || !engine.sceneExists(scene)) {
@@ -351,9 +351,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     webOnDump([weak = std::weak_ptr<Run>(run)] {
         auto r = weak.lock();
         if (!r) return std::string();
-        Json j = dumpScene(r->engine);
-        j["store"] = dumpStore(*r->store);
-        return j.dump();
+        return dumpState(r->engine, *r->store).dump();
     });
 
     if (o.matches) {
@@ -411,6 +409,9 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         auto start = std::chrono::steady_clock::now();
         engine.frame(dt);
         if (r.window) r.window->present(engine);
+        if (r.script)
+            for (const InputStep& shot : r.script->takeScreenshots())
+                if (!r.window || !r.window->screenshot(shot.text)) r.script->countFailure();
         if (o.stats)
             r.frameTimes.add(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -436,7 +437,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         if (o.stats) std::cout << "chomp: " << r.frameTimes.summary() << "\n";
         if (r.window && !o.screenshot.empty() && !r.window->screenshot(o.screenshot)) status = 1;
         if (std::string why;
-            !o.dumpFile.empty() && !writeDump(r.engine, *r.store, o.dumpFile, why)) {
+            !o.dumpFile.empty() &&
+            !writeWholeFile(o.dumpFile, dumpText(dumpState(r.engine, *r.store)) + "\n", why)) {
             std::cerr << "chomp: cannot write " << o.dumpFile << " (" << why << ")\n";
             status = 1;
         }
@@ -444,7 +446,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             std::cerr << "chomp: --screenshot needs a window (try SDL_VIDEODRIVER=offscreen)\n";
         return status;
     };
-    return runMainLoop(std::move(frame), std::move(done));
+    return runMainLoop(std::move(frame), std::move(done), !o.headless);
 }
 
 }  // namespace chomp

@@ -25,7 +25,7 @@ struct AppOptions {
     std::string dumpFile;
     std::string screenshot;
     std::string inputFile;
-    std::optional<long long> matches;  // matches in series (see match/series.hpp)
+    std::optional<long long> matches;  // matches in series (see app/series.hpp)
     std::string reportFile;
     bool shopper = false;
     std::string storeJournal;

@@ -4,44 +4,16 @@
 
 #include <filesystem>
 
-#include "game/register.hpp"
-#include "platform/app/setup.hpp"
-#include "platform/audio/audio.hpp"
+#include "app/assemble.hpp"
 #include "platform/data/json.hpp"
-#include "platform/services/services.hpp"
-#include "platform/store/settings.hpp"
 
 namespace chomp {
 
 namespace fs = std::filesystem;
 
-void registerAllComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerPlatformComponents(registry());
-    registerGameComponents(registry());
-}
-
-void addSettings(Engine& e, const std::string& dataDir) {
-    auto* s = e.addSystem(
-        std::make_unique<Settings>((fs::path(dataDir) / "settings.json").string(), e.log()));
-    if (auto* audio = e.system<AudioSystem>()) audio->setMuted(!s->soundOn());
-}
-
-int chooseMsaa(const std::string& dataDir, std::optional<int> choice, Log& log) {
-    // Read before the window opens; the settings system made later reads the same file.
-    Settings s((fs::path(dataDir) / "settings.json").string(), log);
-    if (choice) s.setMsaa(*choice);
-    return s.msaa();
-}
-
 Harness::Harness(HarnessOptions o)
     : engine(EngineOptions{o.assetsDir.empty() ? std::string(CHOMP_SOURCE_ASSETS) : o.assetsDir}) {
     log.setEcho(o.echoLog);
-    engine.setLog(&log);
-    engine.setClock(&clock);
-    if (o.seed) engine.random().seed(*o.seed);
     dataDir_ = o.dataDir;
     if (dataDir_.empty()) {
         char tmpl[] = "/tmp/chomp-test-XXXXXX";
@@ -49,12 +21,12 @@ Harness::Harness(HarnessOptions o)
         ownDataDir_ = true;
     }
     storePtr = openSqliteStore((fs::path(dataDir_) / "prefs.db").string(), log);
-    engine.setStore(storePtr.get());
-    registerAllComponents();
-    addHeadlessSystems(engine);
-    engine.addSystem(makeSilentAudio(engine));
-    addLocalServices(engine, readServiceSettings(dataDir_, log));
-    addSettings(engine, dataDir_);
+    window = assembleEngine(engine, {.log = &log,
+                                     .store = storePtr.get(),
+                                     .clock = &clock,
+                                     .seed = o.seed,
+                                     .dataDir = dataDir_,
+                                     .window = o.window});
     input = engine.system<InputSystem>();
 }
 

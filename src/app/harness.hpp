@@ -1,32 +1,24 @@
 #pragma once
-// The game's engine put together: the platform's and the game's components registered, the
-// headless systems (input, physics, user interface, silent audio), a store, a log and a
-// wall clock. The program assembles its engine from the same parts and adds a window on
-// top; the game's tests and benchmarks use the harness as it is.
+// The game's engine as the program assembles it (assemble.hpp), headless with silent sound
+// unless given a window, on a store of its own (a fresh temporary data folder unless given
+// one), a log and a driven wall clock: what the game's tests, benchmarks and tools run on.
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/app/setup.hpp"
+#include "platform/app/window.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/input/input.hpp"
 #include "platform/store/store.hpp"
 
 namespace chomp {
 
-// Registers the platform's and the game's components, once per process.
-void registerAllComponents();
-// The settings file of that data folder, applied to the engine's audio (add audio first).
-void addSettings(Engine& e, const std::string& dataDir);
-// The edge smoothing the window opens with: `choice` when given (and kept in the settings
-// file from then on), else the player's last choice, else -1 for the window's default.
-int chooseMsaa(const std::string& dataDir, std::optional<int> choice, Log& log);
-
 struct HarnessOptions {
     std::string assetsDir;  // empty: the source tree's assets
     std::string dataDir;    // empty: a fresh temporary folder, removed afterwards
     std::optional<uint64_t> seed = 1;
     bool echoLog = false;
+    std::optional<WindowOptions> window;  // a window (and real sound), as the program opens
 };
 
 class Harness {
@@ -41,6 +33,7 @@ public:
     std::unique_ptr<Store> storePtr;
     Engine engine;
     InputSystem* input = nullptr;
+    std::unique_ptr<Window> window;  // when asked for and opened
 
     Store& store() { return *storePtr; }
     const std::string& dataDir() const { return dataDir_; }

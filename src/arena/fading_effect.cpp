@@ -41,7 +41,7 @@ void FadingEffect::onFrame() {
     if (rise != 0.0f) self.setLocalPosition(self.localPosition() + Vec3(0, rise * dt, 0));
     if (spin != 0.0f)
         self.setLocalRotation(self.localRotation() *
-                              glm::angleAxis(glm::radians(spin * dt), Vec3(0, 1, 0)));
+                              angleAxis(glm::radians(spin * dt), Vec3(0, 1, 0)));
     for (auto& f : faded_)
         if (auto* r = f.renderer.get()) r->color.a = f.alpha * (1.0f - k);
 }

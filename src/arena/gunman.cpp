@@ -1,8 +1,11 @@
 #include "arena/gunman.hpp"
 
+#include <algorithm>
+
 #include "arena/gunman_bullet.hpp"
 #include "arena/gunshot_sound.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/render/render.hpp"
 
 namespace chomp {
 
@@ -23,10 +26,14 @@ void Gunman::onFrame() {
         float jy = random().rangeFloat(-offPrecision, offPrecision);
         self.setRotation(self.rotation() * eulerToQuat(Vec3(jx, jy, 0.0f)));
 
-        if (distance(self.position(), target->position()) < currentDistaneShooter) {
+        bool inRange = distance(self.position(), target->position()) < currentDistaneShooter;
+        if (inRange) {
             timerFire += time().deltaTime;
             if (timerFire >= currentMaxTimer) fire(*target);
         }
+        showAim(target, inRange);
+    } else {
+        showAim(nullptr, false);
     }
     if (isShowMuzzleFlash) {
         timerMuzzleFlash += time().deltaTime;
@@ -35,6 +42,28 @@ void Gunman::onFrame() {
             timerMuzzleFlash = 0;
             isShowMuzzleFlash = false;
         }
+    }
+}
+
+void Gunman::showAim(GameObject* target, bool inRange) {
+    GameObject* line = AimLine.get();
+    if (!line) return;
+    if (line->activeSelf() != inRange) line->setActive(inRange);
+    if (!inRange) return;
+    GameObject* muzzle = PointShooter.get();
+    Vec3 from = muzzle ? muzzle->position() : gameObject().position();
+    Vec3 to = target->position();
+    float len = distance(from, to);
+    if (len < 1e-3f) return;
+    line->setPosition((from + to) * 0.5f);
+    line->setRotation(lookRotation(to - from));
+    // Its scale is in its parent's units: undo the gunman's own size.
+    Vec3 parent = line->parent() ? line->parent()->lossyScale() : Vec3(1);
+    const float width = 0.14f;
+    line->setLocalScale(Vec3(width / parent.x, width / parent.y, len / parent.z));
+    if (auto* mesh = line->getComponent<MeshRenderer>()) {
+        float due = currentMaxTimer > 0 ? std::clamp(timerFire / currentMaxTimer, 0.0f, 1.0f) : 1;
+        mesh->color.a = 0.35f + 0.6f * due * due;
     }
 }
 

@@ -2,7 +2,8 @@
 // A gunman: faces the player every frame with a small random jitter and, while the player
 // is within range, fires a bullet each time a full interval has been spent in range (time
 // out of range neither counts nor resets). The muzzle flash shows for a second after each
-// shot. Gunmen do not look at the match: they keep firing after it has ended.
+// shot, and a laser sight shows where the next one goes. Gunmen do not look at the match:
+// they keep firing after it has ended.
 //
 // Template: PointShooter is the muzzle (where bullets start, turned as it is),
 // EffectMuzzleFlash a child switched off in the template, BulletGunEnemy the bullet template
@@ -22,6 +23,9 @@ public:
     float bulletSpeed = 100;
     ObjectRef PointShooter;
     ObjectRef EffectMuzzleFlash;
+    // A thin beam from the muzzle to the player while it is in range (switched off in the
+    // template), brighter as the next shot comes; none when empty.
+    ObjectRef AimLine;
 
 private:
     float timerFire = 0;
@@ -42,6 +46,7 @@ public:
             .field("bulletSpeed", &Gunman::bulletSpeed)
             .field("PointShooter", &Gunman::PointShooter)
             .field("EffectMuzzleFlash", &Gunman::EffectMuzzleFlash)
+            .field("AimLine", &Gunman::AimLine)
             .field("timerFire", &Gunman::timerFire)
             .field("MaxTimerFire", &Gunman::MaxTimerFire)
             .field("MaxTimerFireLoCot", &Gunman::MaxTimerFireLoCot)
@@ -60,6 +65,7 @@ public:
 
 private:
     void fire(GameObject& target);
+    void showAim(GameObject* target, bool inRange);
 };
 
 }  // namespace chomp

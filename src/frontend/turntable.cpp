@@ -10,7 +10,7 @@ void Turntable::describe(TypeBuilder<Turntable>& t) {
 
 void Turntable::onFrame() {
     GameObject& o = gameObject();
-    Quat turn = glm::angleAxis(glm::radians(degreesPerSecond * time().deltaTime), Vec3(0, 1, 0));
+    Quat turn = angleAxis(glm::radians(degreesPerSecond * time().deltaTime), Vec3(0, 1, 0));
     o.setLocalRotation(turn * o.localRotation());
 }
 

@@ -1,5 +1,6 @@
 #include "game/register.hpp"
 
+#include "match/first_match_hint.hpp"
 #include "match/leaderboard_row.hpp"
 #include "match/match_manager.hpp"
 #include "match/results_board.hpp"
@@ -10,6 +11,7 @@ void registerMatchComponents(ComponentRegistry& r) {
     r.add<MatchManager>();
     r.add<LeaderboardRow>();
     r.add<ResultsBoard>();
+    r.add<FirstMatchHint>();
 }
 
 }  // namespace chomp

@@ -6,6 +6,7 @@
 
 #include "arena/edible.hpp"
 #include "game/eater.hpp"
+#include "platform/core/portable_math.hpp"
 #include "player/player.hpp"
 
 namespace chomp {
@@ -38,7 +39,7 @@ void PlayerAutopilot::setUp(Engine& e) {
 
 float PlayerAutopilot::sight(float size) {
     constexpr float kStartSize = 1.6f, kBackOff = 0.6f;  // as the camera follows
-    return kSight * std::pow(std::max(size, kStartSize) / kStartSize, kBackOff);
+    return kSight * portable::pow(std::max(size, kStartSize) / kStartSize, kBackOff);
 }
 
 bool PlayerAutopilot::skipped(const GameObject* o, double now) const {
@@ -147,11 +148,8 @@ Vec3 PlayerAutopilot::heading(Engine& e, GameObject& self, const Player& control
     } else {
         // Nothing in sight: roam the town, a new spot every few seconds or once reached.
         if (now >= nextWander_ || sqrLength(wander_ - me) < 16.0f) {
-            wanderSeed_ = wanderSeed_ * 1664525u + 1013904223u;
-            float u = float(wanderSeed_ >> 8) / float(1u << 24);
-            wanderSeed_ = wanderSeed_ * 1664525u + 1013904223u;
-            float v = float(wanderSeed_ >> 8) / float(1u << 24);
-            wander_ = Vec3(-kRoam + 2 * kRoam * u, 0, -kRoam + 2 * kRoam * v);
+            float x = wanderDraws_.rangeFloat(-kRoam, kRoam);
+            wander_ = Vec3(x, 0, wanderDraws_.rangeFloat(-kRoam, kRoam));
             nextWander_ = now + kWanderFor;
         }
         Vec3 to = wander_ - me;

@@ -55,7 +55,7 @@ private:
     static constexpr double kWanderFor = 6.0;  // game seconds toward one spot
     Vec3 wander_{0};
     double nextWander_ = 0;
-    uint32_t wanderSeed_ = 12345;
+    Random wanderDraws_{12345};
 };
 
 }  // namespace chomp

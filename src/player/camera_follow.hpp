@@ -27,11 +27,16 @@ public:
     // The way the camera looks once it has caught up: steady while it lags, so the stick
     // does not swing with it.
     Vec3 settledForward() const { return lookOffset - offset; }
+    // A short shudder of the view (a hit): the camera's aim wobbles by up to shakeDegrees,
+    // dying away over `seconds`. Its place and the player's steering are left alone.
+    void shake(float seconds);
+    float shakeDegrees = 1.6f;
 
 private:
     void aim();
     float startSize_ = 1;
     Vec3 velocity_{0};
+    float shakeFor_ = 0, shakeLeft_ = 0;
 };
 
 }  // namespace chomp

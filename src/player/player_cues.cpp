@@ -1,11 +1,13 @@
 #include "player/player_cues.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/eater.hpp"
 #include "platform/app/web_page.hpp"
 #include "platform/store/settings.hpp"
 #include "platform/store/store.hpp"
+#include "player/camera_follow.hpp"
 #include "player/player.hpp"
 
 namespace chomp {
@@ -15,6 +17,9 @@ static constexpr float kPortrait = 540.0f / 960.0f;  // the phone's aspect
 void PlayerCues::describe(TypeBuilder<PlayerCues>& t) {
     t.field("levelUpSound", &PlayerCues::levelUpSound)
         .field("hurtSound", &PlayerCues::hurtSound)
+        .field("eatSound", &PlayerCues::eatSound)
+        .field("eatClips", &PlayerCues::eatClips)
+        .field("hitFlash", &PlayerCues::hitFlash)
         .field("coinText", &PlayerCues::coinText)
         .field("bombEffect", &PlayerCues::bombEffect)
         .field("canEatYou", &PlayerCues::canEatYou)
@@ -34,7 +39,11 @@ void PlayerCues::onSetUp() {
     if (auto* p = gameObject().getComponent<Player>()) {
         lastLevel_ = p->scoreLevel;
         lastHP_ = p->currentHP;
+        lastScore_ = p->score;
     }
+    eatClips_.clear();
+    if (auto* audio = engine().system<AudioSystem>())
+        for (const AssetPath& clip : eatClips) eatClips_.push_back(audio->loadClip(clip.path));
     // Bombs are placed by the scene and never spawned, so one look finds them all.
     bombs_.clear();
     for (GameObject* root : engine().roots())
@@ -50,7 +59,16 @@ void PlayerCues::onFrame() {
         if (AudioSource* s = levelUpSound.get()) s->play();
     lastLevel_ = p->scoreLevel;
 
-    if (p->currentHP < lastHP_) ++hitsTaken;
+    if (p->currentHP < lastHP_) {
+        ++hitsTaken;
+        onHit();
+    }
+    if (p->score > lastScore_) onEat(p->objLevel);
+    lastScore_ = p->score;
+    if (flashLeft_ > 0) {
+        flashLeft_ = std::max(0.0f, flashLeft_ - time().unscaledDeltaTime);
+        if (Image* flash = hitFlash.get()) flash->color.a = kFlashPeak * flashLeft_ / kFlashSeconds;
+    }
     if (p->currentHP < lastHP_ && p->currentHP > 0 && now >= hurtUntil_) {
         if (AudioSource* s = hurtSound.get()) s->play();
         buzz(engine(), kHitBuzzMs);
@@ -84,6 +102,23 @@ void PlayerCues::onFrame() {
             shownCoins_ = coins;
         }
     }
+}
+
+void PlayerCues::onHit() {
+    flashLeft_ = kFlashSeconds;
+    if (Image* flash = hitFlash.get()) flash->color.a = kFlashPeak;
+    if (GameObject* cam = engine().findWithTag("MainCamera"))
+        if (auto* follow = cam->getComponent<CameraFollow>()) follow->shake(kShakeSeconds);
+}
+
+// Several eats in one frame make one crunch, of the last.
+void PlayerCues::onEat(int objectLevel) {
+    AudioSource* source = eatSound.get();
+    if (!source || eatClips_.empty()) return;
+    size_t i = size_t(std::clamp(objectLevel, 0, int(eatClips_.size()) - 1));
+    if (!eatClips_[i]) return;
+    source->setClip(eatClips_[i]);
+    source->play();
 }
 
 void PlayerCues::buzz(Engine& e, int ms) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/portable_math.hpp"
 #include "platform/data/fields.hpp"
 #include "player/camera_follow.hpp"
 #include "player/player.hpp"
@@ -40,7 +41,7 @@ Vec3 PlayerSteering::worldHeading(Vec2 stick, Vec3 cameraForward) {
 float PlayerSteering::currentSpeed() const {
     float size = gameObject().localScale().x;
     if (size <= 0) return speed;
-    return speed * std::pow(size / startSize_, sizeExponent);
+    return speed * portable::pow(size / startSize_, sizeExponent);
 }
 
 Vec2 PlayerSteering::stickInput() {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -65,6 +68,65 @@ TEST(Screenshot, DemoSceneShowsSkyGroundWidgetsAndText) {
             colours.insert((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
         }
     EXPECT_GT(colours.size(), 200u);
+}
+
+// A window on a machine without a sound card (or with one): the program's own warning at
+// most, never the sound library's search through its configuration.
+TEST(Screenshot, AWindowWithoutSoundSaysSoInOneLineAtMost) {
+    TempDir temp("chomp-sound");
+    const fs::path out = temp.path / "out.txt";
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa " +
+                      std::string(CHOMP_BINARY) + " --scene demo --frames 5 --data-dir " +
+                      temp.path.string() + " > " + out.string() + " 2>&1";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+    std::ifstream in(out);
+    int soundLines = 0;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(line.find("ALSA lib"), std::string::npos) << line;
+        soundLines += line.find("sound") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_LE(soundLines, 1);
+}
+
+// A step of an --input script takes the picture mid-run; a headless run has no frame to take
+// and refuses the script before it starts, naming the step.
+TEST(Screenshot, AnInputStepTakesTheFrameAndHeadlessRefusesIt) {
+    TempDir temp("chomp-shot-step");
+    const fs::path dir = temp.path;
+    const fs::path script = dir / "shots.json", png = dir / "step.png";
+    std::ofstream(script) << R"([{"at": 0.1, "key": "Escape"}, {"at": 0.2, "screenshot": ")"
+                          << png.string() << R"("}])";
+    struct Outcome {
+        int status;
+        std::string out;
+    };
+    auto run = [&](const std::string& video, const std::string& flags) {
+        std::string cmd = "SDL_VIDEODRIVER=" + video + " SDL_AUDIODRIVER=dummy " +
+                          std::string(CHOMP_BINARY) + " --scene demo --frames 30 --input " +
+                          script.string() + " --data-dir " + dir.string() + flags + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        Outcome o{-1, ""};
+        std::array<char, 4096> buf;
+        while (size_t n = fread(buf.data(), 1, buf.size(), p)) o.out.append(buf.data(), n);
+        int st = pclose(p);
+        if (WIFEXITED(st)) o.status = WEXITSTATUS(st);
+        return o;
+    };
+    Outcome shot = run("offscreen", "");
+    ASSERT_EQ(shot.status, 0) << shot.out;
+    auto pic = chomp::decodePng(png.string());
+    ASSERT_TRUE(pic) << shot.out;
+    EXPECT_EQ(pic->width, 540);
+    EXPECT_EQ(pic->height, 960);
+
+    fs::remove(png);
+    Outcome refused = run("dummy", " --headless");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.out.find("shots.json: step 2: a screenshot needs a window"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_FALSE(fs::exists(png));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // number.
 #include <cmath>
 #include <limits>
-#include <random>
 
 #include "fixture.hpp"
 
@@ -17,7 +16,7 @@ Vec3 ground(Vec3 p) {
 }
 
 struct RandomScene {
-    std::mt19937 rng;
+    Random rng;
     Engine& engine;
     std::vector<ObjectRef> objects;
     std::vector<GameObject*> anchors;  // far out, or so scaled that what is under them overflows
@@ -37,7 +36,7 @@ struct RandomScene {
         anchors.push_back(far);
     }
 
-    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    int pick(int n) { return rng.rangeInt(0, n); }
     bool chance(int percent) { return pick(100) < percent; }
     // On a lattice four units apart: many objects at equal distances from a lattice point.
     float lattice(int half) { return 4.0f * float(pick(2 * half + 1) - half); }

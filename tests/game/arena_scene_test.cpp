@@ -89,6 +89,32 @@ TEST_F(ArenaScene, GunmenCarryAMuzzleAHiddenFlashAndABulletThatReportsTriggers) 
     EXPECT_EQ(managers, 1);
 }
 
+TEST_F(ArenaScene, AGunmanInRangeShowsItsAimFromTheMuzzleToTheSharkBrighterAsTheShotNears) {
+    load(7);
+    GameObject* g = under("Arena/GunPoints").front();
+    auto* gun = g->getComponent<Gunman>();
+    GameObject* line = gun->AimLine.get();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->activeSelf()) << "hidden while the shark is away";
+    GameObject* player = h.engine.findWithTag("Player");
+    player->getComponent<PlayerSteering>()->setEnabled(false);
+    player->setPosition(g->position() + Vec3(Gunman::kRange - 5, 0, 0));
+    h.frames(2);
+    ASSERT_TRUE(line->activeSelf());
+    auto* mesh = line->getComponent<MeshRenderer>();
+    const float early = mesh->color.a;
+    // It joins the muzzle to the shark: its middle half-way, its length the distance.
+    Vec3 from = gun->PointShooter->position(), to = player->position();
+    EXPECT_LT(distance(line->position(), (from + to) * 0.5f), 0.05f);
+    EXPECT_NEAR(line->lossyScale().z, distance(from, to), 0.05f);
+    EXPECT_GT(glm::dot(line->forward(), glm::normalize(to - from)), 0.999f);
+    h.run(1.5);
+    EXPECT_GT(mesh->color.a, early + 0.2f) << "brighter as the shot comes";
+    player->setPosition(g->position() + Vec3(Gunman::kRange + 5, 0, 0));
+    h.frames(2);
+    EXPECT_FALSE(line->activeSelf()) << "gone once the shark is out of range";
+}
+
 TEST_F(ArenaScene, TenBunkersStandOnTowersDownToTheGroundWithAGunmanInEach) {
     load(0);
     auto bunkers = under("Arena/BunkerPoints");
@@ -156,6 +182,12 @@ TEST_F(ArenaScene, BombsCoinsSkinsLightsAndTheSeeThroughCameraAreInPlace) {
         EXPECT_FALSE(h.engine.resourceFile(m, {".material.json"}).empty()) << m;
 }
 
+// Degrees between two rotations.
+float angleBetween(Quat a, Quat b) {
+    float d = std::min(1.0f, std::fabs(glm::dot(a, b)));
+    return glm::degrees(2 * std::acos(d));
+}
+
 struct Cues : ArenaScene {
     GameObject* player = nullptr;
     Player* pc = nullptr;
@@ -204,6 +236,41 @@ TEST_F(Cues, ALevelUpAndAHitEachPlayTheirSound) {
     h.frames(1);
     EXPECT_TRUE(cues->hurtSound->isPlaying());
     EXPECT_EQ(cues->hitsTaken, 1);
+}
+
+TEST_F(Cues, AHitFlashesTheScreensEdgesRedAndShakesTheViewBriefly) {
+    Image* flash = cues->hitFlash.get();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->color.a, 0) << "clear until a hit";
+    GameObject* cam = h.engine.findWithTag("MainCamera");
+    h.run(4);  // the camera settles behind the shark
+    const Quat steady = cam->rotation();
+    h.frames(1);
+    ASSERT_LT(angleBetween(steady, cam->rotation()), 0.01f) << "the view holds still";
+    pc->TakeDamgePlayer(1);
+    h.frames(2);
+    EXPECT_GT(flash->color.a, 0.5f);
+    EXPECT_GT(angleBetween(steady, cam->rotation()), 0.2f) << "a shudder";
+    h.run(PlayerCues::kFlashSeconds + 0.1);
+    EXPECT_EQ(flash->color.a, 0) << "gone within half a second";
+    EXPECT_LT(angleBetween(steady, cam->rotation()), 0.01f) << "and the view is steady again";
+}
+
+TEST_F(Cues, EachEatCrunchesHigherForSnacksAndDeeperForBigFood) {
+    auto* audio = h.engine.system<AudioSystem>();
+    struct Case {
+        int level;
+        const char* clip;
+    };
+    for (Case c : {Case{0, "sounds/eat0"}, Case{3, "sounds/eat1"}, Case{8, "sounds/eat4"},
+                   Case{30, "sounds/eat4"}}) {
+        SCOPED_TRACE(c.level);
+        const int before = audio->started(c.clip);
+        pc->objLevel = c.level;
+        pc->score += 1;  // as an eat adds its points
+        h.frames(1);
+        EXPECT_EQ(audio->started(c.clip), before + 1);
+    }
 }
 
 TEST_F(Cues, TheCoinLabelFollowsTheSavedTotal) {

@@ -186,6 +186,24 @@ TEST(FrontEnd, AFreshInstallsMenuHasNoNameCharacterZeroAndBestZero) {
     for (auto& l : h.log.lines()) EXPECT_LT(l.level, LogLevel::Warning) << l.text;
 }
 
+TEST(FrontEnd, EveryButtonPressClicksAndAGreyedButtonIsSilent) {
+    Harness h;
+    h.loadScene("main");
+    h.frames(1);
+    auto* audio = h.engine.system<AudioSystem>();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(audio->started("sounds/click"), 0);
+    GameObject* sound = at(h.engine, "Canvas/Menu/Sound");
+    ASSERT_NE(sound, nullptr);
+    tap(h, "Canvas/Menu/Sound");
+    EXPECT_EQ(audio->started("sounds/click"), 1) << "a tap";
+    sound->getComponent<Button>()->interactable = false;
+    tap(h, "Canvas/Menu/Sound");
+    EXPECT_EQ(audio->started("sounds/click"), 1) << "a greyed button does nothing, heard or seen";
+    tap(h, "Canvas/Menu/Name");
+    EXPECT_EQ(audio->started("sounds/click"), 1) << "a text field is no button";
+}
+
 TEST(FrontEnd, ANameAsWideAsTheFieldTakesFitsTheLeaderboardAndTheResults) {
     Harness h;
     h.loadScene("main");

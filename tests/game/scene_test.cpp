@@ -8,6 +8,8 @@
 #include <set>
 
 #include "app/harness.hpp"
+#include "match/first_match_hint.hpp"
+#include "arena/rising_text.hpp"
 #include "arena/edible.hpp"
 #include "arena/fading_effect.hpp"
 #include "frontend/best_score_label.hpp"
@@ -373,19 +375,63 @@ TEST_F(GameScene, ScorePopUpsRiseAndFade) {
     h.run(0.4);
     EXPECT_FALSE(ref);
 
-    // Pop-ups of quick eats fan out sideways instead of piling up on one spot.
+    auto shown = [&] {
+        std::vector<GameObject*> out;
+        for (auto* o : everything(h.engine))
+            if (o->name() == "ScoreAddText" && o->activeSelf() &&
+                !o->getComponent<RisingText>()->merged())
+                out.push_back(o);
+        return out;
+    };
+    // A burst of eats makes one figure rather than a heap: the amounts add up.
+    const int points = (*match().scoreAddCount)[1];
     for (int i = 0; i < 3; ++i) {
         player->scoreAdd();
         h.frames(2);
     }
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0]->getComponent<Text>()->text, "+" + std::to_string(3 * points));
+    h.run(2.2);
+    EXPECT_TRUE(shown().empty());
+
+    // Eats further apart keep pop-ups of their own, fanned out sideways.
+    for (int i = 0; i < 3; ++i) {
+        player->scoreAdd();
+        h.run(0.4);
+    }
     std::vector<float> xs;
-    for (auto* o : everything(h.engine))
-        if (o->name() == "ScoreAddText" && o->activeSelf())
-            xs.push_back(o->getComponent<RectLayout>()->anchoredPosition.x);
+    for (GameObject* o : shown()) xs.push_back(o->getComponent<RectLayout>()->anchoredPosition.x);
     ASSERT_EQ(xs.size(), 3u);
     std::sort(xs.begin(), xs.end());
     EXPECT_GT(xs[1] - xs[0], 50);
     EXPECT_GT(xs[2] - xs[1], 50);
+}
+
+TEST_F(GameScene, TheFirstMatchTeachesUntilThePlayerHasSteeredAndEatenThenNeverAgain) {
+    h.frames(1);
+    GameObject* hint = h.engine.find("Canvas/HUD/Hint");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->activeInHierarchy()) << "a fresh install's first match";
+    GameObject* shark = tagged("Player");
+    shark->getComponent<PlayerSteering>()->setEnabled(false);
+    auto* player = shark->getComponent<Player>();
+    const Vec3 start = shark->position();
+    // Eating alone, then steering back to the start, teaches nothing yet.
+    player->objLevel = 0;
+    player->scoreAdd();
+    h.run(1);
+    EXPECT_TRUE(hint->activeInHierarchy()) << "eaten, not steered";
+    shark->setPosition(start + Vec3(1, 0, 0));
+    h.run(1);
+    EXPECT_TRUE(hint->activeInHierarchy()) << "hardly moved";
+    shark->setPosition(start + Vec3(6, 0, 4));
+    h.run(1);
+    EXPECT_FALSE(hint->activeInHierarchy()) << "steered and eaten: the card fades away";
+    EXPECT_EQ(h.store().getInt(FirstMatchHint::kLearnedKey, 0), 1);
+    // The next match starts without it.
+    h.loadScene("game");
+    h.frames(2);
+    EXPECT_FALSE(h.engine.find("Canvas/HUD/Hint")->activeInHierarchy());
 }
 
 TEST_F(GameScene, RivalTemplatesAreFiveCreaturesWithBodyAndMouth) {

@@ -410,6 +410,7 @@ TEST_F(Cloud, ASuccessfulFetchLogsItsThreeLinesInOrderWithTheFetchTime) {
 }
 
 TEST_F(Cloud, BeforeAFetchTheDefaultsAreRead) {
+    settings().remoteConfigFile = (data() / "remote_config.json").string();
     loadFirebase();
     settle(3);  // no remote values here: the fetch fails, the defaults stay
     h.log.clear();
@@ -420,7 +421,18 @@ TEST_F(Cloud, BeforeAFetchTheDefaultsAreRead) {
                                         "config_test_bool: false"}));
 }
 
+TEST_F(Cloud, AFreshDataFolderFetchesTheValuesThatShipWithTheGame) {
+    loadFirebase();
+    settle(3);
+    const auto lines = fetchLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Fetch completed successfully!");
+    EXPECT_EQ(lines[3].rfind("Remote data loaded and ready", 0), 0u) << lines[3];
+}
+
 TEST_F(Cloud, FailedThrottledAndPendingFetchesGiveTheirLines) {
+    // The player's file alone, so that a missing one fails rather than falling back.
+    settings().remoteConfigFile = (data() / "remote_config.json").string();
     const std::vector<std::string> failed = {"RemoteConfig configured and ready!",
                                              "Fetching data...", "Fetch encountered an error.",
                                              "Fetch failed for unknown reason"};

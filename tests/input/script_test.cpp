@@ -15,9 +15,10 @@ TEST(InputScriptFile, AGoodScriptReadsEveryKindOfStep) {
         {"at": 1.5, "touch": "move", "x": 0, "y": 1920},
         {"at": 2, "touch": "end", "x": 1080, "y": 0},
         {"at": 2, "key": "Escape"},
-        {"at": 3, "text": "Zoë 漢字 🦈"}])",
+        {"at": 3, "text": "Zoë 漢字 🦈"},
+        {"at": 3, "screenshot": "shots/menu.png"}])",
                                   "s.json");
-    ASSERT_EQ(steps.size(), 6u);
+    ASSERT_EQ(steps.size(), 7u);
     EXPECT_EQ(steps[0].kind, InputStep::Kind::Tap);
     EXPECT_EQ(steps[0].target, "Canvas/Menu/Start");
     EXPECT_EQ(steps[1].kind, InputStep::Kind::TouchBegin);
@@ -28,6 +29,8 @@ TEST(InputScriptFile, AGoodScriptReadsEveryKindOfStep) {
     EXPECT_EQ(steps[5].text, "Zoë 漢字 🦈");
     EXPECT_EQ(steps[5].number, 6);
     EXPECT_DOUBLE_EQ(steps[5].at, 3);
+    EXPECT_EQ(steps[6].kind, InputStep::Kind::Screenshot);
+    EXPECT_EQ(steps[6].text, "shots/menu.png");
     EXPECT_TRUE(parseInputScript("[]", "empty.json").empty());
 }
 
@@ -71,6 +74,9 @@ TEST(InputScriptFile, ABadScriptIsRefusedWithOneLineNamingTheStep) {
         {R"([{"at": 1, "key": "Esc"}])", "step 1: unknown key \"Esc\" (known: Escape, Back,"},
         {R"([{"at": 1, "key": 27}])", "step 1: \"key\" must be a key name"},
         {R"([{"at": 1, "text": ""}])", "step 1: \"text\" is empty"},
+        {R"([{"at": 1, "screenshot": ""}])", "step 1: \"screenshot\" is empty"},
+        {R"([{"at": 1, "screenshot": true}])", "step 1: \"screenshot\" must be a string"},
+        {R"([{"at": 1, "screenshot": "a.png", "text": "b"}])", "step 1: has both \"text\" and"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

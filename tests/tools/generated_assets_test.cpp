@@ -3,6 +3,7 @@
 // generators no longer write.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +51,33 @@ TEST(GeneratedAssets, RegeneratingReproducesTheCommittedFiles) {
         for (auto& e : fs::directory_iterator(committed / f))
             EXPECT_TRUE(written.count(fs::relative(e.path(), committed)))
                 << fs::relative(e.path(), committed) << " is left over: no generator writes it";
+}
+
+// Every generator reads its command line and reports a failure the same way (one main):
+// a missing folder is a usage error, a folder it cannot write into a one-line failure.
+TEST(Generators, AMissingOrUnwritableFolderIsRefusedWithOneLineNamingTheTool) {
+    TempDir temp("chomp-generators");
+    const fs::path blocked = temp.path / "blocked";
+    fs::create_directories(blocked);
+    // Files where the generators make their folders.
+    std::ofstream(blocked / "resources") << "in the way";
+    std::ofstream(blocked / "scenes") << "in the way";
+    for (const char* tool : {"gen_arena", "gen_sounds", "gen_pictures", "gen_menus", "gen_shop"}) {
+        SCOPED_TRACE(tool);
+        auto run = [&](const fs::path& dir, const fs::path& out) {
+            std::string cmd = std::string("'") + CHOMP_TOOLS_DIR + "/" + tool + "' '" +
+                              dir.string() + "' > '" + out.string() + "' 2>&1";
+            int st = std::system(cmd.c_str());
+            return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        };
+        const fs::path out = temp.path / "out.txt";
+        EXPECT_EQ(run(temp.path / "nowhere", out), 2);
+        EXPECT_EQ(contents(out).rfind(std::string("usage: ") + tool, 0), 0u) << contents(out);
+        EXPECT_EQ(run(blocked, out), 1);
+        std::string said = contents(out);
+        EXPECT_NE(said.find(std::string(tool) + ": "), std::string::npos) << said;
+        EXPECT_EQ(said.back(), '\n');
+    }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ float blockCentre(int j) {
 
 class City {
 public:
-    explicit City(std::mt19937& rng) : rng_(rng) {}
+    explicit City(chomp::Random& rng) : rng_(rng) {}
 
     J build() {
         J arena = node("Arena");
@@ -69,8 +69,8 @@ public:
     int buildingCount() const { return buildingsPlaced_; }
 
 private:
-    float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
-    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    float uniform(float a, float b) { return rng_.rangeFloat(a, b); }
+    int pick(int n) { return rng_.rangeInt(0, n); }
     bool chance(float p) { return uniform(0, 1) < p; }
     template <class T>
     const T& oneOf(const std::vector<T>& v) {
@@ -520,7 +520,7 @@ private:
         return g;
     }
 
-    std::mt19937& rng_;
+    chomp::Random& rng_;
     J streets_, props_, buildings_, blocks_, crowdPoints_, blockCrowd_, pavementCrowd_;
     int crowdCount_ = 0;
     std::vector<V3> fountains_;
@@ -531,7 +531,7 @@ private:
 
 }  // namespace
 
-J buildCity(std::mt19937& rng, CityStats& stats) {
+J buildCity(chomp::Random& rng, CityStats& stats) {
     City city(rng);
     J arena = city.build();
     stats = {city.edibleCount(), city.buildingCount()};

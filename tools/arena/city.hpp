@@ -5,9 +5,8 @@
 // sidewalk round a 20 x 20 interior. The middle blocks are plazas and parks full of small
 // things to eat, the ring around them houses and shops, the outer ring downtown towers.
 #pragma once
-#include <random>
-
 #include "arena/json.hpp"
+#include "platform/core/random.hpp"
 
 namespace arena {
 
@@ -20,6 +19,6 @@ struct CityStats {
 
 // The arena object: ground, walls, streets, blocks with their props and buildings, the
 // crowd, the rivals' spawn points and the outskirts, drawn from `rng`.
-J buildCity(std::mt19937& rng, CityStats& stats);
+J buildCity(chomp::Random& rng, CityStats& stats);
 
 }  // namespace arena

@@ -288,6 +288,12 @@ J playerObject() {
     J cues = comp("PlayerCues");
     cues["levelUpSound"] = "Player/LevelUpSound";
     cues["hurtSound"] = "Player/HurtSound";
+    cues["eatSound"] = "Player/EatSound";
+    // Two levels of food to each bite, the deepest for the biggest buildings.
+    J bites = J::array();
+    for (int level = 0; level < 9; ++level) bites.push_back("sounds/eat" + std::to_string(level / 2));
+    cues["eatClips"] = bites;
+    cues["hitFlash"] = "Canvas/HUD/HitFlash";
     cues["coinText"] = "Canvas/HUD/CoinPanel/CoinText";
     cues["bombEffect"] = "effect/EffectExplosionBuilding";
     addComp(p, cues);
@@ -313,7 +319,8 @@ J playerObject() {
     // The eating volume: a little larger than the body and reaching ahead of it.
     addChild(p, eatZone(kPlayerMouth));
     for (auto [name, clip] :
-         {std::pair{"LevelUpSound", "sounds/levelup"}, std::pair{"HurtSound", "sounds/hurt"}}) {
+         {std::pair{"LevelUpSound", "sounds/levelup"}, std::pair{"HurtSound", "sounds/hurt"},
+          std::pair{"EatSound", "sounds/eat2"}}) {
         J s = node(name);
         J src = comp("AudioSource");
         src["clip"] = clip;

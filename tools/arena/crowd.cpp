@@ -114,6 +114,7 @@ J gunman(const std::string& name, bool inBunker, const std::string& path) {
     gun["bulletSpeed"] = 45.0f;
     gun["PointShooter"] = path + "/Muzzle";
     gun["EffectMuzzleFlash"] = path + "/Muzzle/Flash";
+    gun["AimLine"] = path + "/AimLine";
     addComp(o, gun);
     if (!inBunker) {
         addComp(o, walk({"legL", "legR"}, {1, -1}));
@@ -135,6 +136,12 @@ J gunman(const std::string& name, bool inBunker, const std::string& path) {
     addChild(flash, cone);
     addChild(muzzle, flash);
     addChild(b, muzzle);
+    // The laser sight: from the muzzle to the shark while it is in range; the gunman
+    // stretches it and brightens it as the shot comes.
+    J aim = part("AimLine", "box", "#ff1f1f", {0, 1.31f, 0.78f}, {0.1f, 0.1f, 1});
+    aim["active"] = false;
+    aim["components"][0]["material"] = "crowd/aim";
+    addChild(b, aim);
     return b;
 }
 
@@ -144,10 +151,11 @@ J bullet() {
     J o = node("BulletGunEnemy");
     addComp(o, comp("BulletGunEnemy"));
     addComp(o, boxCollider({0.3f, 0.3f, 1.2f}, {0, 0, -0.5f}, true));
-    J trail = part("tracer", "box", "#ffd75e", {0, 0, -0.5f}, {0.12f, 0.12f, 1.2f});
+    // Big enough to read on a phone and to dodge: a thick tracer with a bright head.
+    J trail = part("tracer", "box", "#ffd75e", {0, 0, -0.6f}, {0.22f, 0.22f, 1.5f});
     trail["components"][0]["material"] = "crowd/glow";
     addChild(o, trail);
-    J tip = part("tip", "sphere", "#ffffff", {0, 0, 0.05f}, {0.2f, 0.2f, 0.3f});
+    J tip = part("tip", "sphere", "#ffffff", {0, 0, 0.05f}, {0.38f, 0.38f, 0.5f});
     tip["components"][0]["material"] = "crowd/glow";
     addChild(o, tip);
     return o;
@@ -222,6 +230,7 @@ void writeCrowd(Writer& w) {
         w.material("crowd/shirt" + std::to_string(i),
                    J{{"shader", "lit"}, {"color", colour(kShirts[i])}});
     w.material("crowd/glow", J{{"shader", "unlit"}, {"color", J::array({1, 1, 1, 1})}});
+    w.material("crowd/aim", J{{"shader", "transparent"}, {"color", J::array({1, 1, 1, 0.5f})}});
     w.resource("crowd/stickmanGunEnemy", gunman("stickmanGunEnemy", false, "stickmanGunEnemy"));
     w.resource("crowd/BulletGunEnemy", bullet());
     w.resource("crowd/ObjectLoCot", bunker());

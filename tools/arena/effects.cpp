@@ -60,8 +60,24 @@ J explosionFx() {
     boom["clip"] = "sounds/explosion";
     boom["playOnSetUp"] = true;
     addComp(o, boom);
-    addChild(o, part("core", "sphere", "#fff3b0", {0, 0.8f, 0}, {1.2f, 1.2f, 1.2f}));
+    // A white-hot core and flames that glow whatever the light, a ring of blast along the
+    // ground, debris thrown out and smoke above: readable at a glance on a phone.
+    auto glowing = [](J part) {
+        part["components"][0]["material"] = "crowd/glow";
+        return part;
+    };
+    addChild(o, glowing(part("core", "sphere", "#fff3b0", {0, 0.8f, 0}, {1.2f, 1.2f, 1.2f})));
     puffs(o, "fire", 7, 0.8f, 0.8f, 0.9f, {"#ff8c1a", "#ffb833", "#ff5a1f"});
+    for (auto& c : o["children"])
+        if (c["name"].get<std::string>().rfind("fire", 0) == 0) c = glowing(c);
+    addChild(o, glowing(part("blast", "cylinder", "#ffd27a", {0, 0.05f, 0}, {2.6f, 0.04f, 2.6f})));
+    for (int i = 0; i < 8; ++i) {
+        float a = 0.3f + float(i) * 6.2831853f / 8;
+        float r = 1.5f + 0.25f * float(i % 3);
+        addChild(o, part("debris" + std::to_string(i), "box", i % 2 ? "#5b4a3f" : "#8c7b6b",
+                         {r * std::cos(a), 0.5f + 0.3f * float(i % 4), r * std::sin(a)},
+                         {0.12f, 0.09f, 0.15f}, {25.0f * float(i), 40.0f * float(i), 0}));
+    }
     puffs(o, "smoke", 6, 1.3f, 1.4f, 1.0f, {"#6e6e6e", "#8a8a8a"}, 0.4f);
     return o;
 }

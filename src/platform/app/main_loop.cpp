@@ -38,17 +38,18 @@ void step(void* arg) {
 
 }  // namespace
 
-int runMainLoop(std::function<bool()> frame, std::function<int()> done) {
+int runMainLoop(std::function<bool()> frame, std::function<int()> done, bool paced) {
     auto* loop = new Loop{std::move(frame), std::move(done)};
     // 0: at the display's refresh rate. The loop is not simulated as infinite: main returns
     // and the frames keep what they need in their captures.
     emscripten_set_main_loop_arg(step, loop, 0, 0);
+    if (!paced) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return 0;
 }
 
 #else
 
-int runMainLoop(std::function<bool()> frame, std::function<int()> done) {
+int runMainLoop(std::function<bool()> frame, std::function<int()> done, bool) {
     while (frame()) {
     }
     return done();

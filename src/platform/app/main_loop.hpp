@@ -8,7 +8,9 @@
 namespace chomp {
 
 // Calls `frame` until it returns false, then `done` with the program's exit status.
-// Returns that status on a desktop, and 0 at once in a browser.
-int runMainLoop(std::function<bool()> frame, std::function<int()> done);
+// Returns that status on a desktop, and 0 at once in a browser. An unpaced loop (a headless
+// run) does not wait for the display in a browser either: it gives the thread back between
+// frames and runs the next one at once.
+int runMainLoop(std::function<bool()> frame, std::function<int()> done, bool paced = true);
 
 }  // namespace chomp

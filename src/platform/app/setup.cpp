@@ -23,7 +23,13 @@ void registerPlatformComponents(ComponentRegistry& r) {
 
 void addHeadlessSystems(Engine& e) {
     e.addSystem(std::make_unique<InputSystem>());
-    e.addSystem(std::make_unique<UiSystem>());
+    auto* ui = e.addSystem(std::make_unique<UiSystem>());
+    // Every button clicks, through whichever audio system the program adds later.
+    ui->onButtonClick = [&e](Button&) {
+        auto* audio = e.system<AudioSystem>();
+        if (!audio) return;
+        if (AudioClipPtr clip = audio->loadClip("sounds/click")) audio->play(*clip, 0.5f);
+    };
     e.addSystem(std::make_unique<PhysicsSystem>());
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/app/gamepads_sdl.hpp"
 #include "platform/app/web_page.hpp"
 #include "platform/app/window.hpp"
 #include "platform/core/frame_times.hpp"
@@ -92,7 +93,7 @@ std::optional<Key> mapKey(SDL_Keycode k) {
 class SdlWindow final : public Window {
 public:
     SdlWindow(std::unique_ptr<GlSurface> s, std::unique_ptr<Renderer> r, Log& log, bool direct)
-        : surface_(std::move(s)), renderer_(std::move(r)), log_(log), direct_(direct) {
+        : surface_(std::move(s)), renderer_(std::move(r)), log_(log), direct_(direct), pads_(log) {
         layout();
         SDL_StopTextInput();  // until a text field takes the focus (a phone's keyboard stays shut)
     }
@@ -147,6 +148,7 @@ private:
     Engine* engine_ = nullptr;  // the last one presented (a screenshot draws its frame again)
     int drawW_ = 1, drawH_ = 1, winW_ = 1, winH_ = 1;
     Rect view_;
+    SdlGamepads pads_;
     bool mouseDown_ = false;
     bool fingerDown_ = false;
     SDL_FingerID finger_ = 0;
@@ -194,6 +196,7 @@ bool SdlWindow::pumpEvents(Engine& e) {
     bool open = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        if (pads_.handle(ev, in)) continue;
         switch (ev.type) {
             case SDL_QUIT:
                 open = false;
@@ -261,6 +264,7 @@ bool SdlWindow::pumpEvents(Engine& e) {
                 break;
         }
     }
+    pads_.feedStick(in);
     if (in) webTakeInput(*in);
     if (webTakePageHidden()) wentToBackground_ = true;
     if (in) in->wentToBackground = wentToBackground_;

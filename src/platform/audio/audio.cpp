@@ -126,6 +126,7 @@ public:
         for (int ch = 0; ch < kChannels; ++ch) {
             if (endTime_[size_t(ch)] > now) continue;
             endTime_[size_t(ch)] = now + clip.lengthSeconds;
+            noteStarted(clip);
             return beginPlayback(ch);
         }
         return -1;

@@ -3,6 +3,7 @@
 // of channels. Silent when there is no audio device.
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/engine.hpp"
 
@@ -38,12 +39,20 @@ public:
         applyMuted();
     }
     bool muted() const { return muted_; }
+    // How many playbacks of the clip at that resource path have started so far (what the
+    // game made heard, for its tests and the frame statistics).
+    int started(const std::string& resourcePath) const {
+        auto it = started_.find(resourcePath);
+        return it == started_.end() ? 0 : it->second;
+    }
 
 protected:
     virtual void applyMuted() {}
+    void noteStarted(const AudioClip& clip) { ++started_[clip.path]; }
 
 private:
     bool muted_ = false;
+    std::unordered_map<std::string, int> started_;
 };
 
 // Measures clips and keeps time, but makes no sound (tests, headless runs, no device):

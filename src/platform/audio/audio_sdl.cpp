@@ -3,11 +3,36 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 #include "platform/audio/audio_backend.hpp"
 
 namespace chomp {
 
 namespace {
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// alsa-lib prints every step of a failed device search to stderr (nine lines on a machine with
+// no sound card) before SDL reports the one failure we turn into a warning. Its messages go to
+// a handler of ours that drops them; SDL loads alsa-lib itself, so we reach it the same way
+// rather than linking it.
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!lib) lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set) set(dropAlsaMessage);
+    // Left loaded: the handler must outlive every later call into the library.
+}
+#else
+void quietAlsa() {}
+#endif
 
 class SdlAudio : public ClipCacheAudio {
 public:
@@ -15,6 +40,7 @@ public:
 
     // Returns false, with the reason in SDL's error, when no device opens.
     bool open() {
+        quietAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
         if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
@@ -40,6 +66,7 @@ public:
         const int ch = Mix_PlayChannel(-1, chunk, 0);
         if (ch < 0 || ch >= kChannels) return -1;  // every channel busy
         Mix_Volume(ch, int(volume * MIX_MAX_VOLUME + 0.5f));
+        noteStarted(clip);
         return beginPlayback(ch);
     }
     void stop(int playback) override {

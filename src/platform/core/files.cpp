@@ -16,10 +16,11 @@ bool writeWholeFile(const std::string& path, std::string_view bytes, std::string
         why = std::strerror(errno);
         return false;
     }
-    // mkstemp makes the file private; the result gets the usual permissions.
+    // mkstemp makes the file private; the result gets the usual permissions, and its owner
+    // can always read it back (the browser's file system starts with a mask of 0777).
     mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, (0666 & ~mask) | 0600);
     auto fail = [&] {
         why = std::strerror(errno);
         ::close(fd);

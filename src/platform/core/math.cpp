@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/core/portable_math.hpp"
+
 namespace chomp {
 
 float distance(Vec3 a, Vec3 b) {
@@ -41,15 +43,33 @@ Quat lookRotation(Vec3 dir, Vec3 up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
+// glm's slerp, on the portable functions: along the shorter arc, and a plain blend of the
+// components where the two are so close that the arc's sine would lose its digits.
 Quat slerp(Quat a, Quat b, float t) {
-    return glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f));
+    t = std::clamp(t, 0.0f, 1.0f);
+    float cosTheta = glm::dot(a, b);
+    if (cosTheta < 0) {
+        b = -b;
+        cosTheta = -cosTheta;
+    }
+    if (cosTheta > 1 - std::numeric_limits<float>::epsilon())
+        return Quat(glm::mix(a.w, b.w, t), glm::mix(a.x, b.x, t), glm::mix(a.y, b.y, t),
+                    glm::mix(a.z, b.z, t));
+    float angle = portable::acos(cosTheta);
+    return (portable::sin((1 - t) * angle) * a + portable::sin(t * angle) * b) /
+           portable::sin(angle);
+}
+
+Quat angleAxis(float radians, Vec3 axis) {
+    float half = radians * 0.5f;
+    return Quat(portable::cos(half), axis * portable::sin(half));
 }
 
 Quat eulerToQuat(Vec3 deg) {
     Vec3 r = glm::radians(deg);
-    Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
-    Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
-    Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
+    Quat qx = angleAxis(r.x, Vec3(1, 0, 0));
+    Quat qy = angleAxis(r.y, Vec3(0, 1, 0));
+    Quat qz = angleAxis(r.z, Vec3(0, 0, 1));
     return glm::normalize(qy * qx * qz);
 }
 
@@ -66,13 +86,13 @@ Vec3 quatToEuler(Quat q) {
     // m = Ry * Rx * Rz ; m[col][row]
     float sx = -m[2][1];
     sx = std::clamp(sx, -1.0f, 1.0f);
-    float x = std::asin(sx);
+    float x = portable::asin(sx);
     float y, z;
     if (std::fabs(sx) < 0.99999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = portable::atan2(m[2][0], m[2][2]);
+        z = portable::atan2(m[0][1], m[1][1]);
     } else {
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = portable::atan2(-m[0][2], m[0][0]);
         z = 0;
     }
     return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};

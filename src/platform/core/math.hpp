@@ -26,6 +26,8 @@ Vec3 moveTowards(Vec3 current, Vec3 target, float maxStep);
 // Rotation whose forward (+z) looks along dir, with up as close to `up` as possible.
 Quat lookRotation(Vec3 dir, Vec3 up = Vec3(0, 1, 0));
 Quat slerp(Quat a, Quat b, float t);
+// Rotation by `radians` about the unit vector `axis`.
+Quat angleAxis(float radians, Vec3 axis);
 Quat eulerToQuat(Vec3 degrees);
 Vec3 quatToEuler(Quat q);  // degrees, each in [0, 360)
 Quat identityQuat();

@@ -31,17 +31,27 @@ public:
     DateTime now() const override { return std::chrono::system_clock::now(); }
 };
 
+// Counts whole nanoseconds from its start, so that a run of fixed frames reads the same
+// dates on every standard library: a system clock that ticks in microseconds (libc++'s, in
+// the browser build) would otherwise drop a different remainder each frame and drift.
 class DrivenClock : public WallClock {
 public:
-    explicit DrivenClock(DateTime start = std::chrono::system_clock::now()) : now_(start) {}
-    DateTime now() const override { return now_; }
-    void advance(double seconds) {
-        now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(Duration(seconds));
+    explicit DrivenClock(DateTime start = std::chrono::system_clock::now()) : start_(start) {}
+    DateTime now() const override {
+        return start_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                            std::chrono::nanoseconds(elapsedNs_));
     }
-    void set(DateTime t) { now_ = t; }
+    void advance(double seconds) {
+        elapsedNs_ += int64_t(seconds * 1e9 + (seconds < 0 ? -0.5 : 0.5));  // to the nearest
+    }
+    void set(DateTime t) {
+        start_ = t;
+        elapsedNs_ = 0;
+    }
 
 private:
-    DateTime now_;
+    DateTime start_;
+    int64_t elapsedNs_ = 0;
 };
 
 }  // namespace chomp

@@ -1,5 +1,7 @@
 #include "platform/input/input.hpp"
 
+#include <algorithm>
+
 namespace chomp {
 
 void InputSystem::beginFeed() {
@@ -65,6 +67,20 @@ void InputSystem::keyUp(Key k) {
 void InputSystem::typeText(const std::string& utf8) {
     beginFeed();
     text_ += utf8;
+}
+
+void InputSystem::setPadStick(Vec2 stick) {
+    beginFeed();
+    // A stick rests a little off centre: the inner fifth of its travel is no input, and the
+    // rest is stretched to start from zero so that small tilts still steer gently.
+    constexpr float kDead = 0.2f;
+    float len = glm::length(stick);
+    if (!(len > kDead)) {
+        padStick_ = Vec2(0);
+        return;
+    }
+    float scaled = std::min(1.0f, (len - kDead) / (1 - kDead));
+    padStick_ = stick * (scaled / len);
 }
 
 void InputSystem::onFrameBegin(Engine&) {

@@ -39,6 +39,8 @@ enum class Key {
     Cut,
     SelectAll,
     Shift,
+    PadA,      // a game controller's A (south) button: presses the button in focus
+    PadStart,  // its Start button: pauses a match, presses the button in focus elsewhere
     Count
 };
 
@@ -56,6 +58,9 @@ public:
     }
     void takeBack() { backTaken_ = true; }
     const std::string& textTyped() const { return text_; }  // UTF-8, this frame
+    // A game controller's left stick (x right, y up, within the unit disc; zero inside its
+    // dead zone). Its directional pad arrives as the arrow keys and B as Back.
+    Vec2 padStick() const { return padStick_; }
     Vec2 screenSize() const { return screen_; }
 
     // Fed by back ends and tests. Call beginFeed once per frame before feeding; a feed call
@@ -71,6 +76,10 @@ public:
     void keyDown(Key k);
     void keyUp(Key k);
     void typeText(const std::string& utf8);
+    void setPadStick(Vec2 stick);
+    // A press counted in this frame by a system that runs after the feed (the UI turns a
+    // controller's Start into Back during play).
+    void addPress(Key k) { pressed_.insert(k); }
     void setScreenSize(Vec2 s) { screen_ = s; }
     std::string clipboard;
     bool clipboardWritten = false;  // set when the UI copied into `clipboard`, for the back end
@@ -95,6 +104,7 @@ private:
     bool backTaken_ = false;
     std::set<Key> held_, pressed_;
     std::string text_;
+    Vec2 padStick_{0};
     Vec2 screen_{540, 960};
 };
 

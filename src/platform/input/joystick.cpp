@@ -45,6 +45,10 @@ void Joystick::refresh() const {
     }
     if (!touching_) {
         base_ = knob_ = idlePosition * screen;
+        if (Vec2 pad = in->padStick(); pad != Vec2(0)) {
+            dir_ = pad;
+            return;
+        }
         auto held = [&](Key a, Key b) { return in->keyHeld(a) || in->keyHeld(b); };
         Vec2 d(float(held(Key::Right, Key::D)) - float(held(Key::Left, Key::A)),
                float(held(Key::Up, Key::W)) - float(held(Key::Down, Key::S)));

@@ -1,7 +1,8 @@
 #pragma once
 // An on-screen joystick: a drag that starts anywhere on the lower part of the screen (and
-// not on a widget) moves a knob inside a base ring centred where the finger came down. The
-// arrow keys and WASD give the same direction on desktops. The UI draws the base and knob.
+// not on a widget) moves a knob inside a base ring centred where the finger came down. A
+// game controller's stick, the arrow keys and WASD give the same direction on desktops. The
+// UI draws the base and knob.
 #include "platform/input/input.hpp"
 
 namespace chomp {
@@ -18,7 +19,7 @@ public:
     static void describe(TypeBuilder<Joystick>& t);
 
     // The stick's deflection in the unit disc (so within [-1, 1] on both axes): the touch
-    // while one is held, else the keys.
+    // while one is held, else a game controller's left stick, else the keys.
     Vec2 direction() const;
     bool touching() const;
     // Where the UI draws it this frame, in screen pixels.

@@ -35,6 +35,8 @@ const std::pair<const char*, Key> kKeyNames[] = {
     {"Copy", Key::Copy},
     {"Cut", Key::Cut},
     {"SelectAll", Key::SelectAll},
+    {"PadA", Key::PadA},
+    {"PadStart", Key::PadStart},
 };
 
 std::string keyNameList() {
@@ -105,7 +107,7 @@ std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::
     }
     if (!doc.is_array()) throw InputScriptError(label + ": expected a JSON array of steps");
 
-    static const char* kActions[] = {"tap", "touch", "key", "text"};
+    static const char* kActions[] = {"tap", "touch", "key", "text", "screenshot"};
     std::vector<InputStep> steps;
     int touchOpenedAt = 0;  // the step that began a touch still held, 0 when none
     for (size_t i = 0; i < doc.size(); ++i) {
@@ -123,7 +125,7 @@ std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::
                        "\"; one action per step");
             action = a;
         }
-        if (!action) r.fail("needs one of \"tap\", \"touch\", \"key\", \"text\"");
+        if (!action) r.fail("needs one of \"tap\", \"touch\", \"key\", \"text\", \"screenshot\"");
         std::string act = action;
         for (auto& [key, value] : j.items()) {
             bool known =
@@ -166,9 +168,12 @@ std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::
             if (!k) r.fail("unknown key \"" + name + "\" (known: " + keyNameList() + ")");
             s.kind = InputStep::Kind::Key;
             s.key = *k;
-        } else {
+        } else if (act == "text") {
             s.kind = InputStep::Kind::Text;
             s.text = r.text("text");
+        } else {
+            s.kind = InputStep::Kind::Screenshot;
+            s.text = r.text("screenshot");
         }
         steps.push_back(std::move(s));
     }
@@ -186,6 +191,12 @@ std::vector<InputStep> loadInputScript(const std::string& file) {
     return parseInputScript(text.str(), file);
 }
 
+const InputStep* InputScript::firstScreenshot() const {
+    for (auto& s : steps_)
+        if (s.kind == InputStep::Kind::Screenshot) return &s;
+    return nullptr;
+}
+
 void InputScript::feed(InputSystem& in, double now, const Locate& locate, Log& log) {
     in.beginFeed();
     bool touchChanged = false;
@@ -199,7 +210,8 @@ void InputScript::feed(InputSystem& in, double now, const Locate& locate, Log& l
     const Vec2 screen = in.screenSize();
     for (; next_ < steps_.size() && steps_[next_].at <= now + 1e-9; ++next_) {
         const InputStep& s = steps_[next_];
-        bool touches = s.kind != InputStep::Kind::Key && s.kind != InputStep::Kind::Text;
+        bool touches = s.kind != InputStep::Kind::Key && s.kind != InputStep::Kind::Text &&
+                       s.kind != InputStep::Kind::Screenshot;
         if (touches && touchChanged) break;  // one touch change a frame, in order
         switch (s.kind) {
             case InputStep::Kind::Tap: {
@@ -229,6 +241,9 @@ void InputScript::feed(InputSystem& in, double now, const Locate& locate, Log& l
                 break;
             case InputStep::Kind::Text:
                 in.typeText(s.text);
+                break;
+            case InputStep::Kind::Screenshot:
+                shots_.push_back(s);
                 break;
         }
         if (touches) touchChanged = true;

@@ -8,7 +8,9 @@
 //                                                     1080 x 1920 reference layout, origin at
 //                                                     the top left
 //    {"at": 5, "key": "Escape"},                     press, released the next frame
-//    {"at": 5, "text": "Zoë"}]                       typed text, any Unicode
+//    {"at": 5, "text": "Zoë"},                       typed text, any Unicode
+//    {"at": 6, "screenshot": "shot.png"}]            the frame reaching that time, as PNG
+//                                                     (the program needs a window for it)
 //
 // "at" is seconds of unscaled time since the start and never goes back. The input sees one
 // touch change per frame (as from a real screen): a step that finds the touch already
@@ -17,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input/input.hpp"
@@ -24,14 +27,14 @@
 namespace chomp {
 
 struct InputStep {
-    enum class Kind { Tap, TouchBegin, TouchMove, TouchEnd, Key, Text };
+    enum class Kind { Tap, TouchBegin, TouchMove, TouchEnd, Key, Text, Screenshot };
     int number = 0;  // 1-based place in the file, for messages
     double at = 0;
     Kind kind = Kind::Tap;
     std::string target;  // Tap: object path
     Vec2 position{0};    // touches: reference layout, origin top left
     Key key = Key::Escape;
-    std::string text;
+    std::string text;  // Text: what is typed; Screenshot: the PNG file
 };
 
 // One line naming the file and the step: "demo.json: step 3: unknown key \"Esc\"".
@@ -63,7 +66,14 @@ public:
     // error line and counts as a failure.
     void feed(InputSystem& in, double now, const Locate& locate, Log& log);
 
-    bool done() const { return next_ >= steps_.size() && !tapEnd_ && keyUps_.empty(); }
+    bool done() const {
+        return next_ >= steps_.size() && !tapEnd_ && keyUps_.empty() && shots_.empty();
+    }
+    // The screenshot steps fed with the coming frame: to be written once it is drawn.
+    std::vector<InputStep> takeScreenshots() { return std::exchange(shots_, {}); }
+    // The first screenshot step, for a run that cannot take them to refuse the script.
+    const InputStep* firstScreenshot() const;
+    void countFailure() { ++failures_; }
     int failures() const { return failures_; }
     double lastTime() const { return steps_.empty() ? 0 : steps_.back().at; }
 
@@ -72,6 +82,7 @@ private:
     size_t next_ = 0;
     std::optional<Vec2> tapEnd_;  // a tap's release, due the frame after its press
     std::vector<Key> keyUps_;     // released the frame after their press
+    std::vector<InputStep> shots_;
     Vec2 lastTouch_{0};
     int failures_ = 0;
 };

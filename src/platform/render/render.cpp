@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
 
+#include "platform/core/portable_math.hpp"
 #include "platform/data/json.hpp"
 #include "platform/render/render_scene.hpp"
 
@@ -378,12 +379,14 @@ void Animator::onFrame() {
         phase_ = 0;
     constexpr float kTwoPi = 6.28318530718f;
     // An opening starts at rest and turns out; a swing goes either way from the rest pose.
-    float wave = swing ? std::sin(kTwoPi * phase_) : 0.5f - 0.5f * std::cos(kTwoPi * phase_);
+    // The pose is the match's state: the portable functions, the same on every build.
+    float wave =
+        swing ? portable::sin(kTwoPi * phase_) : 0.5f - 0.5f * portable::cos(kTwoPi * phase_);
     float angle = amplitude * weight_ * wave;
     for (auto& p : parts_) {
         GameObject* o = p.obj.get();
         if (!o) continue;
-        o->setLocalRotation(p.rest * glm::angleAxis(glm::radians(angle * p.sign), Vec3(1, 0, 0)));
+        o->setLocalRotation(p.rest * angleAxis(glm::radians(angle * p.sign), Vec3(1, 0, 0)));
     }
 }
 

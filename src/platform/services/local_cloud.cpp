@@ -262,8 +262,14 @@ public:
         }
         s.recentFetches.push_back(now);
         std::string path = ctx_->settings->remoteConfigFile;
-        if (path.empty())
+        if (path.empty()) {
+            // The player's own file wins; without one the values shipped with the game stand
+            // in, so a fresh install fetches cleanly.
             path = (fs::path(ctx_->settings->dataDir) / "remote_config.json").string();
+            std::error_code ec;
+            if (!fs::exists(path, ec) && ctx_->engine && !ctx_->engine->assetsDir().empty())
+                path = (fs::path(ctx_->engine->assetsDir()) / "remote_config.json").string();
+        }
         ctx_->debug(kRemote, "fetching");
         worker_.post([ctx, ex, weak, id, src, path] {
             SourceRead r = readSource(path);

@@ -9,6 +9,7 @@
 // Objects switched off (or widgets disabled) are neither drawn nor hit. Under a canvas, an
 // object without a RectLayout fills its parent. Of the transform, UI objects use the local
 // scale (x, y, around the pivot, passed on to children) and ignore position and rotation.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -330,6 +331,14 @@ public:
     // the last frame was, and its box on screen; for a page that must act on the touch
     // before the next frame sees it.
     InputField* fieldAt(Engine& e, Vec2 p, Vec4* box = nullptr);
+    // Moving through a screen's buttons with a game controller or the arrow keys: the
+    // button (or text field) in focus, shown with a ring once a pad or arrow key was used;
+    // null when none. The pad and arrows move it while nothing on the screen steers (no
+    // on-screen joystick in a running match).
+    GameObject* navigationFocus() const { return navShown_ ? navTarget_.get() : nullptr; }
+    // Called for every button press that goes through (a tap, the pad, a script), before the
+    // button's actions: the program plays its click here.
+    std::function<void(Button&)> onButtonClick;
     // A line drawn over everything at the top left (the window's frame-time display); empty
     // for none.
     void setOverlayText(std::string text) { overlay_ = std::move(text); }
@@ -339,12 +348,16 @@ private:
     struct Impl;
     FontSet* fonts(Engine& e);
     void routeTouch(Engine& e, InputSystem& in);
+    void navigate(Engine& e, InputSystem& in);
     UiDrawList list_;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<FontSet> fonts_;
     bool fontsTried_ = false;
     std::vector<std::string> fontCandidates_;
     ComponentRef<InputField> focused_;
+    ObjectRef navTarget_;
+    bool navShown_ = false;
+    bool stickArmed_ = true;  // the stick came back near the centre since its last flick
     Vec2 screen_{0};
     std::string overlay_;
 };

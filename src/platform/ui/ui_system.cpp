@@ -472,12 +472,117 @@ InputField* UiSystem::fieldAt(Engine& e, Vec2 p, Vec4* box) {
     return f;
 }
 
+namespace {
+
+bool takesFocus(GameObject* o) {
+    if (Button* b = live<Button>(o)) return b->interactable;
+    return live<InputField>(o) != nullptr;
+}
+
+}  // namespace
+
+// The pad's (or the arrows') way through a screen: the focus moves to the nearest button in
+// the direction pushed, among those drawn above the topmost full-screen layer that takes
+// touches (so an advert's backdrop keeps the pad off the screen under it, as it does touches).
+void UiSystem::navigate(Engine& e, InputSystem& in) {
+    Impl& m = *impl_;
+    if (in.touchCount() > 0 && in.touch().phase == TouchPhase::Began) navShown_ = false;
+    bool steering = !m.joysticks.empty() && e.time().timeScale > 0;
+    if (steering) {
+        // Start pauses the match, as Back does.
+        if (in.keyPressed(Key::PadStart)) in.addPress(Key::Back);
+        navShown_ = false;
+        return;
+    }
+    if (focused_.get()) return;  // a text field has the arrows and Enter
+
+    size_t from = 0;
+    for (size_t i = m.nodes.size(); i-- > 0;) {
+        const auto& n = m.nodes[i];
+        auto* img = live<Image>(n.obj);
+        bool blocks = (img && img->raycastTarget) || live<Button>(n.obj) || live<ScrollView>(n.obj);
+        if (blocks && n.rect.x <= 0 && n.rect.y <= 0 && n.rect.x + n.rect.z >= screen_.x &&
+            n.rect.y + n.rect.w >= screen_.y) {
+            from = i;
+            break;
+        }
+    }
+    struct Candidate {
+        GameObject* obj;
+        Vec2 centre;
+        float area;
+    };
+    std::vector<Candidate> cands;
+    const Candidate* current = nullptr;
+    for (size_t i = from; i < m.nodes.size(); ++i) {
+        const auto& n = m.nodes[i];
+        Vec2 c(n.rect.x + n.rect.z / 2, n.rect.y + n.rect.w / 2);
+        if (!takesFocus(n.obj) || n.rect.z <= 0 || n.rect.w <= 0 || !n.clip.allows(c)) continue;
+        cands.push_back({n.obj, c, n.rect.z * n.rect.w});
+    }
+    for (auto& c : cands)
+        if (c.obj == navTarget_.get()) current = &c;
+
+    Vec2 dir(0);
+    if (in.keyPressed(Key::Up)) dir = Vec2(0, 1);
+    if (in.keyPressed(Key::Down)) dir = Vec2(0, -1);
+    if (in.keyPressed(Key::Left)) dir = Vec2(-1, 0);
+    if (in.keyPressed(Key::Right)) dir = Vec2(1, 0);
+    Vec2 stick = in.padStick();
+    if (glm::length(stick) < 0.3f) {
+        stickArmed_ = true;
+    } else if (stickArmed_ && glm::length(stick) > 0.6f) {
+        stickArmed_ = false;
+        dir = std::fabs(stick.x) > std::fabs(stick.y) ? Vec2(stick.x > 0 ? 1 : -1, 0)
+                                                       : Vec2(0, stick.y > 0 ? 1 : -1);
+    }
+    bool activate = in.keyPressed(Key::PadA) || in.keyPressed(Key::PadStart) ||
+                    in.keyPressed(Key::Enter);
+    if (dir == Vec2(0) && !activate) return;
+    if (cands.empty()) {
+        navTarget_ = nullptr;
+        return;
+    }
+    if (!current || !navShown_) {
+        // The first press shows where the focus is: the screen's largest button.
+        const Candidate* best = current;
+        if (!best)
+            for (auto& c : cands)
+                if (!best || c.area > best->area) best = &c;
+        navTarget_ = best->obj;
+        navShown_ = true;
+        return;
+    }
+    if (dir != Vec2(0)) {
+        const Candidate* best = nullptr;
+        float bestScore = 0;
+        for (auto& c : cands) {
+            Vec2 d = c.centre - current->centre;
+            float along = glm::dot(d, dir);
+            float across = std::fabs(d.x * dir.y - d.y * dir.x);
+            if (c.obj == current->obj || along <= 0 || across > 2 * along) continue;
+            float score = along + 2 * across;
+            if (!best || score < bestScore) best = &c, bestScore = score;
+        }
+        if (best) navTarget_ = best->obj;
+        return;
+    }
+    GameObject* o = navTarget_.get();
+    if (InputField* f = live<InputField>(o)) {
+        f->focus();
+        focused_ = f;
+    } else if (Button* b = live<Button>(o)) {
+        b->click();
+    }
+}
+
 void UiSystem::onFrameBegin(Engine& e) {
     InputSystem* in = e.system<InputSystem>();
     if (in && in->screenSize().x > 0 && in->screenSize().y > 0) screen_ = in->screenSize();
     if (screen_.x <= 0 || screen_.y <= 0) screen_ = Vec2(1080, 1920);
     impl_->collect(e, screen_);
     if (in) routeTouch(e, *in);
+    if (in) navigate(e, *in);
 
     InputField* f = focused_.get();
     if (f && (!f->focused() || !f->isActiveAndEnabled())) {
@@ -553,6 +658,22 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
             drawText(out, *fonts, t->text, n.rect, t->alignment, t->fontSize * sy, t->bold,
                      mul(t->color, tint), t->outline * sy, t->outlineColor.vec(), n.clip, caret,
                      t->shrinkToFit ? n.rect.z : 0);
+        }
+    }
+
+    if (GameObject* nav = navigationFocus()) {
+        for (auto& n : m.nodes) {
+            if (n.obj != nav) continue;
+            // A ring just outside the button, breathing so that it reads as "here".
+            float t = std::max(3.0f, 12 * uiScale);
+            float a = 0.75f + 0.25f * float(std::sin(e.time().unscaledTime * 6));
+            Vec4 col(1.0f, 0.82f, 0.2f, a);
+            Vec2 p0(n.rect.x - t, n.rect.y - t), p1(n.rect.x + n.rect.z + t, n.rect.y + n.rect.w + t);
+            out.quad(nullptr, Clip{}, p0, {p1.x, p0.y + t}, {0, 0}, {1, 1}, col);
+            out.quad(nullptr, Clip{}, {p0.x, p1.y - t}, p1, {0, 0}, {1, 1}, col);
+            out.quad(nullptr, Clip{}, {p0.x, p0.y + t}, {p0.x + t, p1.y - t}, {0, 0}, {1, 1}, col);
+            out.quad(nullptr, Clip{}, {p1.x - t, p0.y + t}, {p1.x, p1.y - t}, {0, 0}, {1, 1}, col);
+            break;
         }
     }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/portable_math.hpp"
 #include "platform/data/json.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/joystick.hpp"
@@ -214,6 +215,7 @@ void FieldCodec<ActionBinding>::copy(ActionBinding& d, const ActionBinding& s,
 
 void Button::click() {
     if (!interactable || !isActiveAndEnabled()) return;
+    if (UiSystem* ui = engine().system<UiSystem>(); ui && ui->onButtonClick) ui->onButtonClick(*this);
     auto bindings = onClick;  // a handler may change the list
     for (auto& b : bindings) engine().guarded("button", [&] { b.invoke(log()); });
 }
@@ -476,7 +478,7 @@ void ScrollView::step(float dt) {
                     }
                     velocity_[axis] = v;
                 } else if (inertia) {
-                    velocity_[axis] *= std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
+                    velocity_[axis] *= portable::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
                     if (std::fabs(velocity_[axis]) < 1) velocity_[axis] = 0;
                     pos[axis] += velocity_[axis] * dt;
                 } else {

@@ -1,4 +1,4 @@
-#include "match/series.hpp"
+#include "app/series.hpp"
 
 #include <unistd.h>
 
