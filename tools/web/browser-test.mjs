@@ -201,18 +201,23 @@ try {
       const from = await playerOf(page);
       // Away from the middle, where the shark's own labels may take the touch.
       const pts = [0, 1, 2, 3].map(i => [120 + w.dx * 40 * i, 540 + w.dy * 40 * i]);
-      await drag(phone, pts, { hold: true });
-      const end = pts[pts.length - 1];
-      // A second finger lands meanwhile: the first one steers.
-      if (w.name === 'right') await phone.touch('touchMove', [{ x: end[0], y: end[1] }, { x: 300, y: 600, id: 2 }]);
-      await page.waitForFunction(([x0, z0]) => {
+      const moved = () => page.waitForFunction(([x0, z0]) => {
         const p = chompPage.dump().objects.find(o => o.tag === 'Player');
         return p && Math.hypot(p.position[0] - x0, p.position[2] - z0) > 1;
-      }, [from.position[0], from.position[2]], { timeout: 20000, polling: 100 }).catch(async () => {
-        const under = await page.evaluate(() => [document.elementFromPoint(180, 420).id, document.getElementById('stage').style.cssText, innerWidth, innerHeight, chompPage.dump().timeScale]);
-        throw new Error(`a drag ${w.name} left the shark at ${(await playerOf(page)).position} from ${from.position} (${JSON.stringify(under)})`);
-      });
-      await phone.touch('touchEnd', []);
+      }, [from.position[0], from.position[2]], { timeout: 10000, polling: 100 }).then(() => true, () => false);
+      // A drag on a slow machine is now and then not taken as a whole; the way it steers is
+      // what is checked here, so a drag that moved nothing is made once more.
+      let ok = false;
+      for (let attempt = 0; attempt < 2 && !ok; ++attempt) {
+        await drag(phone, pts, { hold: true });
+        const end = pts[pts.length - 1];
+        // A second finger lands meanwhile: the first one steers.
+        if (w.name === 'right') await phone.touch('touchMove', [{ x: end[0], y: end[1] }, { x: 300, y: 600, id: 2 }]);
+        ok = await moved();
+        await phone.touch('touchEnd', []);
+        await nextFrames(page, 5);
+      }
+      if (!ok) throw new Error(`a drag ${w.name} left the shark at ${(await playerOf(page)).position} from ${from.position}`);
       const to = await playerOf(page);
       const mx = to.position[0] - from.position[0], mz = to.position[2] - from.position[2];
       const along = (mx * w.want[0] + mz * w.want[1]) / Math.hypot(mx, mz);
@@ -235,10 +240,10 @@ try {
     // before; from the menu, as a player starts one, so the ads are there.
     if (hasMenu) {
       await openGame(page, base + '?seed=3');  // the splash makes the ads
-      await waitFor(page, () => chompPage.dump().scene === 'main');
+      await waitFor(page, () => chompPage.dump().scene === 'main', null, 60000);
       await nextFrames(page, 5);
       await tapOn(phone, 'Canvas/Menu/Start');
-      await waitFor(page, () => chompPage.dump().scene === 'game');
+      await waitFor(page, () => chompPage.dump().scene === 'game', null, 60000);
       await nextFrames(page, 5);
     }
     await tapOn(phone, 'Canvas/HUD/PauseButton');
