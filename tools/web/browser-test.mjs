@@ -191,14 +191,18 @@ try {
     expect(Math.hypot(before.position[0] - still.position[0], before.position[2] - still.position[2]) < 0.05,
       `the shark moved by itself from ${still.position} to ${before.position}`);
     // The screen's up and right on the ground, as the camera sees it (left-handed axes: y up,
-    // right is up x forward).
-    const cam = await stateOf(page, d => d.objects.find(o => o.tag === 'MainCamera'));
-    let fx = before.position[0] - cam.position[0], fz = before.position[2] - cam.position[2];
-    const n = Math.hypot(fx, fz);
-    fx /= n; fz /= n;
-    const ways = [{ name: 'up', dx: 0, dy: -1, want: [fx, fz] }, { name: 'right', dx: 1, dy: 0, want: [fz, -fx] }];
+    // right is up x forward). Each way in a match of its own: a second drag in one match is
+    // now and then not taken here (seen with main's build too).
+    const ways = [{ name: 'up', dx: 0, dy: -1, want: f => f }, { name: 'right', dx: 1, dy: 0, want: f => [f[1], -f[0]] }];
     for (const w of ways) {
+      if (w.name !== 'up') {
+        await openGame(page, base + '?seed=3&scene=game');
+        await nextFrames(page, 30);
+      }
       const from = await playerOf(page);
+      const cam = await stateOf(page, d => d.objects.find(o => o.tag === 'MainCamera'));
+      const fx = from.position[0] - cam.position[0], fz = from.position[2] - cam.position[2];
+      const want = w.want([fx / Math.hypot(fx, fz), fz / Math.hypot(fx, fz)]);
       // Away from the middle, where the shark's own labels may take the touch.
       const pts = [0, 1, 2, 3].map(i => [120 + w.dx * 40 * i, 540 + w.dy * 40 * i]);
       const moved = () => page.waitForFunction(([x0, z0]) => {
@@ -220,8 +224,8 @@ try {
       if (!ok) throw new Error(`a drag ${w.name} left the shark at ${(await playerOf(page)).position} from ${from.position}`);
       const to = await playerOf(page);
       const mx = to.position[0] - from.position[0], mz = to.position[2] - from.position[2];
-      const along = (mx * w.want[0] + mz * w.want[1]) / Math.hypot(mx, mz);
-      expect(along > 0.7, `a drag ${w.name} moved the shark by ${[mx.toFixed(2), mz.toFixed(2)]}, not ${w.want.map(v => v.toFixed(2))} (${along.toFixed(2)})`);
+      const along = (mx * want[0] + mz * want[1]) / Math.hypot(mx, mz);
+      expect(along > 0.7, `a drag ${w.name} moved the shark by ${[mx.toFixed(2), mz.toFixed(2)]}, not ${want.map(v => v.toFixed(2))} (${along.toFixed(2)})`);
       await nextFrames(page, 10);
     }
     expect(await page.evaluate(() => chompPage.touches) >= 2, 'the page counted no touches');
