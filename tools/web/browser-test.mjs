@@ -263,6 +263,7 @@ try {
   });
 
   await check('Back in a match pauses it, and on the pause resumes it', async () => {
+    await openGame(page, base + '?seed=3&scene=game');  // a match whose clock has time left
     await page.keyboard.press('Shift');  // a key arms Back as the browser counts it
     await browserBack(phone);
     await waitShown(page, 'Canvas/PauseUI');
@@ -309,7 +310,7 @@ try {
       `the game came back changed: ${JSON.stringify([later, after])}`);
   });
 
-  await check('coins are stored, hits vibrate, and the results screen\'s Next starts the next stage', async () => {
+  await check('coins are stored, hits vibrate, and the results screen\'s Next or Restart starts a match', async () => {
     // The shark on its own, careless, picks up what eaten things drop and is soon hit; the
     // match ends on its clock.
     await openGame(page, base + '?seed=5&scene=game&autopilot&careless');
@@ -323,9 +324,11 @@ try {
     // desktop's); a hit there must have vibrated.
     if (hits > 0) expect(v.includes(40), `no vibration at ${hits} hits (${JSON.stringify(v)})`);
     else console.log('     (no hit in this match: the vibration went unchecked)');
-    await tapOn(phone, 'Canvas/GameOverUI/Panel/Next');
+    // Next is offered to the winner only; Restart plays the same stage again.
+    const next = await shown(page, 'Canvas/GameOverUI/Panel/Next');
+    await tapOn(phone, `Canvas/GameOverUI/Panel/${next ? 'Next' : 'Restart'}`);
     await waitShown(page, 'Canvas/GameOverUI', false);
-    expect(intOf(await storeOf(page), 'CurrentLevel') === stage + 1, 'Next did not move on a stage');
+    expect(intOf(await storeOf(page), 'CurrentLevel') === stage + (next ? 1 : 0), `${next ? 'Next' : 'Restart'} left the stage at ${intOf(await storeOf(page), 'CurrentLevel')}`);
     await openGame(page, base + '?seed=3&scene=main');
   });
 
