@@ -20,6 +20,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/core/files.hpp"
 #include "platform/core/frame_times.hpp"
+#include "platform/core/wall_clock.hpp"
 #include "platform/data/dump.hpp"
 #include "platform/services/services.hpp"
 #include "platform/store/prefs_cli.hpp"

@@ -8,6 +8,7 @@
 
 #include "platform/app/window.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/wall_clock.hpp"
 #include "platform/input/input.hpp"
 #include "platform/store/store.hpp"
 

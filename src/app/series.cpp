@@ -11,6 +11,7 @@
 #include "frontend/shop.hpp"
 #include "game/tally.hpp"
 #include "match/match_manager.hpp"
+#include "platform/core/wall_clock.hpp"
 #include "platform/data/json.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/layout.hpp"

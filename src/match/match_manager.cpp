@@ -8,6 +8,7 @@
 #include "frontend/best_score_label.hpp"
 #include "match/codecs.hpp"
 #include "match/leaderboard_row.hpp"
+#include "platform/data/time_fields.hpp"
 #include "platform/input/input.hpp"
 #include "platform/store/store.hpp"
 #include "player/player.hpp"

@@ -44,6 +44,7 @@
 #include "match/rank_entry.hpp"
 #include "match/stage_row.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/wall_clock.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace chomp {

@@ -1,5 +1,6 @@
 #include "services/cloud_connection.hpp"
 
+#include "platform/core/wall_clock.hpp"
 #include "platform/input/input.hpp"
 #include "platform/services/services.hpp"
 

@@ -1,6 +1,7 @@
 #include "services/reminder_scheduler.hpp"
 
 #include "platform/data/fields.hpp"
+#include "platform/data/time_fields.hpp"
 #include "platform/services/services.hpp"
 
 namespace chomp {

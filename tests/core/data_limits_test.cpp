@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fixture.hpp"
+#include "platform/data/time_fields.hpp"
 
 namespace chomp::test {
 namespace {

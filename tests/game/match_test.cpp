@@ -13,6 +13,7 @@
 #include "match/leaderboard_row.hpp"
 #include "match/match_manager.hpp"
 #include "match/results_board.hpp"
+#include "platform/core/wall_clock.hpp"
 #include "platform/data/dump.hpp"
 #include "platform/services/services.hpp"
 #include "player/player.hpp"

@@ -12,6 +12,7 @@
 
 #include "app/harness.hpp"
 #include "match/match_manager.hpp"
+#include "platform/core/wall_clock.hpp"
 #include "platform/ui/ui.hpp"
 #include "services/ad_controller.hpp"
 #include "services/cloud_connection.hpp"

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "fixture.hpp"
 

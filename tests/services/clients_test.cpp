@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/wall_clock.hpp"
 #include "platform/input/input.hpp"
 #include "platform/services/services.hpp"
 #include "platform/store/store.hpp"

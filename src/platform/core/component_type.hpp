@@ -3,7 +3,6 @@
 // takes part in, its described fields and its named actions. How a field is read from and
 // written to a data file (the codecs) lives in platform/data/fields.hpp, which only the files
 // that describe fields or load them include; this header names the JSON type and no more.
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,19 +55,9 @@ struct RemapTable {
     std::vector<std::pair<const GameObject*, GameObject*>> pairs;
     void add(const GameObject* original, GameObject* copy) { pairs.emplace_back(original, copy); }
     // Once every object is copied: makes remap() a binary search.
-    void seal() {
-        bySource = pairs;
-        std::sort(bySource.begin(), bySource.end(), [](const auto& a, const auto& b) {
-            return std::less<const GameObject*>()(a.first, b.first);
-        });
-    }
-    GameObject* remap(GameObject* o) const {
-        auto it = std::lower_bound(bySource.begin(), bySource.end(), o,
-                                   [](const auto& e, const GameObject* k) {
-                                       return std::less<const GameObject*>()(e.first, k);
-                                   });
-        return it == bySource.end() || it->first != o ? o : it->second;
-    }
+    void seal();
+    // The copy of `o` when it is inside the copied hierarchy, else `o` itself.
+    GameObject* remap(GameObject* o) const;
 
 private:
     std::vector<std::pair<const GameObject*, GameObject*>> bySource;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/core/wall_clock.hpp"
+
 namespace chomp {
 
 namespace fs = std::filesystem;
@@ -77,7 +79,10 @@ void Wait::await_suspend(Routine::Handle h) const {
 
 // ---- Engine ---------------------------------------------------------------------------
 
-Engine::Engine(EngineOptions opts) : opts_(std::move(opts)) {
+Engine::Engine(EngineOptions opts)
+    : opts_(std::move(opts)),
+      systemClock_(std::make_unique<SystemClock>()),
+      clock_(systemClock_.get()) {
     resourceRoot_ = newObject("[resources]", nullptr);
     resourceRoot_->activeSelf_ = false;
     resourceRoot_->surviveLoads_ = true;
@@ -363,6 +368,21 @@ void Engine::forEachComponent(GameObject* obj, const std::function<void(Componen
 }
 
 // ---- Copies -----------------------------------------------------------------------------
+
+void RemapTable::seal() {
+    bySource = pairs;
+    std::sort(bySource.begin(), bySource.end(), [](const auto& a, const auto& b) {
+        return std::less<const GameObject*>()(a.first, b.first);
+    });
+}
+
+GameObject* RemapTable::remap(GameObject* o) const {
+    auto it = std::lower_bound(bySource.begin(), bySource.end(), o,
+                               [](const auto& e, const GameObject* k) {
+                                   return std::less<const GameObject*>()(e.first, k);
+                               });
+    return it == bySource.end() || it->first != o ? o : it->second;
+}
 
 GameObject* Engine::copyHierarchy(GameObject* src, GameObject* parent, RemapTable& map) {
     // The copy may land inside its own source (a copy under the source itself): walk the

@@ -32,6 +32,7 @@ namespace chomp {
 
 class Store;
 class Engine;
+class WallClock;  // platform/core/wall_clock.hpp
 
 // A part of the platform that takes part in the frame: input, physics, rendering, audio.
 class EngineSystem {
@@ -67,7 +68,7 @@ public:
     void setStore(Store* s) { store_ = s; }
     bool hasStore() const { return store_ != nullptr; }
     WallClock& clock() { return *clock_; }
-    void setClock(WallClock* c) { clock_ = c ? c : &systemClock_; }
+    void setClock(WallClock* c) { clock_ = c ? c : systemClock_.get(); }
     const std::string& assetsDir() const { return opts_.assetsDir; }
     // Run-wide switches from the command line ("autopilot", ...).
     bool hasFlag(const std::string& f) const { return flags_.count(f) > 0; }
@@ -252,8 +253,8 @@ private:
     Log ownLog_;
     Log* log_ = &ownLog_;
     Store* store_ = nullptr;
-    SystemClock systemClock_;
-    WallClock* clock_ = &systemClock_;
+    std::unique_ptr<WallClock> systemClock_;
+    WallClock* clock_;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemsByType_;

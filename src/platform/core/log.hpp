@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,9 +1,15 @@
 #pragma once
 // Vector and rotation helpers on glm. The world is left-handed like most game editors:
 // x right, y up, z forward. Euler angles are degrees, applied z, then x, then y.
-#include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
+// The vector and quaternion types and the common, geometric and angle functions; a file that
+// needs matrix or quaternion functions (casts, inverses, projections) includes them itself.
+#include <glm/common.hpp>
+#include <glm/ext/quaternion_float.hpp>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 namespace chomp {
 

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/data/json.hpp"
+#include "platform/data/time_fields.hpp"
 
 namespace chomp {
 

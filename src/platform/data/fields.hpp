@@ -74,10 +74,8 @@ CHOMP_VALUE_CODEC(Color, "color")
 CHOMP_VALUE_CODEC(Vec2, "vec2")
 CHOMP_VALUE_CODEC(Vec3, "vec3")
 CHOMP_VALUE_CODEC(Vec4, "vec4")
-CHOMP_VALUE_CODEC(DateTime, "datetime")
-CHOMP_VALUE_CODEC(Duration, "duration")
 CHOMP_VALUE_CODEC(AssetPath, "asset")
-#undef CHOMP_VALUE_CODEC
+// Dates and durations: platform/data/time_fields.hpp.
 
 // The largest magnitude of a number in a data file (float and double fields, vectors,
 // colours, durations): far past any real value, and small enough that the maths the engine

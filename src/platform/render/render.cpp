@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <sstream>
 
 #include "platform/core/portable_math.hpp"

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/core/time.hpp"
+#include "platform/core/wall_clock.hpp"
 #include "platform/services/executor.hpp"
 
 namespace chomp {

@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/core/wall_clock.hpp"
 #include "platform/services/local.hpp"
 #include "platform/store/store.hpp"
 

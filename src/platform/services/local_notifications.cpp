@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "platform/core/wall_clock.hpp"
 #include "platform/services/local.hpp"
 #include "platform/store/store.hpp"
 

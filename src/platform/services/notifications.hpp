@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/time.hpp"
+#include "platform/core/wall_clock.hpp"
 
 namespace chomp {
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/wall_clock.hpp"
 #include "platform/services/local.hpp"
 #include "platform/store/store.hpp"
 
