@@ -328,7 +328,8 @@ try {
     const next = await shown(page, 'Canvas/GameOverUI/Panel/Next');
     await tapOn(phone, `Canvas/GameOverUI/Panel/${next ? 'Next' : 'Restart'}`);
     await waitShown(page, 'Canvas/GameOverUI', false);
-    expect(intOf(await storeOf(page), 'CurrentLevel') === stage + (next ? 1 : 0), `${next ? 'Next' : 'Restart'} left the stage at ${intOf(await storeOf(page), 'CurrentLevel')}`);
+    const now = intOf(await storeOf(page), 'CurrentLevel') || 0;
+    expect(now === stage + (next ? 1 : 0), `${next ? 'Next' : 'Restart'} left the stage at ${now}`);
     await openGame(page, base + '?seed=3&scene=main');
   });
 
