@@ -28,6 +28,7 @@
 #include "platform/store/prefs_cli.hpp"
 #include "platform/store/settings.hpp"
 #include "platform/store/write_journal.hpp"
+#include "platform/ui/ui.hpp"
 
 namespace chomp {
 
@@ -364,6 +365,14 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         auto r = weak.lock();
         return r ? locateUiObject(r->engine, path) : std::nullopt;
     });
+    webOnFieldAt([weak = std::weak_ptr<Run>(run)](Vec2 p) -> std::optional<WebField> {
+        auto r = weak.lock();
+        UiSystem* ui = r ? r->engine.system<UiSystem>() : nullptr;
+        Vec4 box(0);
+        InputField* f = ui ? ui->fieldAt(r->engine, p, &box) : nullptr;
+        if (!f) return std::nullopt;
+        return WebField{f->text, box};
+    });
     webOnDump([weak = std::weak_ptr<Run>(run)] {
         auto r = weak.lock();
         if (!r) return std::string();
@@ -391,7 +400,11 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     auto frame = [run, o, seconds, untilUnscaled, fixedFrames]() -> bool {
         Run& r = *run;
         Engine& engine = r.engine;
-        if (engine.quitRequested()) return false;
+        // Back on the main menu: a browser's page does what Back does to any page instead.
+        if (engine.quitRequested()) {
+            if (!webLeaveInstead()) return false;
+            engine.cancelQuit();
+        }
         if (o.frames && r.frame >= uint64_t(*o.frames)) return false;
         if (untilUnscaled && engine.time().unscaledTime >= *untilUnscaled - 1e-9) return false;
         if (seconds && engine.time().time >= *seconds - 1e-9) return false;

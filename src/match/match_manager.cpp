@@ -207,6 +207,7 @@ void MatchManager::onFrame() {
         return;
     }
     backKey();
+    pauseInBackground();
 
     Eater* pc = Eater::on(player.get());
     if (gameOverDO || (pc && pc->outOfMatch())) {
@@ -375,6 +376,17 @@ void MatchManager::backKey() {
         resumPauseBtn();
     else
         pauseBtn();
+}
+
+// An app sent to the background (a hidden browser page, another app on a phone) finds its
+// match paused on return, as the pause button leaves it but without the advert. The match
+// clock runs on, as it does while paused.
+void MatchManager::pauseInBackground() {
+    InputSystem* in = engine().system<InputSystem>();
+    GameObject* ui = pauseUI.get();
+    if (!in || !in->wentToBackground || (ui && ui->activeSelf())) return;
+    if (ui) ui->setActive(true);
+    engine().time().timeScale = 0;
 }
 
 // ---- Buttons --------------------------------------------------------------------------

@@ -131,6 +131,7 @@ public:
 private:
     void respawnCheck();
     void backKey();
+    void pauseInBackground();
     void hookUpRival(Rival& e);
     void fillRow(LeaderboardRow& row, int position, const RankEntry& entry);
     bool rowTemplateWarned_ = false;

@@ -9,6 +9,7 @@
 #include "platform/store/store.hpp"
 #include "platform/ui/utf8.hpp"
 #include "player/name_label.hpp"
+#include "player/player_cues.hpp"
 
 namespace chomp {
 
@@ -217,6 +218,7 @@ void Player::die(Death cause) {
     gameOverDO = true;
     log().info("Die");
     if (auto* s = sound()) s->play("kill");
+    PlayerCues::buzz(engine(), PlayerCues::kDeathBuzzMs);
 }
 
 void Player::spawnEffect(const char* resourcePath, bool attach) {

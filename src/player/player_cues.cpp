@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "game/eater.hpp"
+#include "platform/app/web_page.hpp"
+#include "platform/store/settings.hpp"
 #include "platform/store/store.hpp"
 #include "player/camera_follow.hpp"
 #include "player/player.hpp"
@@ -70,6 +72,7 @@ void PlayerCues::onFrame() {
     }
     if (p->currentHP < lastHP_ && p->currentHP > 0 && now >= hurtUntil_) {
         if (AudioSource* s = hurtSound.get()) s->play();
+        buzz(engine(), kHitBuzzMs);
         hurtUntil_ = now + kHurtGap;
     }
     lastHP_ = p->currentHP;
@@ -117,6 +120,12 @@ void PlayerCues::onEat(int objectLevel) {
     if (!eatClips_[i]) return;
     source->setClip(eatClips_[i]);
     source->play();
+}
+
+void PlayerCues::buzz(Engine& e, int ms) {
+    // The sound switch is the one for everything the phone makes felt or heard.
+    if (auto* s = e.system<Settings>(); s && !s->soundOn()) return;
+    webVibrate(ms);
 }
 
 bool PlayerCues::updateRings(int level) {

@@ -1,9 +1,10 @@
 #pragma once
 // What the player hears and sees of its own match beyond the score: a fanfare at each level,
 // a crunch at each eat (higher for small food, deeper for big), a yelp, a red flash at the
-// screen's edges and a shudder of the camera at each hit, an explosion when a bomb ends its
-// match, the saved coin total on the HUD as it rises, and a ring under every rival: red when
-// it can eat the player, green when the player can eat it, none when they are of one level.
+// screen's edges, a shudder of the camera and on a phone a short vibration at each hit, an
+// explosion when a bomb ends its match, the saved coin total on the HUD as it rises, and a
+// ring under every rival: red when it can eat the player, green when the player can eat it,
+// none when they are of one level.
 //
 // Sits on the player's creature beside Player. Each rival template has a child
 // "ThreatRing" (off in the template) with a MeshRenderer.
@@ -50,6 +51,11 @@ public:
     static constexpr float kFlashSeconds = 0.45f;  // a hit's flash fades out over this
     static constexpr float kFlashPeak = 0.65f;
     static constexpr float kShakeSeconds = 0.3f;
+    static constexpr int kHitBuzzMs = 40;        // a phone's vibration at a hit
+    static constexpr int kDeathBuzzMs = 250;     // and at the player's death
+
+    // A short vibration where the phone has one, unless the sound is switched off.
+    static void buzz(Engine& e, int ms);
 
 private:
     // Rings under the rivals; true when one of them is on screen.

@@ -717,6 +717,38 @@ TEST_F(Match, PauseShowsTheOverlayAndResumeHidesIt) {
     EXPECT_EQ(h.engine.time().timeScale, 1.0f);
 }
 
+// Sent to the background (a hidden browser page), a match pauses as the pause button leaves
+// it, but asks for no advert; Resume plays on; once paused it stays so.
+TEST_F(Match, TheBackgroundPausesWithoutAnAdvert) {
+    ServicesSystem& services = *servicesOf(h.engine);
+    services.settings().adInitDelay = services.settings().adLoadDelay = 0;
+    GameObject* o = h.engine.createObject("Ads");
+    o->setSurviveLoads(true);
+    AdController* ads = o->addComponent<AdController>();
+    for (int i = 0; i < 2; ++i) {
+        services.waitIdle();
+        h.frames(1, kDt);
+    }
+    start(0);
+    ads->requests.clear();
+    InputSystem* in = h.engine.system<InputSystem>();
+    ASSERT_NE(in, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        in->wentToBackground = true;
+        h.frames(1, kDt);
+        in->wentToBackground = false;
+        EXPECT_TRUE(at("Canvas/Pause")->activeSelf());
+        EXPECT_EQ(h.engine.time().timeScale, 0.0f);
+        EXPECT_EQ(ads->requests, std::vector<std::string>{});
+    }
+    h.frames(3, kDt);
+    EXPECT_TRUE(at("Canvas/Pause")->activeSelf());
+    click("Canvas/Pause/Resume");
+    EXPECT_FALSE(at("Canvas/Pause")->activeSelf());
+    EXPECT_EQ(h.engine.time().timeScale, 1.0f);
+}
+
 // ---- Leaderboard ----------------------------------------------------------------------
 
 TEST(MatchOrdinals, BothCopiesAgree) {

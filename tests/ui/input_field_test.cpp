@@ -144,6 +144,23 @@ TEST_F(Fields, EditingByWholeCharacters) {
     }
 }
 
+// A browser page asks, inside a touch's own handler, which field the touch will focus: the
+// topmost field under it, with its box, and nothing where something covers it or off it.
+TEST_F(Fields, FieldAtAnswersAsTheNextTouchWill) {
+    field->text = "Kit";
+    Vec4 box(0);
+    EXPECT_EQ(ui->fieldAt(engine, {540, 960}, &box), field);
+    EXPECT_EQ(box, Vec4(240, 910, 600, 100));
+    EXPECT_EQ(ui->fieldAt(engine, {100, 100}), nullptr);
+    // An image over the field's left half takes touches there.
+    centred("Cover", root, {-150, 0}, {300, 200})->addComponent<Image>();
+    EXPECT_EQ(ui->fieldAt(engine, {400, 960}), nullptr);
+    EXPECT_EQ(ui->fieldAt(engine, {700, 960}), field);
+    // A field switched off since the last frame is not there.
+    field->object()->setActive(false);
+    EXPECT_EQ(ui->fieldAt(engine, {700, 960}), nullptr);
+}
+
 TEST_F(Fields, CopyFillsTheClipboardAndPlaceholderShowsWhenEmpty) {
     EXPECT_TRUE(hint->enabled());
     tap({540, 960});

@@ -11,7 +11,9 @@ export function chromiumFlags() {
     // WebGL on the CPU: SwiftShader through ANGLE, the same on every machine.
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     // A hidden page keeps its frame rate: the measurements compare frame times.
-    '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    // Sound only after a touch, as on a phone.
+    '--autoplay-policy=document-user-activation-required'];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
   return flags;
 }
@@ -21,7 +23,12 @@ export async function launchPhone(profileDir, { width = 360, height = 640, scale
     executablePath: CHROMIUM, headless: false, args: chromiumFlags(),
     viewport: { width, height }, deviceScaleFactor: scale, isMobile: mobile, hasTouch: mobile,
   });
-  const page = ctx.pages()[0] || await ctx.newPage();
+  const phone = await drive(ctx, ctx.pages()[0] || await ctx.newPage());
+  return { ...phone, close: () => ctx.close() };
+}
+
+// Drives one page of a launched browser: its log, its DevTools session, real touches.
+export async function drive(ctx, page) {
   const log = [];
   page.on('console', m => log.push(m.text()));
   page.on('pageerror', e => log.push('[error] page error: ' + e.message));
@@ -32,8 +39,41 @@ export async function launchPhone(profileDir, { width = 360, height = 640, scale
     touch: (type, points) => cdp.send('Input.dispatchTouchEvent', {
       type, touchPoints: points.map(p => ({ x: p.x, y: p.y, id: p.id || 0, radiusX: 4, radiusY: 4, force: 1 })),
     }),
-    close: () => ctx.close(),
+    close: () => page.close(),
   };
+}
+
+// Reads the page without the user activation the driver's own evaluate grants (which would
+// let the page start its sound untouched): `expr` is evaluated as a script, awaited.
+export async function peek(phone, expr) {
+  const r = await phone.cdp.send('Runtime.evaluate', { expression: expr, returnByValue: true, awaitPromise: true, userGesture: false });
+  if (r.exceptionDetails) throw new Error(`${expr}: ${r.exceptionDetails.exception ? r.exceptionDetails.exception.description : r.exceptionDetails.text}`);
+  return r.result.value;
+}
+export async function waitPeek(phone, expr, timeout = 30000, what = expr) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const v = await peek(phone, expr).catch(() => undefined);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise(r => setTimeout(r, 50));
+  }
+}
+// A tap that waits on frames through peek only.
+export async function quietTap(phone, x, y) {
+  const frames = () => peek(phone, 'window.chompPage ? chompPage.frames : 0');
+  let at = await frames();
+  await phone.touch('touchStart', [{ x, y }]);
+  await waitPeek(phone, `chompPage.frames >= ${at + 2}`);
+  await phone.touch('touchEnd', []);
+  at = await frames();
+  await waitPeek(phone, `chompPage.frames >= ${at + 2}`);
+}
+// The browser's own Back, as its button does it: to the history entry before this one.
+export async function browserBack(phone) {
+  const h = await phone.cdp.send('Page.getNavigationHistory');
+  if (h.currentIndex < 1) throw new Error('nothing to go back to');
+  await phone.cdp.send('Page.navigateToHistoryEntry', { entryId: h.entries[h.currentIndex - 1].id });
 }
 
 // Loads `url` (null: the page as it is, after a reload) and waits until the program has drawn

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/data/json.hpp"
 #include "platform/input/input.hpp"
 #include "platform/store/store.hpp"
 
@@ -24,8 +26,14 @@ EM_JS(char*, chomp_page_take_input, (), {
 EM_JS(void, chomp_page_put_back, (const char* rest), {
     if (window.chompPage) window.chompPage.input = UTF8ToString(rest) + window.chompPage.input;
 });
-EM_JS(void, chomp_page_want_text, (int on), {
-    if (window.chompPage) window.chompPage.wantText(!!on);
+EM_JS(void, chomp_page_want_text, (int on, const char* text), {
+    if (window.chompPage) window.chompPage.wantText(!!on, on ? UTF8ToString(text) : "");
+});
+EM_JS(void, chomp_page_leave, (), {
+    if (window.chompPage) window.chompPage.leave();
+});
+EM_JS(void, chomp_page_vibrate, (int ms), {
+    if (window.chompPage) window.chompPage.vibrate(ms);
 });
 EM_JS(void, chomp_page_frame_drawn, (), {
     if (window.chompPage) window.chompPage.frameDrawn();
@@ -61,6 +69,7 @@ void webTakeInput(InputSystem& in) {
         if (c == '\b') return Key::Backspace;
         if (c == '\r') return Key::Enter;
         if (c == '\x1b') return Key::Back;
+        if (c == '\x01') return Key::SelectAll;
         return std::nullopt;
     };
     size_t used = 0;
@@ -75,11 +84,42 @@ void webTakeInput(InputSystem& in) {
     if (used < s.size()) chomp_page_put_back(s.c_str() + used);
 }
 
-void webWantText(bool on) {
-    static int shown = -1;
-    if (shown == int(on)) return;
-    shown = int(on);
-    chomp_page_want_text(on);
+void webWantText(bool on, const std::string& text) {
+    chomp_page_want_text(on, text.c_str());
+}
+
+bool webLeaveInstead() {
+    chomp_page_leave();
+    return true;
+}
+
+void webVibrate(int ms) {
+    chomp_page_vibrate(ms);
+}
+
+namespace {
+bool& pageHidden() {
+    static bool hidden = false;
+    return hidden;
+}
+std::function<std::optional<WebField>(Vec2)>& fieldSource() {
+    static std::function<std::optional<WebField>(Vec2)> f;
+    return f;
+}
+}  // namespace
+
+bool webTakePageHidden() {
+    bool was = pageHidden();
+    pageHidden() = false;
+    return was;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void chomp_web_page_hidden() {
+    pageHidden() = true;
+}
+
+void webOnFieldAt(std::function<std::optional<WebField>(Vec2)> at) {
+    fieldSource() = std::move(at);
 }
 
 void webFitCanvas(Store* store) {
@@ -154,6 +194,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* chomp_web_locate(const char* path) {
     return last.c_str();
 }
 
+// `xy` is "[x, y]" in the canvas's CSS pixels (origin top left); the answer the field's text
+// and box in the same pixels as JSON, or "".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* chomp_web_field_at(const char* xy) {
+    static std::string last;
+    last.clear();
+    double x = 0, y = 0, cssW = 0, cssH = 0;
+    if (!xy || std::sscanf(xy, "[%lf,%lf]", &x, &y) != 2 || !fieldSource() ||
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS ||
+        cssW <= 0 || cssH <= 0)
+        return last.c_str();
+    const View& v = view();
+    const double sx = v.drawW / cssW, sy = v.drawH / cssH;
+    Vec2 p(float(x * sx - v.x), float(v.drawH - y * sy - v.y));
+    std::optional<WebField> f = fieldSource()(p);
+    if (!f) return last.c_str();
+    Json j;
+    j["text"] = f->text;
+    j["x"] = (v.x + f->box.x) / sx;
+    j["y"] = (v.drawH - (v.y + f->box.y + f->box.w)) / sy;
+    j["w"] = f->box.z / sx;
+    j["h"] = f->box.w / sy;
+    last = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return last.c_str();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* chomp_web_dump() {
     static std::string last;
     last = dumpSource() ? dumpSource()() : std::string();
@@ -163,7 +228,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* chomp_web_dump() {
 #else
 
 void webTakeInput(InputSystem&) {}
-void webWantText(bool) {}
+void webWantText(bool, const std::string&) {}
+void webOnFieldAt(std::function<std::optional<WebField>(Vec2)>) {}
+bool webLeaveInstead() {
+    return false;
+}
+bool webTakePageHidden() {
+    return false;
+}
+void webVibrate(int) {}
 void webFitCanvas(Store*) {}
 void webFrameDrawn() {}
 void webOnDump(std::function<std::string()>) {}

@@ -16,8 +16,24 @@ class Store;
 // Feeds what the page gathered since the last frame (text from the phone's keyboard, its
 // Backspace and Enter, the browser's Back) into `in`.
 void webTakeInput(InputSystem& in);
-// Opens (focuses the hidden field) or closes the phone's keyboard when `on` changes.
-void webWantText(bool on);
+// Tells the page each frame whether a text field has the focus and what it holds: the page
+// opens the phone's keyboard inside the touch that focused it (see webOnFieldAt), keeps its
+// hidden field's text the same, and closes the keyboard when the focus goes.
+void webWantText(bool on, const std::string& text);
+// Lets the page ask, inside a touch's own handler, which text field the touch would focus:
+// `at` answers with the field's text and box (view pixels, origin bottom left) or nothing.
+struct WebField {
+    std::string text;
+    Vec4 box;  // x, y, width, height
+};
+void webOnFieldAt(std::function<std::optional<WebField>(Vec2 viewPixel)> at);
+// The program would quit (Back on the main menu). In a browser the page does what Back does
+// to any page instead, and the program runs on: true. Elsewhere false.
+bool webLeaveInstead();
+// Whether the page was hidden (another app, the screen off) since the last call.
+bool webTakePageHidden();
+// A short vibration, where the browser offers one.
+void webVibrate(int ms);
 // Sizes the canvas's pixels to its size on the page times the device's pixel ratio times the
 // render scale: the store's "renderScale" (percent, 25 to 100; a `render-scale` parameter in
 // the page's address sets it), else at most 1.5 pixels per CSS pixel.

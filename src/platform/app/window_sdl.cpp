@@ -160,6 +160,7 @@ private:
     FrameTimes times_{120};
     std::chrono::steady_clock::time_point lastPresent_{};
     std::string clipboardSent_;
+    bool wentToBackground_ = false;  // until the next frame
 };
 
 void SdlWindow::key(InputSystem* in, const SDL_KeyboardEvent& k, bool down) {
@@ -201,6 +202,9 @@ bool SdlWindow::pumpEvents(Engine& e) {
         switch (ev.type) {
             case SDL_QUIT:
                 open = false;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                wentToBackground_ = true;
                 break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
@@ -264,6 +268,9 @@ bool SdlWindow::pumpEvents(Engine& e) {
     }
     pads_.feedStick(in);
     if (in) webTakeInput(*in);
+    if (webTakePageHidden()) wentToBackground_ = true;
+    if (in) in->wentToBackground = wentToBackground_;
+    wentToBackground_ = false;
     if (in) in->setScreenSize(Vec2(float(view_.w), float(view_.h)));
     followTextInput(in);
     return open;
@@ -286,7 +293,11 @@ void SdlWindow::present(Engine& e) {
     surface_->swap();
     webFrameDrawn();
     // Text the game copied goes to the system clipboard.
-    if (InputSystem* in = e.system<InputSystem>()) webWantText(in->textInputActive);
+    if (InputSystem* in = e.system<InputSystem>()) {
+        UiSystem* ui = e.system<UiSystem>();
+        InputField* f = ui ? ui->focusedField() : nullptr;
+        webWantText(in->textInputActive && f, f ? f->text : std::string());
+    }
     if (InputSystem* in = e.system<InputSystem>(); in && in->clipboard != clipboardSent_) {
         clipboardSent_ = in->clipboard;
         SDL_SetClipboardText(clipboardSent_.c_str());

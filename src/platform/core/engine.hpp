@@ -163,6 +163,7 @@ public:
     // ---- Frames ---------------------------------------------------------------------
     void frame(float unscaledDeltaTime);
     void quit() { quitRequested_ = true; }
+    void cancelQuit() { quitRequested_ = false; }
     bool quitRequested() const { return quitRequested_; }
 
     // Runs f, catching and logging what a handler throws, so that one faulty handler never

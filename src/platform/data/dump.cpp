@@ -86,6 +86,7 @@ Json dumpScene(Engine& e) {
     j["scene"] = e.sceneName();
     j["time"] = e.time().time;
     j["frames"] = e.time().frameCount;
+    j["timeScale"] = e.time().timeScale;
     Json objs = Json::array();
     for (auto* r : e.roots()) walk(*r, objs);
     j["objects"] = std::move(objs);

@@ -88,6 +88,9 @@ public:
     // on-screen keyboard), and the current touch began on a widget (the joystick ignores it).
     bool textInputActive = false;
     bool touchOnUi = false;
+    // Set by the window for the frame after the app went to the background (a phone's other
+    // app, a hidden browser page): a match pauses.
+    bool wentToBackground = false;
 
     void onFrameBegin(Engine&) override;
 

@@ -329,6 +329,10 @@ public:
     // Width in screen pixels of one line of text (for tests and layout).
     float measureLine(Engine& e, const std::string& utf8, float pixelSize, bool bold);
     InputField* focusedField() const { return focused_.get(); }
+    // The input field a touch at `p` (screen pixels, as touches are) would focus, laid out as
+    // the last frame was, and its box on screen; for a page that must act on the touch
+    // before the next frame sees it.
+    InputField* fieldAt(Engine& e, Vec2 p, Vec4* box = nullptr);
     // Moving through a screen's buttons with a game controller or the arrow keys: the
     // button (or text field) in focus, shown with a ring once a pad or arrow key was used;
     // null when none. The pad and arrows move it while nothing on the screen steers (no

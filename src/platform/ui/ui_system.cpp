@@ -496,6 +496,17 @@ void UiSystem::routeTouch(Engine& e, InputSystem& in) {
         b->pressed_ = b->interactable && Impl::buttonAt(m.hit(t.position)) == b;
 }
 
+InputField* UiSystem::fieldAt(Engine& e, Vec2 p, Vec4* box) {
+    // Laid out afresh: objects may have gone since the last frame's list was made.
+    impl_->collect(e, screen_);
+    GameObject* fo = Impl::upFrom(impl_->hit(p), [](GameObject* x) { return live<InputField>(x) != nullptr; });
+    InputField* f = fo ? live<InputField>(fo) : nullptr;
+    if (f && box)
+        for (const auto& n : impl_->nodes)
+            if (n.obj == fo) *box = n.rect;
+    return f;
+}
+
 namespace {
 
 bool takesFocus(GameObject* o) {

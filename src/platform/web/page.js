@@ -1,16 +1,43 @@
 // The page around the game: loads the program and its assets with a progress bar, routes the
 // log to the console, and gives the game what a phone's browser does differently: the
-// on-screen keyboard through a hidden field, Back through the history, sound after a touch.
+// on-screen keyboard through a hidden field, Back through the history, sound after a touch,
+// one tab at a time on the store, a pause when the page is hidden, a hint when held sideways.
 'use strict';
 (function () {
   var canvas = document.getElementById('canvas');
+  var stage = document.getElementById('stage');
   var text = document.getElementById('text');
   var loading = document.getElementById('loading');
   var status = document.getElementById('status');
   var fill = document.getElementById('fill');
+  var screenBox = document.getElementById('screen');
+  var screenTitle = document.getElementById('screen-title');
+  var screenText = document.getElementById('screen-text');
+  var screenButton = document.getElementById('screen-button');
+  var turn = document.getElementById('turn');
 
-  // What the program takes from the page each frame (see window_web.cpp): typed text, with
-  // \b for Backspace, \r for Enter and \x1b for Back.
+  var program = function () { return window.Module && Module.calledRun ? Module : null; };
+  var call = function (name) {
+    var m = program();
+    if (!m || !m[name]) return undefined;
+    return m[name].apply(null, Array.prototype.slice.call(arguments, 1));
+  };
+  var callString = function (name, arg) {
+    var m = program();
+    if (!m || !m[name]) return '';
+    var p = 0;
+    if (arg !== undefined) {
+      var n = m.lengthBytesUTF8(arg) + 1;
+      p = m._malloc(n);
+      m.stringToUTF8(arg, p, n);
+    }
+    var s = m.UTF8ToString(m[name](p));
+    if (p) m._free(p);
+    return s;
+  };
+
+  // What the program takes from the page each frame (see web_page.cpp): typed text, with
+  // \b for Backspace, \r for Enter, \x1b for Back and \x01 for select-all.
   var page = {
     input: '',
     frames: 0,
@@ -20,39 +47,27 @@
     // The program's state as --dump writes it (scene objects, fields, the store), or null
     // before it runs.
     dump: function () {
-      if (!window.Module || !Module._chomp_web_dump) return null;
-      var s = Module.UTF8ToString(Module._chomp_web_dump());
+      var s = callString('_chomp_web_dump');
       return s ? JSON.parse(s) : null;
     },
     // Where the UI object at `path` stands on the page, in CSS pixels; null when it is not
     // on screen.
     locate: function (path) {
-      if (!window.Module || !Module._chomp_web_locate) return null;
-      var n = Module.lengthBytesUTF8(path) + 1;
-      var p = Module._malloc(n);
-      Module.stringToUTF8(path, p, n);
-      var s = Module.UTF8ToString(Module._chomp_web_locate(p));
-      Module._free(p);
+      var s = callString('_chomp_web_locate', path);
       if (!s) return null;
       var xy = JSON.parse(s);
       var box = canvas.getBoundingClientRect();
       return { x: box.left + xy[0], y: box.top + xy[1] };
     },
     takeInput: function () { var s = page.input; page.input = ''; return s; },
-    // The game's text field took or dropped the focus.
-    wantText: function (on) {
-      if (on && document.activeElement !== text) {
-        text.value = '';
-        text.focus({ preventScroll: true });
-      } else if (!on && document.activeElement === text) {
-        text.blur();
-      }
-    },
     exitStatus: null,
-    // The program's run ended (--frames, --seconds): its status, as a program's would be.
-    exited: function (status) {
-      page.exitStatus = status;
-      console.log('[info] page: the program ended with status ' + status);
+    // The program's run ended (--frames, --seconds, or it stopped): its status, as a
+    // program's would be, and a way back into the game.
+    exited: function (code) {
+      page.exitStatus = code;
+      console.log('[info] page: the program ended with status ' + code);
+      endField();
+      if (!page.stopped) showScreen('Chomp has stopped', '', 'Play again', function () { location.reload(); });
     },
     frameDrawn: function () {
       if (page.frames++ === 0) {
@@ -60,8 +75,32 @@
         loading.classList.add('hidden');
       }
     },
+    // The game would quit (Back on its main menu): a page leaves as Back leaves any page,
+    // or stays on the menu when there is nothing before it.
+    leave: function () {
+      var canGoBack = window.navigation && 'canGoBack' in navigation ? navigation.canGoBack
+                                                                  : history.length > 1 && !!document.referrer;
+      console.log('[info] page: Back on the menu ' + (canGoBack ? 'leaves the page' : 'stays, nothing is before it'));
+      if (page.backGuard) { leaving = true; history.back(); } else if (canGoBack) history.back();
+    },
+    vibrate: function (ms) {
+      if (navigator.vibrate && document.visibilityState === 'visible') navigator.vibrate(ms);
+    },
+    stopped: false,
   };
   window.chompPage = page;
+
+  // A screen over the game: the other tab, the program ended.
+  function showScreen(title, msg, button, onButton) {
+    screenTitle.textContent = title;
+    screenText.textContent = msg;
+    screenButton.textContent = button || '';
+    screenButton.classList.toggle('hidden', !button);
+    screenButton.onclick = onButton || null;
+    screenBox.classList.remove('hidden');
+    loading.classList.add('hidden');
+  }
+  function hideScreen() { screenBox.classList.add('hidden'); }
 
   // No scrolling, zooming, text selection or context menu under a finger.
   var stop = function (e) { e.preventDefault(); };
@@ -70,58 +109,185 @@
   document.addEventListener('dblclick', stop);
   document.addEventListener('touchmove', function (e) { if (e.target !== text) e.preventDefault(); },
                             { passive: false });
-  document.addEventListener('selectstart', stop);
+  document.addEventListener('selectstart', function (e) { if (e.target !== text) e.preventDefault(); });
 
-  // The hidden field: what the phone's keyboard types goes to the game, in any script. Text
-  // being composed (an input method, a swipe keyboard) goes when it is committed.
+  // The hidden field holds the game field's text, so the phone's keyboard edits it as it
+  // edits any field (autocorrect, paste, swipe, deleting); each change replaces the game
+  // field's text. Text being composed (an input method) goes when it is committed.
   var composing = false;
-  var takeField = function () {
-    if (text.value) { page.input += text.value; text.value = ''; }
+  var fieldOpen = false;     // the hidden field holds a game field's text
+  var ownBlur = false;
+  var focusedAtFrame = -1;
+  var fieldBox = null;       // the game field's box on the canvas, CSS pixels
+  var sendField = function () {
+    if (!fieldOpen) return;
+    page.input += text.value ? '\x01' + text.value.replace(/[\x00-\x1f\x7f]/g, '') : '\x01\b';
   };
   text.addEventListener('compositionstart', function () { composing = true; });
-  text.addEventListener('compositionend', function () { composing = false; takeField(); });
-  text.addEventListener('input', function (e) { if (!composing && !e.isComposing) takeField(); });
-  text.addEventListener('beforeinput', function (e) {
-    // The field is kept empty, so a delete on a phone's keyboard deletes nothing there.
-    if (e.inputType === 'deleteContentBackward' && !text.value) { page.input += '\b'; e.preventDefault(); }
-  });
+  text.addEventListener('compositionend', function () { composing = false; sendField(); });
+  text.addEventListener('input', function (e) { if (!composing && !e.isComposing) sendField(); });
   // Keys pressed while the field has the focus are the field's alone (the game would
-  // otherwise see them twice), save the editing keys it passes on.
-  var fieldKeys = { Backspace: '\b', Enter: '\r', Escape: '\x1b' };
+  // otherwise see them twice), save Enter (the keyboard's "done") and Escape.
+  var fieldKeys = { Enter: '\r', Escape: '\x1b' };
   text.addEventListener('keydown', function (e) {
     e.stopPropagation();
     if (composing || e.isComposing) return;
     var k = fieldKeys[e.key];
-    if (k) { e.preventDefault(); if (!(k === '\b' && text.value)) page.input += k; }
+    if (k) { e.preventDefault(); page.input += k; }
   });
   text.addEventListener('keypress', function (e) { e.stopPropagation(); });
   text.addEventListener('keyup', function (e) { e.stopPropagation(); });
+  // The keyboard closed by the phone (its "done" above the keys, Back on Android) ends the
+  // edit as Enter does.
+  text.addEventListener('blur', function () {
+    var wasOurs = ownBlur;
+    ownBlur = false;
+    if (fieldOpen && !wasOurs) page.input += '\r';
+    endField();
+  });
+
+  // The game field under a touch, asked of the program inside the touch's own handler: only
+  // a focus made there opens the keyboard on some phones.
+  var fieldAt = function (x, y) {
+    var box = canvas.getBoundingClientRect();
+    var s = callString('_chomp_web_field_at', JSON.stringify([x - box.left, y - box.top]));
+    return s ? JSON.parse(s) : null;
+  };
+  var openField = function (x, y) {
+    if (page.stopped) return;
+    var f = fieldAt(x, y);
+    if (!f) return;
+    if (!fieldOpen) {
+      // The game keeps its size while the keyboard takes the bottom of the screen; the field
+      // is moved up into what stays visible.
+      stage.style.height = stage.clientHeight + 'px';
+      stage.style.bottom = 'auto';
+    }
+    fieldOpen = true;
+    fieldBox = f;
+    focusedAtFrame = page.frames;
+    if (document.activeElement !== text) {
+      text.value = f.text;
+      text.focus({ preventScroll: true });
+    }
+    var n = text.value.length;
+    try { text.setSelectionRange(n, n); } catch (e) { /* not a text input */ }
+    keepFieldVisible();
+  };
+  var keepFieldVisible = function () {
+    if (!fieldOpen || !fieldBox) return;
+    var vv = window.visualViewport;
+    var visibleBottom = vv ? vv.offsetTop + vv.height : window.innerHeight;
+    var was = Number(stage.dataset.shift || 0);
+    var top = canvas.getBoundingClientRect().top + was;
+    var shift = Math.max(0, Math.min(top + fieldBox.y + fieldBox.h + 12 - visibleBottom, top + fieldBox.y));
+    stage.dataset.shift = String(shift);
+    stage.style.transform = shift ? 'translateY(' + (-shift) + 'px)' : '';
+  };
+  function endField() {
+    if (!fieldOpen) return;
+    fieldOpen = false;
+    fieldBox = null;
+    stage.style.height = '';
+    stage.style.bottom = '';
+    stage.style.transform = '';
+    stage.dataset.shift = '0';
+    if (document.activeElement === text) { ownBlur = true; text.blur(); }
+    checkSideways();
+  }
+  if (window.visualViewport) {
+    visualViewport.addEventListener('resize', keepFieldVisible);
+    visualViewport.addEventListener('scroll', keepFieldVisible);
+  }
+  window.addEventListener('resize', keepFieldVisible);
+  // Each frame the program says whether its field has the focus and what it holds.
+  page.wantText = function (on, value) {
+    if (on) {
+      if (!fieldOpen) return;  // focused without a touch (a script): no keyboard to open
+      if (!composing && page.input === '' && text.value !== value) {
+        text.value = value;
+        try { text.setSelectionRange(value.length, value.length); } catch (e) { /* */ }
+      }
+    } else if (fieldOpen && page.frames > focusedAtFrame + 2) {
+      endField();
+    }
+  };
 
   // Back: one history entry of our own, added after a touch (browsers skip entries a page adds
   // without one), turns the browser's Back into the game's Back.
   var guardBack = function () {
-    if (page.backGuard) return;
+    if (page.backGuard || page.stopped) return;
     page.backGuard = true;
     history.pushState({ chomp: 'back' }, '');
   };
+  var leaving = false;  // Escape on the menu: our own entry goes first, then the page
   window.addEventListener('popstate', function () {
     page.backGuard = false;
-    page.input += '\x1b';
+    if (leaving) { leaving = false; page.leave(); return; }
+    if (!page.stopped) page.input += '\x1b';
   });
 
-  // Sound: browsers start audio only after a touch or a key, and some only on its end.
+  // Sound: browsers start audio only after a touch or a key, and some only on its end. It is
+  // stopped while the page is hidden or held sideways.
+  var audio = function () { var sdl = window.Module && Module.SDL2; return sdl && sdl.audioContext; };
+  var soundHeld = function () { return document.visibilityState === 'hidden' || sideways || page.stopped; };
   var resumeAudio = function () {
-    var sdl = window.Module && Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
+    var a = audio();
+    if (a && a.state === 'suspended' && !soundHeld()) a.resume();
   };
   var onUserEvent = function (e) {
     if (e.type === 'touchstart') page.touches += e.changedTouches.length;
     resumeAudio();
     guardBack();
+    if (e.type === 'touchend' && e.changedTouches.length)
+      openField(e.changedTouches[0].clientX, e.changedTouches[0].clientY);
+    else if (e.type === 'mouseup')
+      openField(e.clientX, e.clientY);
   };
-  ['touchstart', 'touchend', 'mousedown', 'pointerup', 'keydown'].forEach(function (t) {
+  ['touchstart', 'touchend', 'mousedown', 'mouseup', 'pointerup', 'keydown'].forEach(function (t) {
     document.addEventListener(t, onUserEvent, { capture: true, passive: true });
   });
+
+  // The program stands still (no frames, no sound) while held sideways; its state is kept.
+  var frozen = false;
+  var freeze = function (on) {
+    var m = program();
+    if (on === frozen || !m || !m.pauseMainLoop) return;
+    frozen = on;
+    if (on) m.pauseMainLoop(); else m.resumeMainLoop();
+  };
+  var holdSound = function () {
+    var a = audio();
+    if (!a) return;
+    if (soundHeld()) { if (a.state === 'running') a.suspend(); } else resumeAudio();
+  };
+
+  // Held sideways, a phone shows a hint instead of a pillarboxed game.
+  var sideways = false;
+  var touchScreen = (navigator.maxTouchPoints || 0) > 0 || ('ontouchstart' in window);
+  var checkSideways = function () {
+    var now = touchScreen && window.innerWidth > window.innerHeight * 1.1 && !fieldOpen;
+    if (now === sideways) return;
+    sideways = now;
+    turn.classList.toggle('hidden', !sideways);
+    if (!page.stopped) freeze(sideways);
+    holdSound();
+  };
+  window.addEventListener('resize', checkSideways);
+  window.addEventListener('orientationchange', checkSideways);
+  checkSideways();
+
+  // Hidden (another app, the screen off): a match pauses as its pause button would, and the
+  // sound stops. The page's lifecycle: a hidden page may be frozen or discarded without
+  // another word, so the store is already kept by then (see pre.js).
+  var onHidden = function () {
+    if (document.visibilityState === 'hidden') call('_chomp_web_page_hidden');
+    holdSound();
+  };
+  document.addEventListener('visibilitychange', onHidden);
+  document.addEventListener('freeze', onHidden);
+  window.addEventListener('pagehide', onHidden);
+  window.addEventListener('pageshow', function (e) { if (e.persisted) holdSound(); });
 
   // The program's log lines go to the console at their level.
   var logLine = function (line) {
@@ -135,6 +301,100 @@
     if (failed) loading.classList.add('failed');
   };
 
+  // One game per store. The tab that holds the lock plays; another tab of the same address
+  // waits with a screen that can take the store over. The tab that gives it up stops, then
+  // hands its last state over the channel, so what it showed as done is what the new tab
+  // starts from.
+  var LOCK = 'chomp-store';
+  var channel = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel('chomp-store') : null;
+  var tabId = Math.random().toString(36).slice(2);
+  var owner = false;
+  var handOver = function () {
+    var store = window.Module && Module.chompStore;
+    if (channel) channel.postMessage({ t: 'released', from: tabId, files: store ? store.snapshot() : {} });
+  };
+  var lost = function () {
+    if (page.stopped) return;
+    page.stopped = true;
+    owner = false;
+    endField();
+    if (window.Module && Module.chompStore) Module.chompStore.state.lost = true;
+    var m = program();
+    if (m && m.pauseMainLoop) m.pauseMainLoop();
+    holdSound();
+    handOver();
+    console.log('[info] page: the store was taken over by another tab; this one stops');
+    showScreen('Chomp is playing in another tab', 'This tab has stopped so that your progress stays in one place.',
+               'Play here', function () { sessionStorage.setItem('chomp-take', '1'); location.reload(); });
+  };
+  var received = null;  // what the last owner handed over
+  if (channel) channel.onmessage = function (e) {
+    var d = e.data || {};
+    if (d.t === 'released' && d.from !== tabId) { received = d; if (waitRelease) waitRelease(); }
+    if (!navigator.locks && owner) {
+      if (d.t === 'who') channel.postMessage({ t: 'mine' });
+      if (d.t === 'take') lost();
+    }
+    if (d.t === 'mine' && waitMine) waitMine();
+  };
+  var waitRelease = null, waitMine = null;
+  var released = function (ms) {
+    return new Promise(function (ok) {
+      var t = setTimeout(function () { waitRelease = null; ok(); }, ms);
+      waitRelease = function () { clearTimeout(t); waitRelease = null; ok(); };
+    });
+  };
+  var holdForever = function () { return new Promise(function () {}); };
+  var ownStore = function () {
+    var steal = sessionStorage.getItem('chomp-take') === '1';
+    sessionStorage.removeItem('chomp-take');
+    return new Promise(function (resolve) {
+      var other = function (take) {
+        showScreen('Chomp is open in another tab', 'Play on there, or play here: the other tab then stops.',
+                   'Play here', take);
+      };
+      var granted = function () { owner = true; hideScreen(); resolve(); };
+      if (navigator.locks) {
+        var steal_ = function () {
+          if (queued) queued.abort();
+          received = null;
+          var wait = released(1500);
+          navigator.locks.request(LOCK, { steal: true }, function () {
+            wait.then(granted);
+            return holdForever();
+          }).catch(function (e) { if (e.name === 'AbortError') lost(); });
+        };
+        if (steal) { var queued = null; steal_(); return; }
+        queued = new AbortController();
+        // Not at once: a reloaded tab's lock may still be on its way out.
+        var shown = setTimeout(function () { other(steal_); }, 400);
+        navigator.locks.request(LOCK, { signal: queued.signal }, function () {
+          clearTimeout(shown);
+          queued = null;
+          granted();
+          return holdForever();
+        }).catch(function (e) {
+          if (e.name === 'AbortError' && owner) lost();
+        });
+      } else if (channel) {
+        var take = function () {
+          received = null;
+          released(1500).then(granted);
+          channel.postMessage({ t: 'take' });
+        };
+        if (steal) { take(); return; }
+        var answered = false;
+        waitMine = function () { answered = true; };
+        channel.postMessage({ t: 'who' });
+        setTimeout(function () { waitMine = null; if (answered) other(take); else granted(); }, 300);
+      } else {
+        granted();
+      }
+    }).then(function () { page.adopted = received ? received.files : null; });
+  };
+  // A tab closed while it played hands its state over too.
+  window.addEventListener('pagehide', function () { if (owner && !page.stopped) handOver(); });
+
   // Downloads with a progress bar over the program and the assets together. The build names
   // its files by their contents and lists them, with their sizes, in the page.
   var build = document.getElementById('chomp-files');
@@ -143,11 +403,11 @@
   var files = ['chomp.wasm', 'chomp.data'];
   var expected = {};
   files.forEach(function (f) { if (build[f]) expected[f] = build[f].size; });
-  var received = {};
+  var got = {};
   var progress = function () {
-    var total = 0, got = 0;
-    files.forEach(function (f) { total += expected[f] || 0; got += Math.min(received[f] || 0, expected[f] || 0); });
-    fill.style.width = (total ? Math.round(100 * got / total) : 0) + '%';
+    var total = 0, have = 0;
+    files.forEach(function (f) { total += expected[f] || 0; have += Math.min(got[f] || 0, expected[f] || 0); });
+    fill.style.width = (total ? Math.round(100 * have / total) : 0) + '%';
   };
   var fetchWithProgress = function (name) {
     return fetch(nameOf(name)).then(function (r) {
@@ -166,7 +426,7 @@
           }
           chunks.push(step.value);
           size += step.value.length;
-          received[name] = size;
+          got[name] = size;
           progress();
           return pump();
         });
@@ -178,6 +438,7 @@
   var fail = function (why) {
     console.error('[error] page: ' + why);
     showStatus('Chomp could not start: ' + why, true);
+    if (page.frames > 0) showScreen('Chomp has stopped', why, 'Play again', function () { location.reload(); });
   };
 
   // Once the build is here, a service worker keeps it for offline play (where the origin is
@@ -191,14 +452,14 @@
 
   // The program compiles as soon as it is here, while the assets may still be on their way.
   var compiled = fetchWithProgress('chomp.wasm').then(function (wasm) { return WebAssembly.compile(wasm); });
-  Promise.all([compiled, fetchWithProgress('chomp.data')])
-    .then(function (got) {
+  Promise.all([compiled, fetchWithProgress('chomp.data'), ownStore()])
+    .then(function (ready) {
       keepOffline();
-      var data = got[1];
+      var data = ready[1];
       window.Module = {
         canvas: canvas,
         instantiateWasm: function (imports, done) {
-          WebAssembly.instantiate(got[0], imports).then(function (instance) { done(instance, got[0]); })
+          WebAssembly.instantiate(ready[0], imports).then(function (instance) { done(instance, ready[0]); })
             .catch(function (e) { fail('the program did not start (' + (e && e.message || e) + ')'); });
           return {};
         },
@@ -208,6 +469,8 @@
         printErr: logLine,
         setStatus: function () {},
         onAbort: function (what) { fail('the program stopped (' + what + ')'); },
+        chompAdopt: page.adopted,
+        onRuntimeInitialized: function () { if (sideways) setTimeout(function () { frozen = false; freeze(true); }); },
       };
       var script = document.createElement('script');
       script.src = nameOf('chomp.js');

@@ -55,17 +55,73 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function () {
   });
 }]);
 
-// The store's folder. Its files are copied to IndexedDB after each committed write, at most
-// once in a quarter second, and when the page is hidden; they are read back before the
-// program starts. A browser that refuses IndexedDB (private mode, no quota) leaves the folder
-// in memory only, and the store says so in the log.
+// The store's folder. Each committed write is copied at once, before the frame that shows
+// it, into the page's localStorage, which the browser keeps synchronously for the origin: a
+// reload or a closed tab a moment later finds it. The folder also goes to IndexedDB (at most
+// once in a quarter second, and when the page is hidden), which earlier visits used alone;
+// what localStorage holds wins over it when the program starts. A browser that refuses both
+// (private mode, no quota) leaves the folder in memory only, and the store says so in the log.
 Module['chompStore'] = (function () {
   var DIR = '/data';
+  var KEY = 'chomp-file:';
   var MIN_GAP_MS = 250;
   var state = { ok: false, why: 'not mounted', busy: false, again: false, timer: null, last: 0,
-                saves: 0, failedOnce: false };
+                saves: 0, failedOnce: false, idb: false, local: false, kept: 0, lost: false,
+                copyPending: false };
+  function err_(line) { (Module['printErr'] || console.error)(line); }
+  function local() {
+    try { return typeof localStorage !== 'undefined' ? localStorage : null; } catch (e) { return null; }
+  }
+  // The files worth keeping: not the log, nor SQLite's lock and journal files, which are
+  // gone or stale between commits.
+  function keptFiles() {
+    var out = [];
+    var names = [];
+    try { names = FS.readdir(DIR); } catch (e) { return out; }
+    names.forEach(function (n) {
+      if (n === '.' || n === '..' || n === 'chomp.log' || /(\.lock|-journal|-wal|-shm)$/.test(n)) return;
+      var path = DIR + '/' + n;
+      try { if (FS.isFile(FS.stat(path).mode)) out.push(path); } catch (e) { /* gone */ }
+    });
+    return out;
+  }
+  // Bytes as a string of char codes 0-255, which localStorage keeps as they are.
+  function toText(bytes) {
+    var parts = [];
+    for (var i = 0; i < bytes.length; i += 8192)
+      parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)));
+    return parts.join('');
+  }
+  function fromText(s) {
+    var out = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; ++i) out[i] = s.charCodeAt(i) & 255;
+    return out;
+  }
+  function snapshot() {
+    var files = {};
+    keptFiles().forEach(function (path) { files[path] = toText(FS.readFile(path)); });
+    return files;
+  }
+  // Copies the folder into localStorage now. A copy that does not fit is removed, so an older
+  // one never wins over IndexedDB's newer copy.
+  function copyNow() {
+    state.copyPending = false;
+    var ls = local();
+    if (!state.local || !ls || state.lost) return;
+    var files = snapshot();
+    Object.keys(files).forEach(function (path) {
+      try {
+        ls.setItem(KEY + path, files[path]);
+        state.kept++;
+      } catch (e) {
+        try { ls.removeItem(KEY + path); } catch (e2) { /* nothing kept there then */ }
+        if (!state.failedOnce) err_('[error] store: the browser did not keep the last write at once (' + e + ')');
+        state.failedOnce = true;
+      }
+    });
+  }
   function save() {
-    if (!state.ok) return;
+    if (!state.idb || state.lost) return;
     if (state.busy) { state.again = true; return; }
     state.busy = true;
     state.last = Date.now();
@@ -80,46 +136,79 @@ Module['chompStore'] = (function () {
       if (state.again) { state.again = false; schedule(); }
     });
   }
-  function err_(line) { (Module['printErr'] || console.error)(line); }
-  // A write sends the store at once, unless a save went out less than a quarter second ago:
-  // then the writes in between go together when that time is up.
+  // Called from inside SQLite's commit: the copy runs once the commit is complete, still in
+  // the same task, so before anything is drawn.
+  function committed() {
+    if (!state.ok) return;
+    if (!state.copyPending) { state.copyPending = true; queueMicrotask(copyNow); }
+    schedule();
+  }
+  // IndexedDB gets the writes of a quarter second together.
   function schedule() {
-    if (!state.ok || state.timer !== null) return;
-    // Never from inside the write itself: the commit completes first.
+    if (!state.idb || state.timer !== null) return;
     var wait = Math.max(0, state.last + MIN_GAP_MS - Date.now());
     state.timer = setTimeout(function () { state.timer = null; save(); }, wait);
   }
   function flushNow() {
+    if (state.copyPending) copyNow();
     if (state.timer !== null) { clearTimeout(state.timer); state.timer = null; }
     save();
+  }
+  // Writes what localStorage keeps (and what a tab that gave the store up handed over) into
+  // the folder, over what IndexedDB had.
+  function restore() {
+    var ls = local();
+    if (!ls) return;
+    try {
+      var probe = KEY + 'probe';
+      ls.setItem(probe, '1');
+      ls.removeItem(probe);
+      state.local = true;
+    } catch (e) {
+      state.localWhy = String(e && e.message || e);
+      return;
+    }
+    var handed = Module['chompAdopt'] || {};
+    Object.keys(handed).forEach(function (path) {
+      try { ls.setItem(KEY + path, handed[path]); } catch (e) { /* the copy below still has it */ }
+    });
+    for (var i = 0; i < ls.length; ++i) {
+      var k = ls.key(i);
+      if (k.indexOf(KEY + DIR + '/') !== 0) continue;
+      var path = k.slice(KEY.length);
+      var v = handed[path] !== undefined ? handed[path] : ls.getItem(k);
+      if (v !== null) FS.writeFile(path, fromText(v));
+    }
   }
   function mount() {
     FS.mkdir(DIR);
     var idb = null;
     try { idb = typeof indexedDB !== 'undefined' ? indexedDB : null; } catch (e) { idb = null; }
-    if (!idb) { state.why = 'this browser has no IndexedDB'; return; }
+    var finish = function (why) {
+      restore();
+      state.ok = state.idb || state.local;
+      state.why = state.ok ? '' : why;
+      // The log goes to the console; its file keeps this visit's lines only, so it does not
+      // grow in the browser's storage from one visit to the next.
+      try { FS.unlink(DIR + '/chomp.log'); } catch (e) { /* none yet */ }
+    };
+    if (!idb) { finish('this browser has no IndexedDB'); return; }
     try {
       FS.mount(IDBFS, {}, DIR);
     } catch (e) {
-      state.why = String(e && e.message || e);
+      finish(String(e && e.message || e));
       return;
     }
     addRunDependency('chomp-store');
     FS.syncfs(true, function (err) {
-      if (err) {
-        state.why = 'IndexedDB refused: ' + (err.message || err);
-      } else {
-        state.ok = true;
-        state.why = '';
-      }
-      // The log goes to the console; its file keeps this visit's lines only, so it does not
-      // grow in the browser's storage from one visit to the next.
-      try { FS.unlink(DIR + '/chomp.log'); } catch (e) { /* none yet */ }
+      state.idb = !err;
+      finish(err ? 'IndexedDB refused: ' + (err.message || err) : '');
       removeRunDependency('chomp-store');
     });
   }
   if (typeof window !== 'undefined') {
     window.addEventListener('pagehide', flushNow);
+    document.addEventListener('freeze', flushNow);
     document.addEventListener('visibilitychange', function () {
       if (document.visibilityState === 'hidden') flushNow();
     });
@@ -127,8 +216,9 @@ Module['chompStore'] = (function () {
   Module['preRun'] = [].concat(Module['preRun'] || [], [mount]);
   return {
     dir: DIR,
-    schedule: schedule,
+    schedule: committed,
     flush: flushNow,
+    snapshot: snapshot,
     state: state,
     // Whether a file at `path` is kept across visits; '' when it is, else why not.
     whyNotKept: function (path) {
