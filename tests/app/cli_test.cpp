@@ -221,7 +221,10 @@ TEST_F(Cli, ABrokenSceneFileStopsTheProgramWithOneLineNamingTheFile) {
 // One game per data folder: a second says so in one line and stops at once, while the
 // command line's prefs go on working beside the first.
 TEST_F(Cli, ASecondGameOnOneDataFolderIsRefusedAndPrefsStillWork) {
-    const std::string first = std::string(CHOMP_BINARY) + " --headless --seconds 600" + data();
+    // A match, so that it is still playing when the second comes (a menu of 600 s runs out
+    // in a fraction of a second).
+    const std::string first =
+        std::string(CHOMP_BINARY) + " --headless --scene game --seconds 600" + data();
     FILE* running = popen(("exec " + first + " >/dev/null 2>&1 & echo $!").c_str(), "r");
     int pid = 0;
     ASSERT_EQ(fscanf(running, "%d", &pid), 1);
