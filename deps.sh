@@ -16,6 +16,7 @@ PKGS=(build-essential cmake pkg-config git
       # Debian's source packages into the browser's libraries
       emscripten node-acorn chromium dpkg-dev tcl gzip curl
       openssl  # ./play --web --https: the certificate made on the machine
+      python3-fonttools  # the browser build: the part of the game's font the page draws
       # tools/balance_report.py and tools/kill_campaign.py
       python3 python3-matplotlib)
 SUDO=""
