@@ -9,8 +9,8 @@ using namespace chomp;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        auto steps = parseInputScript(std::string(reinterpret_cast<const char*>(data), size),
-                                      "fuzz.json");
+        auto steps =
+            parseInputScript(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
         InputScript script(std::move(steps));
         (void)script.lastTime();
     } catch (const InputScriptError&) {

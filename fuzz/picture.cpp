@@ -9,7 +9,8 @@ using namespace chomp;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
-    PicturePtr p = decodePngBytes(std::string_view(reinterpret_cast<const char*>(data), size), &why);
+    PicturePtr p =
+        decodePngBytes(std::string_view(reinterpret_cast<const char*>(data), size), &why);
     if (p && (p->width > kMaxPictureSide || p->height > kMaxPictureSide)) __builtin_trap();
     return 0;
 }

@@ -1,5 +1,7 @@
 // The files of the data folder read at start: the input is written as settings.json and as
 // services.json, and each is read as the program reads it; then both are saved again.
+#include "platform/store/settings.hpp"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,7 +13,6 @@
 #include "common.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/services.hpp"
-#include "platform/store/settings.hpp"
 
 using namespace chomp;
 namespace fs = std::filesystem;

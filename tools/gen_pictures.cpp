@@ -379,7 +379,8 @@ Picture hitVignette() {
     Picture p(w, h, rgb(0xff2a1a, 0));
     p.fillAll([&](V2 q) {
         double dx = (q.x / w - 0.5) * 2, dy = (q.y / h - 0.5) * 2;
-        double edge = std::max(std::fabs(dx), std::fabs(dy)) * 0.7 + std::sqrt(dx * dx + dy * dy) * 0.3;
+        double edge =
+            std::max(std::fabs(dx), std::fabs(dy)) * 0.7 + std::sqrt(dx * dx + dy * dy) * 0.3;
         double t = std::clamp((edge - 0.55) / 0.45, 0.0, 1.0);
         return rgb(0xff2a1a, t * t * (3 - 2 * t) * 0.85);
     });
@@ -772,7 +773,8 @@ void gen::generate(const std::filesystem::path& assets) {
     // The browser page's icons, served beside the page and left out of its data file.
     for (int s : {192, 512}) {
         items.push_back({"../web/icon-" + std::to_string(s), [s] { return homeIcon(s, false); }});
-        items.push_back({"../web/icon-maskable-" + std::to_string(s), [s] { return homeIcon(s, true); }});
+        items.push_back(
+            {"../web/icon-maskable-" + std::to_string(s), [s] { return homeIcon(s, true); }});
     }
     items.push_back({"../web/apple-touch-icon", [] { return homeIcon(180, true); }});
     items.push_back({"../web/favicon", [] { return homeIcon(48, false); }});

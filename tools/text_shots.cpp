@@ -25,8 +25,8 @@ namespace {
 
 // Rivals' names from ten countries: every script the text stack shapes differently.
 const char* const kRivalNames[] = {
-    "محمد ٢٠٢٤", "יעל כהן", "Nguyễn Văn 🐬", "Дмитрий", "Νίκος", "प्रिया", "สมชาย",
-    "김민준", "さくら🌸", "José 👍🏽",
+    "محمد ٢٠٢٤", "יעל כהן", "Nguyễn Văn 🐬", "Дмитрий", "Νίκος",
+    "प्रिया",     "สมชาย",   "김민준",       "さくら🌸", "José 👍🏽",
 };
 
 // Keeps `rows` rows of a screenshot from row `from` (the field, the board), so that the
@@ -34,8 +34,9 @@ const char* const kRivalNames[] = {
 bool crop(const std::string& file, int from, int rows) {
     PicturePtr p = decodePng(file);
     if (!p || from < 0 || p->height < from + rows) return p != nullptr;
-    std::vector<uint8_t> part(p->rgba.begin() + ptrdiff_t(size_t(p->width) * size_t(from) * 4),
-                              p->rgba.begin() + ptrdiff_t(size_t(p->width) * size_t(from + rows) * 4));
+    std::vector<uint8_t> part(
+        p->rgba.begin() + ptrdiff_t(size_t(p->width) * size_t(from) * 4),
+        p->rgba.begin() + ptrdiff_t(size_t(p->width) * size_t(from + rows) * 4));
     return writePng(file, p->width, rows, part);
 }
 
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     const struct {
         const char* file;
         const char* typed;
-    } menus[] = {{"mixed", "Zoë 山田 🦈"}, {"arabic", "علي 2024"}, {"long", "Christopher Wolfgang"}};
+    } menus[] = {
+        {"mixed", "Zoë 山田 🦈"}, {"arabic", "علي 2024"}, {"long", "Christopher Wolfgang"}};
     for (auto& m : menus) {
         Harness h;
         auto window = openWindow(h.engine, WindowOptions{540, 960, false, "text_shots"});
@@ -101,9 +103,8 @@ int main(int argc, char** argv) {
         h.loadScene("game");
         h.frames(2);
         size_t k = b.first;
-        h.engine.forEachOfType<Rival>([&](Rival& rival) {
-            rival.enemyName = kRivalNames[k++ % std::size(kRivalNames)];
-        });
+        h.engine.forEachOfType<Rival>(
+            [&](Rival& rival) { rival.enemyName = kRivalNames[k++ % std::size(kRivalNames)]; });
         // The labels over them were written at their spawn.
         h.engine.forEachOfType<NameLabel>([&](NameLabel& label) {
             GameObject* owner = label.parentObj.get();

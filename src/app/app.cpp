@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "app/assemble.hpp"
@@ -165,12 +165,16 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
                     o.scene->find("..") != std::string::npos))
         throw UsageError("--scene takes a scene name, not \"" + *o.scene + "\"");
     if (o.headless && !o.screenshot.empty())
-        throw UsageError("--screenshot needs a window, not --headless (try SDL_VIDEODRIVER=offscreen)");
-    for (const auto& [flag, file] : {std::pair{"--dump", &o.dumpFile}, {"--screenshot", &o.screenshot},
-                                     {"--report", &o.reportFile}, {"--store-journal", &o.storeJournal}})
+        throw UsageError(
+            "--screenshot needs a window, not --headless (try SDL_VIDEODRIVER=offscreen)");
+    for (const auto& [flag, file] : {std::pair{"--dump", &o.dumpFile},
+                                     {"--screenshot", &o.screenshot},
+                                     {"--report", &o.reportFile},
+                                     {"--store-journal", &o.storeJournal}})
         if (!file->empty())
             if (std::string why = outputFileProblem(*file); !why.empty())
-                throw UsageError(std::string(flag) + " cannot write \"" + *file + "\" (" + why + ")");
+                throw UsageError(std::string(flag) + " cannot write \"" + *file + "\" (" + why +
+                                 ")");
     if (!o.matches && (o.shopper || !o.reportFile.empty()))
         throw UsageError(std::string(o.shopper ? "--shopper" : "--report") + " needs --matches");
     return o;
@@ -431,8 +435,9 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         if (r.script)
             for (const InputStep& shot : r.script->takeScreenshots())
                 if (!r.window || !r.window->screenshot(shot.text)) r.script->countFailure();
-        // A window whose swaps do not wait for the display (offscreen, vsync off) would draw
-        // as fast as the machine allows: held to 60 frames a second, unless frames are stepped.
+                    // A window whose swaps do not wait for the display (offscreen, vsync off) would
+                    // draw as fast as the machine allows: held to 60 frames a second, unless frames
+                    // are stepped.
 #ifndef __EMSCRIPTEN__  // a page's frames come from the browser, at the display's pace
         if (r.window && !fixedFrames && !r.window->paced())
             std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
@@ -472,9 +477,9 @@ int runGame(const AppOptions& o, const std::string& argv0) {
                    why);
         if (std::string why; !o.reportFile.empty())
             output(o.reportFile, writeOutputFile(o.reportFile, r.report.str(), why), why);
-        if (!r.log.fileProblem().empty())
-            output("the log chomp.log", false, r.log.fileProblem());
-        if (std::string why = storeJournalProblem(*r.store); !why.empty()) output(o.storeJournal, false, why);
+        if (!r.log.fileProblem().empty()) output("the log chomp.log", false, r.log.fileProblem());
+        if (std::string why = storeJournalProblem(*r.store); !why.empty())
+            output(o.storeJournal, false, why);
         if (std::string why = r.store->savingProblem(); !why.empty() && !r.store->retryPending()) {
             std::cerr << "chomp: progress of this run could not be saved (" << why << ")\n";
             status = 1;

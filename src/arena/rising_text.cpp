@@ -39,7 +39,8 @@ void RisingText::mergeIntoThis() {
     if (!parent || !mine || mergeWindow <= 0 || !amountOf(mine->text, total)) return;
     RisingText* youngest = nullptr;
     for (auto* s : parent->children()) {
-        auto* other = s == &gameObject() || !s->activeSelf() ? nullptr : s->getComponent<RisingText>();
+        auto* other =
+            s == &gameObject() || !s->activeSelf() ? nullptr : s->getComponent<RisingText>();
         if (!other || other->merged_ || !other->checked_ || other->age_ >= mergeWindow) continue;
         if (!youngest || other->age_ < youngest->age_) youngest = other;
     }
@@ -74,7 +75,8 @@ void RisingText::onSwitchOn() {
     if (!parent || spread == 0) return;
     int showing = 0;
     for (auto* s : parent->children())
-        if (auto* o = s == &gameObject() || !s->activeSelf() ? nullptr : s->getComponent<RisingText>();
+        if (auto* o =
+                s == &gameObject() || !s->activeSelf() ? nullptr : s->getComponent<RisingText>();
             o && !o->merged_)
             ++showing;
     static constexpr float kFan[] = {0.0f, -1.0f, 1.0f, -0.5f, 0.5f};

@@ -1,7 +1,7 @@
 #include "frontend/main_menu.hpp"
-#include "game/progress.hpp"
 
 #include "frontend/best_score_label.hpp"
+#include "game/progress.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 #include "services/ad_controller.hpp"

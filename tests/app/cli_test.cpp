@@ -247,10 +247,11 @@ TEST_F(Cli, ASecondGameOnOneDataFolderIsRefusedAndPrefsStillWork) {
 
 TEST_F(Cli, RefusedAtTheCommandLine) {
     std::ofstream(dir / "x");
-    for (std::string args : {"--headless --screenshot " + (dir / "shot.png").string(),
-                             "--headless --dump " + dir.string(),
-                             "--headless --dump " + (dir / "none" / "d.json").string(),
-                             std::string("prefs set-int '' 5"), std::string("prefs set-string '' a")}) {
+    for (std::string args :
+         {"--headless --screenshot " + (dir / "shot.png").string(),
+          "--headless --dump " + dir.string(),
+          "--headless --dump " + (dir / "none" / "d.json").string(),
+          std::string("prefs set-int '' 5"), std::string("prefs set-string '' a")}) {
         Outcome r = chomp(args + data());
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << "\n" << r.out;
@@ -275,7 +276,8 @@ TEST_F(Cli, TheMessagingTokenIsMaskedWhereStoredValuesArePrinted) {
 // What the game reads from its folder at start or from a worker never holds it: the run ends
 // on time, with one line for each file it would not read.
 TEST_F(Cli, OddFilesInTheDataFolderNeitherHangNorStopTheGame) {
-    for (const char* name : {"settings.json", "services.json", "remote_config.json", "analytics.jsonl"}) {
+    for (const char* name :
+         {"settings.json", "services.json", "remote_config.json", "analytics.jsonl"}) {
         SCOPED_TRACE(name);
         TempDir t{"chomp-cli"};
         ASSERT_EQ(mkfifo((t.path / name).c_str(), 0600), 0);
@@ -312,8 +314,8 @@ TEST_F(Cli, OutputsOntoDevicesAndLinksAreWrittenWhereTheyPoint) {
 TEST_F(Cli, APausedRunEndsAfterItsSeconds) {
     const fs::path script = dir / "pause.json", dump = dir / "d.json";
     std::ofstream(script) << R"([{"at": 1, "tap": "Canvas/HUD/PauseButton"}])";
-    Outcome r = chomp("--headless --scene game --seconds 3 --input " + script.string() + " --dump " +
-                      dump.string() + data());
+    Outcome r = chomp("--headless --scene game --seconds 3 --input " + script.string() +
+                      " --dump " + dump.string() + data());
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream in(dump);
     auto j = nlohmann::json::parse(in);

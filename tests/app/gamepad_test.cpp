@@ -57,10 +57,11 @@ TEST_F(Gamepads, APadPluggedInWhileRunningSteersAndPressesAndLetsGoWhenUnplugged
         SDL_GameControllerButton button;
         Key key;
     };
-    for (Case c : {Case{SDL_CONTROLLER_BUTTON_A, Key::PadA}, Case{SDL_CONTROLLER_BUTTON_B, Key::Back},
-                   Case{SDL_CONTROLLER_BUTTON_START, Key::PadStart},
-                   Case{SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
-                   Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left}}) {
+    for (Case c :
+         {Case{SDL_CONTROLLER_BUTTON_A, Key::PadA}, Case{SDL_CONTROLLER_BUTTON_B, Key::Back},
+          Case{SDL_CONTROLLER_BUTTON_START, Key::PadStart},
+          Case{SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
+          Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left}}) {
         SDL_JoystickSetVirtualButton(joystick, c.button, 1);
         pump();
         EXPECT_TRUE(input.keyPressed(c.key)) << int(c.key);

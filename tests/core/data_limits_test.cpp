@@ -109,7 +109,8 @@ TEST_F(DataLimits, NumbersTheEngineCannotTakeAreRefused) {
         {gauge("crowd", "101"), "object \"g\": field \"crowd\": out of range (from 0 to 100)"},
         {gauge("crowd", "-1"), "field \"crowd\": out of range (from 0 to 100)"},
         {nested(10, "[10000, 10000, 10000]"),
-         "field \"scale\": the world transform leaves the limits (scale and position at most 1e+09"},
+         "field \"scale\": the world transform leaves the limits (scale and position at most "
+         "1e+09"},
         {nested(3, "[2000, 1, 1]"), "the world transform leaves the limits"},
     };
     for (auto& c : cases) {
@@ -121,8 +122,8 @@ TEST_F(DataLimits, NumbersTheEngineCannotTakeAreRefused) {
     // The edges themselves load.
     for (const std::string& ok :
          {object("scale", "[10000, -10000, 0]"), object("position", "[100000, -100000, 0]"),
-          gauge("crowd", "100"), nested(2, "[10000, 10000, 10000]"),
-          gauge("level", "1e9"), gauge("count", "2147483647"), gauge("count", "-2147483648"),
+          gauge("crowd", "100"), nested(2, "[10000, 10000, 10000]"), gauge("level", "1e9"),
+          gauge("count", "2147483647"), gauge("count", "-2147483648"),
           gauge("since", "1766534400")}) {
         SCOPED_TRACE(ok);
         EXPECT_EQ(refusal(ok), "");

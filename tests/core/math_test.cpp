@@ -68,7 +68,8 @@ TEST(RandomSource, IntegerDrawsExcludeTheUpperEndRealDrawsStayInRange) {
 TEST(RandomSource, DrawsAreTheReferenceGeneratorsAndTheSameOnEveryBuild) {
     Random ref;
     ref.seed(42, 54);
-    for (uint32_t want : {0xa15c02b7u, 0x7b47f409u, 0xba1d3330u, 0x83d2f293u, 0xbfa4784bu, 0xcbed606eu})
+    for (uint32_t want :
+         {0xa15c02b7u, 0x7b47f409u, 0xba1d3330u, 0x83d2f293u, 0xbfa4784bu, 0xcbed606eu})
         EXPECT_EQ(ref.next(), want);
 
     Random r(20261223);
@@ -102,19 +103,22 @@ TEST(PortableMath, AsCloseAsTheLibrary) {
     auto ulps = [](float got, double want) {
         float w = float(want);
         if (got == w) return 0.0;
-        return std::fabs(double(got) - want) / double(std::nextafter(std::fabs(w), INFINITY) - std::fabs(w));
+        return std::fabs(double(got) - want) /
+               double(std::nextafter(std::fabs(w), INFINITY) - std::fabs(w));
     };
     double worst[6] = {};
     for (int i = -20000; i <= 20000; ++i) {
-        float x = float(i) * 0.0013f;  // about -26 to 26 radians
+        float x = float(i) * 0.0013f;   // about -26 to 26 radians
         float u = float(i) / 20000.0f;  // -1 to 1
         worst[0] = std::max(worst[0], ulps(portable::sin(x), std::sin(double(x))));
         worst[1] = std::max(worst[1], ulps(portable::cos(x), std::cos(double(x))));
         worst[2] = std::max(worst[2], ulps(portable::asin(u), std::asin(double(u))));
         worst[3] = std::max(worst[3], ulps(portable::acos(u), std::acos(double(u))));
-        worst[4] = std::max(worst[4], ulps(portable::atan2(x, u), std::atan2(double(x), double(u))));
+        worst[4] =
+            std::max(worst[4], ulps(portable::atan2(x, u), std::atan2(double(x), double(u))));
         float base = 0.01f + float(i + 20000) * 0.0005f;  // 0.01 to 20
-        worst[5] = std::max(worst[5], ulps(portable::pow(base, u * 3), std::pow(double(base), double(u * 3))));
+        worst[5] = std::max(
+            worst[5], ulps(portable::pow(base, u * 3), std::pow(double(base), double(u * 3))));
     }
     for (double w : worst) EXPECT_LE(w, 1.0);
     // The edges the game meets.

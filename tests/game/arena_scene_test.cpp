@@ -357,7 +357,8 @@ TEST_F(Cues, TheResultsCardShowsANewBestAndTheCoinsAsTheHudDoes) {
         ASSERT_GT(pc->score, 40);
         EXPECT_EQ(text("Canvas/HUD/Score"), "Score:" + std::to_string(pc->score));
         EXPECT_EQ(text("Canvas/GameOverUI/Panel/ScoreRow/Value"), std::to_string(pc->score));
-        EXPECT_EQ(h.engine.find("Canvas/GameOverUI/Panel/BestRow/NewBest")->activeSelf(), best < 40);
+        EXPECT_EQ(h.engine.find("Canvas/GameOverUI/Panel/BestRow/NewBest")->activeSelf(),
+                  best < 40);
         EXPECT_EQ(text("Canvas/GameOverUI/Panel/CoinsRow/Value"), "+10 (30 in all)");
         EXPECT_EQ(cues->coinText->text, "30");
     }

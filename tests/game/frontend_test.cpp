@@ -215,8 +215,10 @@ TEST(FrontEnd, TheFieldKeepsSixteenCharactersOfAnyWidthAndTheEndOfEditingStoresT
         {"ALEXANDRA", "ALEXANDRA"},
         {"WWWWWWWWWWWWWWWWWWWW", "WWWWWWWWWWWWWWWW"},
         {"漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字", "漢字漢字漢字漢字漢字漢字漢字漢字"},
-        {"👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻",
-         "👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽"},
+        {"👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍"
+         "💻",
+         "👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍🏽👩‍💻👍"
+         "🏽"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -249,7 +251,8 @@ DrawnRow drawnName(Harness& h, const std::string& shown) {
         if (t.object()->name() == "Name" && t.text == shown && t.isActiveAndEnabled())
             out.rect = t.object()->getComponent<RectLayout>()->screenRect();
     });
-    const UiDrawList& dl = h.engine.system<UiSystem>()->buildDrawList(h.engine, uiScreenSize(h.engine));
+    const UiDrawList& dl =
+        h.engine.system<UiSystem>()->buildDrawList(h.engine, uiScreenSize(h.engine));
     for (auto& b : dl.batches) {
         if (!b.picture) continue;
         for (size_t i = 0; i + 5 < b.vertices.size(); i += 6) {
@@ -293,7 +296,8 @@ TEST(FrontEnd, NamesOfAnyScriptAndLengthFitTheirRowAndRightToLeftOnesStartAtItsR
         const float pad = 4;  // the outline's reach
         EXPECT_GE(row.lo.x, row.rect.x - pad);
         EXPECT_LE(row.hi.x, row.rect.x + row.rect.z + pad);
-        EXPECT_GT(row.hi.x - row.lo.x, row.rect.z * (c.rtl ? 0.2f : 0.5f)) << "never shrunk to nothing";
+        EXPECT_GT(row.hi.x - row.lo.x, row.rect.z * (c.rtl ? 0.2f : 0.5f))
+            << "never shrunk to nothing";
         // Left to right: from the row's left; right to left: from its right.
         if (c.rtl)
             EXPECT_GT(row.hi.x, row.rect.x + row.rect.z - pad);

@@ -1,8 +1,8 @@
 // The match manager: set-up, clock, respawns, end of match, leaderboard, results screen and
 // the best score, on a small game scene (tests/data/game/match_assets).
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <set>
@@ -462,8 +462,10 @@ TEST_F(Match, EveryEndHasOneResultsScreen) {
         {"clock, then bomb", {"clock", "bomb"}, MatchEnd::ENDTIME, Player::Death::Bomb},
     };
     AdController* ads = startAds();
-    auto interstitials = [&] { return std::count(ads->requests.begin(), ads->requests.end(),
-                                                 std::string("ShowInterstitial")); };
+    auto interstitials = [&] {
+        return std::count(ads->requests.begin(), ads->requests.end(),
+                          std::string("ShowInterstitial"));
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         h.store().setInt("bestScore", 0);

@@ -8,11 +8,11 @@
 #include <set>
 
 #include "app/harness.hpp"
-#include "match/first_match_hint.hpp"
-#include "arena/rising_text.hpp"
 #include "arena/edible.hpp"
 #include "arena/fading_effect.hpp"
+#include "arena/rising_text.hpp"
 #include "frontend/best_score_label.hpp"
+#include "match/first_match_hint.hpp"
 #include "match/leaderboard_row.hpp"
 #include "match/match_manager.hpp"
 #include "match/results_board.hpp"

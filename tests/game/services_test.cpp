@@ -3,9 +3,9 @@
 // finished what it was given, then steps the frame that delivers it.
 #include "platform/services/services.hpp"
 
-#include <climits>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -637,9 +637,10 @@ TEST(ReminderStartUp, StoredNumbersOutOfRangeNeitherOverflowNorStay) {
         h.store().setString("Notification.Channel.bad", R"({"name": 44})");  // found by fuzzing
         int n = 1;
         for (const char* t : fireTimes)
-            h.store().setString("Notification." + std::to_string(n++),
-                                std::string(R"({"channel": "c", "title": "t", "text": "x", "fireTimeMs": )") +
-                                    t + "}");
+            h.store().setString(
+                "Notification." + std::to_string(n++),
+                std::string(R"({"channel": "c", "title": "t", "text": "x", "fireTimeMs": )") + t +
+                    "}");
     }
     Harness h(Services::options({}, dir));
     int setAside = 0;

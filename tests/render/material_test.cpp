@@ -147,7 +147,9 @@ TEST_F(Materials, SceneFilesNameMaterialsByResourcePath) {
 TEST_F(Materials, ABrokenFileIsReportedWhenTheSceneLoadsNotOnlyWhenDrawn) {
     assets.write("resources/broken.material.json", "{");
     engine.loadSceneJson(parseDataText(R"({"objects": [{"name": "m", "components": [
-        {"type": "MeshRenderer", "material": "broken"}]}]})", "m.json"), "m.json", "m");
+        {"type": "MeshRenderer", "material": "broken"}]}]})",
+                                       "m.json"),
+                         "m.json", "m");
     int said = 0;
     for (auto& l : engine.log().lines())
         said += l.text.find("broken.material.json: malformed JSON") != std::string::npos;

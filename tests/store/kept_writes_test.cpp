@@ -105,7 +105,8 @@ TEST_F(FullDisk, WritesAreKeptSaidAndSavedOnceThereIsRoom) {
     Log log;
     log.setEcho(false);
     std::string error;
-    auto s = journalStoreWrites(openSqliteStore(file, log), journal + std::to_string(getpid()), error);
+    auto s =
+        journalStoreWrites(openSqliteStore(file, log), journal + std::to_string(getpid()), error);
     ASSERT_TRUE(s) << error;
     s->setInt("CoinGame", 10);
     s->setString("filler", std::string(64 << 10, 'x'));  // the journal grows past what is left

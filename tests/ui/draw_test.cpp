@@ -140,7 +140,9 @@ TEST_F(Drawing, LineBreaksOutlinesAndBadBytes) {
     t->outline = 0;
 
     // Each bad byte draws as a replacement character.
-    t->text = "a\uFFFD\uFFFD" "b\uFFFD\uFFFD";
+    t->text =
+        "a\uFFFD\uFFFD"
+        "b\uFFFD\uFFFD";
     Bounds replaced = glyphs(draw());
     t->text =
         "a\xFF\xC0"

@@ -33,7 +33,6 @@ TEST_F(UiFixture, JoystickIsDrawnWhileHeldAndButtonsKeepTheirTouches) {
     EXPECT_FALSE(stick->touching()) << "the touch began on a widget";
 }
 
-
 // A joystick in a canvas is drawn in its place there: a results screen or an ad after it
 // covers it.
 TEST_F(UiFixture, JoystickIsDrawnUnderWhatComesAfterIt) {

@@ -62,7 +62,8 @@ TEST_F(Fonts, EveryScriptIsShapedWithItsClustersAndDirectionAndNoGlyphMissing) {
             EXPECT_LE(x, line.width + 0.5f);
         }
         auto missing = fonts.takeMissing();
-        EXPECT_TRUE(missing.empty()) << "U+" << std::hex << unsigned(missing.empty() ? 0 : missing[0]);
+        EXPECT_TRUE(missing.empty())
+            << "U+" << std::hex << unsigned(missing.empty() ? 0 : missing[0]);
     }
 }
 
@@ -105,8 +106,9 @@ TEST_F(Fonts, TextThatMustFitShrinksToAReadableSizeThenEndsInAnEllipsis) {
     EXPECT_LE(fonts.lineWidth(name, false, px * chris.scale), room + 0.5f);
     // Far too wide (a name of 10,000 letters): the readable size, cut between clusters with
     // an ellipsis, never nothing.
-    for (std::string longName : {std::string(10000, 'W'), std::string("👩‍💻") + std::string(40, 'x'),
-                                 std::string("مرحبا بالعالم مرحبا بالعالم مرحبا بالعالم")}) {
+    for (std::string longName :
+         {std::string(10000, 'W'), std::string("👩‍💻") + std::string(40, 'x'),
+          std::string("مرحبا بالعالم مرحبا بالعالم مرحبا بالعالم")}) {
         const FontSet::Fitted& f = fonts.fit(longName, false, px, room, 0.6f);
         EXPECT_FLOAT_EQ(f.scale, 0.6f);
         EXPECT_TRUE(f.cut);
@@ -129,8 +131,12 @@ TEST(Graphemes, CountAndStepWholeCharactersOnAnyBytes) {
     EXPECT_EQ(graphemes::offsetOf(s, 2), 11u);
     EXPECT_EQ(graphemes::count(""), 0u);
     // Bad bytes are one cluster each, never joined to what follows.
-    EXPECT_EQ(graphemes::count("a\xFF\xC0" "b\xE2\x82"), 6u);
-    EXPECT_EQ(utf8::oneLine("Ann\nLee\tX\x7F" "\xFF"), "Ann Lee X \xEF\xBF\xBD");
+    EXPECT_EQ(graphemes::count("a\xFF\xC0"
+                               "b\xE2\x82"),
+              6u);
+    EXPECT_EQ(utf8::oneLine("Ann\nLee\tX\x7F"
+                            "\xFF"),
+              "Ann Lee X \xEF\xBF\xBD");
 }
 
 }  // namespace

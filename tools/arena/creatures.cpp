@@ -290,7 +290,8 @@ J playerObject() {
     cues["eatSound"] = "Player/EatSound";
     // Two levels of food to each bite, the deepest for the biggest buildings.
     J bites = J::array();
-    for (int level = 0; level < 9; ++level) bites.push_back("sounds/eat" + std::to_string(level / 2));
+    for (int level = 0; level < 9; ++level)
+        bites.push_back("sounds/eat" + std::to_string(level / 2));
     cues["eatClips"] = bites;
     cues["hitFlash"] = "Canvas/HUD/HitFlash";
     cues["coinText"] = "Canvas/HUD/CoinPanel/CoinText";

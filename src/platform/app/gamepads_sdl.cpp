@@ -93,7 +93,8 @@ bool SdlGamepads::handle(const SDL_Event& ev, InputSystem* in) {
         case SDL_CONTROLLERAXISMOTION: {
             auto it = pads_.find(ev.caxis.which);
             if (it == pads_.end()) return true;
-            if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) it->second.stick.x = axis(ev.caxis.value);
+            if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                it->second.stick.x = axis(ev.caxis.value);
             if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
                 it->second.stick.y = -axis(ev.caxis.value);  // SDL's y grows downwards
             return true;

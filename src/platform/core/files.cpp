@@ -203,7 +203,8 @@ std::string outputFileProblem(const std::string& path) {
         if (target.empty() || ::lstat(target.c_str(), &t) == 0) return "a link to nothing";
         return outputFileProblem(target);
     }
-    std::string dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
+    std::string dir =
+        path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "no folder " + dir;
     return {};
 }
@@ -216,7 +217,8 @@ int openAppendFile(const std::string& path, std::string& why) {
         return -1;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    if (fstat(fd, &st) != 0 ||
+        !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
         why = std::string(kindOf(st.st_mode)) + ", not a file to write";
         ::close(fd);
         return -1;

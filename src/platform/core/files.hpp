@@ -11,11 +11,11 @@ enum class FileRead { Ok, Missing, Refused };
 
 // The most the game reads of each kind of file; past it a file is refused, not read
 // (docs/architecture.md lists them with the rest of the limits).
-constexpr size_t kMaxSettingsBytes = 64u << 10;      // settings.json
-constexpr size_t kMaxServiceFileBytes = 1u << 20;    // services.json, remote values, messages
-constexpr size_t kMaxInputScriptBytes = 8u << 20;    // --input
-constexpr size_t kMaxMaterialBytes = 64u << 10;      // *.material.json
-constexpr size_t kMaxPictureFileBytes = 32u << 20;   // *.png
+constexpr size_t kMaxSettingsBytes = 64u << 10;     // settings.json
+constexpr size_t kMaxServiceFileBytes = 1u << 20;   // services.json, remote values, messages
+constexpr size_t kMaxInputScriptBytes = 8u << 20;   // --input
+constexpr size_t kMaxMaterialBytes = 64u << 10;     // *.material.json
+constexpr size_t kMaxPictureFileBytes = 32u << 20;  // *.png
 
 // Reads a file the game was given or keeps in its folders: it must be a regular file (a link
 // to one is followed) of at most `maxBytes`. Opening never waits: a FIFO, a folder or a

@@ -47,10 +47,14 @@ double sinTurned(double x, int turns) {
     int q;
     double r = reduce(x, q);
     switch ((q + turns) & 3) {
-        case 0: return sinPoly(r);
-        case 1: return cosPoly(r);
-        case 2: return -sinPoly(r);
-        default: return -cosPoly(r);
+        case 0:
+            return sinPoly(r);
+        case 1:
+            return cosPoly(r);
+        case 2:
+            return -sinPoly(r);
+        default:
+            return -cosPoly(r);
     }
 }
 

@@ -1,5 +1,4 @@
 #include "platform/input/script.hpp"
-#include "platform/core/files.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/data/json.hpp"
 
@@ -103,7 +103,8 @@ std::vector<InputStep> parseInputScript(const std::string& jsonText, const std::
     Json doc = parseJson(jsonText, what);
     if (doc.is_discarded()) {  // bad syntax, a number past a double, a key given twice
         // nlohmann's text starts with its own "[json.exception...]" tag: keep what follows.
-        if (auto p = what.find("] "); p != std::string::npos) what = "malformed JSON: " + what.substr(p + 2);
+        if (auto p = what.find("] "); p != std::string::npos)
+            what = "malformed JSON: " + what.substr(p + 2);
         throw InputScriptError(label + ": " + what);
     }
     if (!doc.is_array()) throw InputScriptError(label + ": expected a JSON array of steps");
@@ -189,7 +190,8 @@ std::vector<InputStep> loadInputScript(const std::string& file) {
     std::string text, why;
     FileRead r = readBoundedFile(file, kMaxInputScriptBytes, text, why);
     if (r != FileRead::Ok)
-        throw InputScriptError(file + ": cannot read the file" + (why.empty() ? "" : " (" + why + ")"));
+        throw InputScriptError(file + ": cannot read the file" +
+                               (why.empty() ? "" : " (" + why + ")"));
     return parseInputScript(text, file);
 }
 

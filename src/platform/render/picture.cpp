@@ -48,8 +48,10 @@ PicturePtr decodePngBytes(std::string_view bytes, std::string* why) {
     if (bytes.size() >= 8 && bytes.substr(0, 8) == "\x89PNG\r\n\x1a\n") {
         for (size_t at = 8; at + 12 <= bytes.size();) {
             const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-            const size_t length = size_t(b[0]) << 24 | size_t(b[1]) << 16 | size_t(b[2]) << 8 | b[3];
-            if (length > bytes.size() - at - 12) return fail("not a PNG picture (a chunk longer than the file)");
+            const size_t length =
+                size_t(b[0]) << 24 | size_t(b[1]) << 16 | size_t(b[2]) << 8 | b[3];
+            if (length > bytes.size() - at - 12)
+                return fail("not a PNG picture (a chunk longer than the file)");
             if (std::string_view(bytes.data() + at + 4, 4) == "IEND") break;
             at += 12 + length;
         }
@@ -57,7 +59,8 @@ PicturePtr decodePngBytes(std::string_view bytes, std::string* why) {
     const auto* raw = reinterpret_cast<const stbi_uc*>(bytes.data());
     int w = 0, h = 0, n = 0;
     // The size is checked before a single pixel is decoded.
-    if (!stbi_info_from_memory(raw, int(bytes.size()), &w, &h, &n)) return fail("not a PNG picture");
+    if (!stbi_info_from_memory(raw, int(bytes.size()), &w, &h, &n))
+        return fail("not a PNG picture");
     if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide)
         return fail(std::to_string(w) + " x " + std::to_string(h) + " pixels, past the limit of " +
                     std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide));

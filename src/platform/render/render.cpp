@@ -1,5 +1,4 @@
 #include "platform/render/render.hpp"
-#include "platform/core/files.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <sstream>
 
+#include "platform/core/files.hpp"
 #include "platform/core/portable_math.hpp"
 #include "platform/data/json.hpp"
 #include "platform/render/render_scene.hpp"

@@ -84,7 +84,8 @@ Image* image(GameObject* o, Color c, const std::string& picture = {}) {
         if (loadPicture(o->engine().assetsDir(), picture, &why))
             img->setSprite(picture);
         else
-            o->engine().log().warning("ads: picture \"" + picture + "\" cannot be shown (" + why + ")");
+            o->engine().log().warning("ads: picture \"" + picture + "\" cannot be shown (" + why +
+                                      ")");
     }
     return img;
 }

@@ -219,13 +219,12 @@ LocalNotificationScheduler::LocalNotificationScheduler(std::shared_ptr<LocalCont
         int32_t id = 0;
         ScheduledNotification n;
         std::string why;
-        if (e.isInt || !notificationKey(e.key, id) || parseStored(e.stringValue, n, &why))
-            continue;
+        if (e.isInt || !notificationKey(e.key, id) || parseStored(e.stringValue, n, &why)) continue;
         const std::string aside = kDamagedPrefix + std::to_string(id);
         store_.setString(aside, e.stringValue);
         store_.deleteKey(e.key);
-        ctx_->warning(kWho, "stored entry " + e.key + " is damaged (" + why + "); set aside as " +
-                                aside);
+        ctx_->warning(kWho,
+                      "stored entry " + e.key + " is damaged (" + why + "); set aside as " + aside);
     }
     for (auto& n : storedNotifications(store_)) {
         if (n.notification.fireTime <= now) {

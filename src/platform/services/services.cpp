@@ -1,6 +1,4 @@
 #include "platform/services/services.hpp"
-#include "platform/data/json.hpp"
-#include "platform/core/files.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/files.hpp"
 #include "platform/core/wall_clock.hpp"
+#include "platform/data/json.hpp"
 #include "platform/services/local.hpp"
 #include "platform/store/store.hpp"
 
@@ -60,7 +60,8 @@ ServiceSettings readServiceSettings(const std::string& dataDir, Log& log) {
     if (read == FileRead::Ok) {
         Json j = parseJson(text, why);
         if (j.is_discarded() || !j.is_object()) {
-            bad(file + ": " + (why.empty() ? "expected a JSON object" : why) + "; using the defaults");
+            bad(file + ": " + (why.empty() ? "expected a JSON object" : why) +
+                "; using the defaults");
         } else {
             for (auto& item : j.items()) {
                 // Named, not bound: Clang's lambdas cannot capture structured bindings.

@@ -1,9 +1,9 @@
 #include "platform/store/settings.hpp"
-#include "platform/core/files.hpp"
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/data/json.hpp"
 

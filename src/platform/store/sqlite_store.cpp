@@ -359,7 +359,8 @@ std::string savingReason(int rc) {
 std::string openReason(const std::string& why) {
     auto has = [&](const char* w) { return why.find(w) != std::string::npos; };
     if (has("full")) return "the disk is full";
-    if (has("readonly") || has("read-only") || has("ermission")) return "the store file is read-only";
+    if (has("readonly") || has("read-only") || has("ermission"))
+        return "the store file is read-only";
     return "the store file cannot be written";
 }
 
@@ -551,26 +552,26 @@ private:
     }
     void overlayInt(const std::string& key, bool& present, int32_t& value) const {
         for (const auto& unit : pending_)
-        for (const auto& op : unit) {
-            if (op.key != key) continue;
-            if (op.kind == Op::SetInt) {
-                present = true;
-                value = op.number;
-            } else if (op.kind == Op::AddInt) {
-                value = clampedSum(present ? value : 0, op.number);
-                present = true;
-            } else if (op.kind == Op::Delete) {
-                present = false;
+            for (const auto& op : unit) {
+                if (op.key != key) continue;
+                if (op.kind == Op::SetInt) {
+                    present = true;
+                    value = op.number;
+                } else if (op.kind == Op::AddInt) {
+                    value = clampedSum(present ? value : 0, op.number);
+                    present = true;
+                } else if (op.kind == Op::Delete) {
+                    present = false;
+                }
             }
-        }
     }
     void overlayString(const std::string& key, std::optional<std::string>& v) const {
         for (const auto& unit : pending_)
-        for (const auto& op : unit) {
-            if (op.key != key) continue;
-            if (op.kind == Op::SetString) v = op.text;
-            if (op.kind == Op::Delete) v.reset();
-        }
+            for (const auto& op : unit) {
+                if (op.key != key) continue;
+                if (op.kind == Op::SetString) v = op.text;
+                if (op.kind == Op::Delete) v.reset();
+            }
     }
 
     int apply(const Op& op) {
@@ -607,8 +608,7 @@ private:
         // Counts kept for the same key add up in one entry.
         if (ops.size() == 1 && ops[0].kind == Op::AddInt && !pending_.empty() &&
             pending_.back().size() == 1 && pending_.back()[0].kind == Op::AddInt &&
-            pending_.back()[0].key == ops[0].key)
-        {
+            pending_.back()[0].key == ops[0].key) {
             pending_.back()[0].number = clampedSum(pending_.back()[0].number, ops[0].number);
             pendingIds_.back() = ++lastId_;
         } else {
@@ -807,7 +807,7 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, Log& log) {
 std::string maskedStoreValue(const std::string& key, const std::string& value) {
     const std::string_view suffix = "Token";
     return key.size() >= suffix.size() && key.ends_with(suffix) && !value.empty() ? "<hidden>"
-                                                                                    : value;
+                                                                                  : value;
 }
 
 std::string defaultDataDir() {

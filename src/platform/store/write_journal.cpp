@@ -1,12 +1,12 @@
 #include "platform/store/write_journal.hpp"
 
-#include "platform/core/files.hpp"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/core/files.hpp"
 
 namespace chomp {
 
@@ -65,8 +65,10 @@ public:
         note("begin " + intsLine(all));
         Spend r = inner_->spendInt(key, price, values);
         all[0].second = inner_->getInt(key, 0);
-        if (r == Spend::Done) note("done " + intsLine(all));
-        else note("kept " + intsLine(all));
+        if (r == Spend::Done)
+            note("done " + intsLine(all));
+        else
+            note("kept " + intsLine(all));
         return r;
     }
     bool hasInt(const std::string& key) const override { return inner_->hasInt(key); }

@@ -202,9 +202,12 @@ const FontSet::Image& FontSet::image(Shaped& s, std::string_view line, bool bold
     // Wider or taller than a page: drawn smaller, the quad stretched back.
     const int room = kPageSize - 4;
     for (int r = raster; (px.w > room || px.h > room) && r > 1;) {
-        int smaller = std::max(1, int(float(r) * float(room) / float(std::max(px.w, px.h)) * 0.95f));
+        int smaller =
+            std::max(1, int(float(r) * float(room) / float(std::max(px.w, px.h)) * 0.95f));
         r = smaller;
-        int q = quarters > 0 ? std::max(1, int(std::lround(float(quarters) * float(r) / float(raster)))) : 0;
+        int q = quarters > 0
+                    ? std::max(1, int(std::lround(float(quarters) * float(r) / float(raster))))
+                    : 0;
         shaper_->shape(line, bold, r, q, true, px);
         img.scale = float(raster) / float(r);
     }
@@ -234,8 +237,9 @@ const FontSet::Image& FontSet::image(Shaped& s, std::string_view line, bool bold
         img.colour = place(true, px.w, px.h);
         Picture& c = *pages_[img.colour.page].picture;
         for (int row = 0; row < px.h; ++row)
-            std::memcpy(&c.rgba[(size_t(img.colour.y + row) * kPageSize + size_t(img.colour.x)) * 4],
-                        &px.colour[size_t(row) * size_t(px.w) * 4], size_t(px.w) * 4);
+            std::memcpy(
+                &c.rgba[(size_t(img.colour.y + row) * kPageSize + size_t(img.colour.x)) * 4],
+                &px.colour[size_t(row) * size_t(px.w) * 4], size_t(px.w) * 4);
         ++c.version;
     }
     return img;
@@ -252,8 +256,7 @@ const FontSet::Layout& FontSet::layout(std::string_view text, bool bold, float p
     Layout& l = layouts_[key];
     l.used = tick_;
     bool valid = l.built;
-    for (auto& [page, gen] : l.pages)
-        valid = valid && pages_[page].generation == gen;
+    for (auto& [page, gen] : l.pages) valid = valid && pages_[page].generation == gen;
     if (valid) {
         for (auto& [page, gen] : l.pages) pages_[page].used = tick_;
         for (Shaped* s : l.shaped) s->used = tick_;

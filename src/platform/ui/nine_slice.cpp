@@ -1,12 +1,12 @@
 #include "platform/ui/nine_slice.hpp"
-#include "platform/core/files.hpp"
 
-#include <stdexcept>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
+#include "platform/core/files.hpp"
 #include "platform/core/log.hpp"
 #include "platform/data/json.hpp"
 

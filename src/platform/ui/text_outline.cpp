@@ -22,7 +22,8 @@ std::vector<uint8_t> outlineCoverage(const std::vector<uint8_t>& fill, int w, in
                (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
     };
     const float d = width, e = width * 0.7071f;
-    const float shifts[8][2] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
+    const float shifts[8][2] = {{d, 0}, {-d, 0}, {0, d},  {0, -d},
+                                {e, e}, {-e, e}, {e, -e}, {-e, -e}};
     std::vector<uint8_t> out(size_t(W) * H * 2);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {

@@ -47,8 +47,10 @@ struct Font {
         } else if (face->num_fixed_sizes > 0) {
             int best = 0;
             for (int i = 1; i < face->num_fixed_sizes; ++i) {
-                int have = face->available_sizes[best].y_ppem, cand = face->available_sizes[i].y_ppem;
-                if ((have < want * 64 && cand > have) || (cand >= want * 64 && cand < have)) best = i;
+                int have = face->available_sizes[best].y_ppem,
+                    cand = face->available_sizes[i].y_ppem;
+                if ((have < want * 64 && cand > have) || (cand >= want * 64 && cand < have))
+                    best = i;
             }
             FT_Select_Size(face, best);
             scale = float(want) / (float(face->available_sizes[best].y_ppem) / 64);
@@ -181,12 +183,16 @@ public:
         };
         hb_script_t last = HB_SCRIPT_INVALID;
         for (size_t k = 0; k < n; ++k) {
-            if (!weak(script[k])) last = script[k];
-            else if (last != HB_SCRIPT_INVALID) script[k] = last;
+            if (!weak(script[k]))
+                last = script[k];
+            else if (last != HB_SCRIPT_INVALID)
+                script[k] = last;
         }
         for (size_t k = n; k-- > 0;) {
-            if (!weak(script[k])) last = script[k];
-            else if (last != HB_SCRIPT_INVALID) script[k] = last;
+            if (!weak(script[k]))
+                last = script[k];
+            else if (last != HB_SCRIPT_INVALID)
+                script[k] = last;
         }
 
         // Runs of one level, script and font, in visual order.
@@ -241,7 +247,8 @@ public:
                 p.dy = float(pos[g].y_offset) / 64 * f.scale;
                 p.adv = float(pos[g].x_advance) / 64 * f.scale;
                 p.rtl = rtl;
-                size_t k = size_t(std::upper_bound(at.begin(), at.end(), p.cluster) - at.begin()) - 1;
+                size_t k =
+                    size_t(std::upper_bound(at.begin(), at.end(), p.cluster) - at.begin()) - 1;
                 p.missing = p.gid == 0 && k < n && !ignorable(cps[k]);
                 if (p.missing &&
                     std::find(out.missing.begin(), out.missing.end(), cps[k]) == out.missing.end())
@@ -258,7 +265,8 @@ public:
         std::vector<char> rtlOf(clusters, 0);
         for (const Placed& p : glyphs) {
             size_t c = size_t(std::upper_bound(out.bounds.begin(), out.bounds.end(), p.cluster) -
-                              out.bounds.begin()) - 1;
+                              out.bounds.begin()) -
+                       1;
             if (c >= clusters) continue;
             lo[c] = std::min(lo[c], p.pen);
             hi[c] = std::max(hi[c], p.pen + p.adv);
@@ -278,10 +286,11 @@ public:
         int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
         bool anyColour = false;
         for (const Placed& p : glyphs) {
-            const GlyphImage* img =
-                p.missing ? &placeholder(bold, px, quarters, p.adv) : &glyph(p.font, p.gid, px, quarters);
+            const GlyphImage* img = p.missing ? &placeholder(bold, px, quarters, p.adv)
+                                              : &glyph(p.font, p.gid, px, quarters);
             if (img->w <= 0 || img->h <= 0) continue;
-            int x = int(std::lround(p.pen + p.dx)) + img->left, y = -int(std::lround(p.dy)) + img->top;
+            int x = int(std::lround(p.pen + p.dx)) + img->left,
+                y = -int(std::lround(p.dy)) + img->top;
             blits.push_back({img, x, y});
             x0 = std::min(x0, x);
             y0 = std::min(y0, y);
@@ -337,7 +346,8 @@ public:
                     float sa = float(sp[3]) / 255, da = float(d[3]) / 255;
                     float a = sa + da * (1 - sa);
                     for (int c = 0; c < 3; ++c)
-                        d[c] = uint8_t(std::lround((float(sp[c]) * sa + float(d[c]) * da * (1 - sa)) / a));
+                        d[c] = uint8_t(
+                            std::lround((float(sp[c]) * sa + float(d[c]) * da * (1 - sa)) / a));
                     d[3] = uint8_t(std::lround(a * 255));
                 }
             }
@@ -399,7 +409,8 @@ private:
         FcCharSet* want = FcCharSetCreate();
         FcCharSetAddChar(want, FcChar32(cp));
         FcPatternAddCharSet(p, FC_CHARSET, want);
-        FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(emoji ? "emoji" : "sans-serif"));
+        FcPatternAddString(p, FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(emoji ? "emoji" : "sans-serif"));
         FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddBool(p, FC_SCALABLE, FcTrue);
         FcConfigSubstitute(fc_, p, FcMatchPattern);
@@ -434,7 +445,8 @@ private:
         f.setSize(px);
         if (FT_Load_Glyph(f.face, gid, f.loadFlags()) != 0) return g;
         FT_GlyphSlot slot = f.face->glyph;
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+            FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
             return g;
         const FT_Bitmap& bm = slot->bitmap;
         int w = int(bm.width), h = int(bm.rows);
@@ -450,7 +462,8 @@ private:
         } else if (bm.pixel_mode == FT_PIXEL_MODE_BGRA) {
             // A strike of fixed size, box-filtered down to the wanted one.
             float s = f.scale;
-            int tw = std::max(1, int(std::lround(float(w) * s))), th = std::max(1, int(std::lround(float(h) * s)));
+            int tw = std::max(1, int(std::lround(float(w) * s))),
+                th = std::max(1, int(std::lround(float(h) * s)));
             g.rgba.assign(size_t(tw) * th * 4, 0);
             mask.assign(size_t(tw) * th, 0);
             for (int ty = 0; ty < th; ++ty)
@@ -460,14 +473,16 @@ private:
                     float sum[4] = {0, 0, 0, 0};
                     for (int sy = sy0; sy < sy1; ++sy)
                         for (int sx = sx0; sx < sx1; ++sx) {
-                            const uint8_t* p = bm.buffer + sy * bm.pitch + sx * 4;  // premultiplied BGRA
+                            const uint8_t* p =
+                                bm.buffer + sy * bm.pitch + sx * 4;  // premultiplied BGRA
                             sum[0] += p[2], sum[1] += p[1], sum[2] += p[0], sum[3] += p[3];
                         }
                     float cnt = float((sx1 - sx0) * (sy1 - sy0));
                     uint8_t* d = &g.rgba[(size_t(ty) * tw + tx) * 4];
                     float a = sum[3] / cnt;
                     for (int c = 0; c < 3; ++c)
-                        d[c] = a > 0 ? uint8_t(std::clamp(sum[c] / cnt * 255 / a, 0.0f, 255.0f)) : 0;
+                        d[c] =
+                            a > 0 ? uint8_t(std::clamp(sum[c] / cnt * 255 / a, 0.0f, 255.0f)) : 0;
                     d[3] = uint8_t(std::lround(a));
                     mask[size_t(ty) * tw + tx] = d[3];
                 }
@@ -487,13 +502,14 @@ private:
 
     // What a missing glyph draws: an empty box the width of its advance.
     const GlyphImage& placeholder(bool bold, int px, int quarters, float advance) {
-        uint64_t key = uint64_t(0xFFE + int(bold)) << 52 | uint64_t(px) << 40 | uint64_t(quarters) << 32 |
-                       uint32_t(std::lround(advance * 4));
+        uint64_t key = uint64_t(0xFFE + int(bold)) << 52 | uint64_t(px) << 40 |
+                       uint64_t(quarters) << 32 | uint32_t(std::lround(advance * 4));
         auto it = glyphs_.find(key);
         if (it != glyphs_.end()) return it->second;
         GlyphImage& g = glyphs_[key];
         Metrics m = metrics(bold, float(px));
-        int w = std::max(3, int(std::lround(advance)) - 2), h = std::max(3, int(std::lround(m.ascent * 0.8f)));
+        int w = std::max(3, int(std::lround(advance)) - 2),
+            h = std::max(3, int(std::lround(m.ascent * 0.8f)));
         int t = std::max(1, px / 14);
         g.fill.assign(size_t(w) * h, 0);
         for (int y = 0; y < h; ++y)

@@ -9,13 +9,13 @@
 #include "platform/input/joystick.hpp"
 #include "platform/render/render.hpp"
 #include "platform/render/render_scene.hpp"
+#include "platform/store/store.hpp"
 #include "platform/ui/back_key.hpp"
 #include "platform/ui/font.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/nine_slice.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/ui/utf8.hpp"
-#include "platform/store/store.hpp"
 
 namespace chomp {
 
@@ -499,7 +499,8 @@ void UiSystem::routeTouch(Engine& e, InputSystem& in) {
 InputField* UiSystem::fieldAt(Engine& e, Vec2 p, Vec4* box) {
     // Laid out afresh: objects may have gone since the last frame's list was made.
     impl_->collect(e, screen_);
-    GameObject* fo = Impl::upFrom(impl_->hit(p), [](GameObject* x) { return live<InputField>(x) != nullptr; });
+    GameObject* fo =
+        Impl::upFrom(impl_->hit(p), [](GameObject* x) { return live<InputField>(x) != nullptr; });
     InputField* f = fo ? live<InputField>(fo) : nullptr;
     if (f && box)
         for (const auto& n : impl_->nodes)
@@ -569,10 +570,10 @@ void UiSystem::navigate(Engine& e, InputSystem& in) {
     } else if (stickArmed_ && glm::length(stick) > 0.6f) {
         stickArmed_ = false;
         dir = std::fabs(stick.x) > std::fabs(stick.y) ? Vec2(stick.x > 0 ? 1 : -1, 0)
-                                                       : Vec2(0, stick.y > 0 ? 1 : -1);
+                                                      : Vec2(0, stick.y > 0 ? 1 : -1);
     }
-    bool activate = in.keyPressed(Key::PadA) || in.keyPressed(Key::PadStart) ||
-                    in.keyPressed(Key::Enter);
+    bool activate =
+        in.keyPressed(Key::PadA) || in.keyPressed(Key::PadStart) || in.keyPressed(Key::Enter);
     if (dir == Vec2(0) && !activate) return;
     if (cands.empty()) {
         navTarget_ = nullptr;
@@ -737,7 +738,8 @@ const UiDrawList& UiSystem::buildDrawList(Engine& e, Vec2 screen) {
             float t = std::max(3.0f, 12 * uiScale);
             float a = 0.75f + 0.25f * float(std::sin(e.time().unscaledTime * 6));
             Vec4 col(1.0f, 0.82f, 0.2f, a);
-            Vec2 p0(n.rect.x - t, n.rect.y - t), p1(n.rect.x + n.rect.z + t, n.rect.y + n.rect.w + t);
+            Vec2 p0(n.rect.x - t, n.rect.y - t),
+                p1(n.rect.x + n.rect.z + t, n.rect.y + n.rect.w + t);
             out.quad(nullptr, Clip{}, p0, {p1.x, p0.y + t}, {0, 0}, {1, 1}, col);
             out.quad(nullptr, Clip{}, {p0.x, p1.y - t}, p1, {0, 0}, {1, 1}, col);
             out.quad(nullptr, Clip{}, {p0.x, p0.y + t}, {p0.x + t, p1.y - t}, {0, 0}, {1, 1}, col);

@@ -101,7 +101,8 @@ std::string oneLine(std::string_view s) {
     std::string out;
     for (size_t i = 0; i < s.size();) {
         Decoded d = decode(s, i);
-        bool control = d.cp < 0x20 || (d.cp >= 0x7F && d.cp < 0xA0) || d.cp == 0x2028 || d.cp == 0x2029;
+        bool control =
+            d.cp < 0x20 || (d.cp >= 0x7F && d.cp < 0xA0) || d.cp == 0x2028 || d.cp == 0x2029;
         if (control)
             out += ' ';
         else if (!d.valid)

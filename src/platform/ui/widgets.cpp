@@ -136,7 +136,8 @@ PicturePtr Image::picture() {
     std::string why;
     picture_ = loadPicture(engine().assetsDir(), sprite.path, &why);
     if (!picture_)
-        log().warning("no picture \"" + sprite.path + "\" (" + why + "); drawing a plain rectangle");
+        log().warning("no picture \"" + sprite.path + "\" (" + why +
+                      "); drawing a plain rectangle");
     if (picture_) border_ = loadSliceBorder(engine().assetsDir(), sprite.path, *picture_, log());
     return picture_;
 }
@@ -219,7 +220,8 @@ void FieldCodec<ActionBinding>::copy(ActionBinding& d, const ActionBinding& s,
 
 void Button::click() {
     if (!interactable || !isActiveAndEnabled()) return;
-    if (UiSystem* ui = engine().system<UiSystem>(); ui && ui->onButtonClick) ui->onButtonClick(*this);
+    if (UiSystem* ui = engine().system<UiSystem>(); ui && ui->onButtonClick)
+        ui->onButtonClick(*this);
     auto bindings = onClick;  // a handler may change the list
     for (auto& b : bindings) engine().guarded("button", [&] { b.invoke(log()); });
 }
@@ -263,7 +265,8 @@ void InputField::insert(const std::string& utf8Text) {
         size_t lo = 0, hi = cuts.size() - 1;
         while (lo < hi) {
             size_t mid = (lo + hi + 1) / 2;
-            if (graphemes::count(before + clean.substr(0, cuts[mid]) + after) <= size_t(characterLimit))
+            if (graphemes::count(before + clean.substr(0, cuts[mid]) + after) <=
+                size_t(characterLimit))
                 lo = mid;
             else
                 hi = mid - 1;
