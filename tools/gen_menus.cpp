@@ -289,8 +289,15 @@ J menuUi() {
 
     addChild(m, pill("Start", "START", "#2ecc71", {0.5f, 0}, {0, 400}, {680, 190}, 92,
                      button(kMenu, "gameManageMain", "btnStart")));
-    addChild(m, pill("Shop", "SHOP", "#9b59b6", {0.5f, 0}, {0, 236}, {480, 136}, 64,
+    // Shop, the day's arena, and a race (shown when there is a ghost to race) in one row.
+    addChild(m, pill("Shop", "SHOP", "#9b59b6", {0.5f, 0}, {-350, 236}, {320, 136}, 60,
                      button(kMenu, "gameManageMain", "PressShop")));
+    addChild(m, pill("Daily", "DAILY", "#e67e22", {0.5f, 0}, {0, 236}, {320, 136}, 60,
+                     button(kMenu, "gameManageMain", "btnDaily")));
+    J race = pill("Race", "RACE", "#16a085", {0.5f, 0}, {350, 236}, {320, 136}, 60,
+                  button(kMenu, "gameManageMain", "btnRace"));
+    race["active"] = false;
+    addChild(m, race);
 
     // How to play, in one line.
     J how = uiAt("HowToPlay", {0.5f, 0}, {0, 110}, {1040, 80});
@@ -313,6 +320,7 @@ J mainMenu() {
     J menu = node(kMenu);
     J g = comp("gameManageMain");
     g["yourNameText"] = "Canvas/Menu/Name";
+    g["raceButton"] = "Canvas/Menu/Race";
     J list = J::array();
     for (int i = 0; i < 8; ++i) list.push_back("Characters/character" + std::to_string(i));
     g["listPlayers"] = list;

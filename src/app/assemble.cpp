@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "game/match_plan.hpp"
 #include "game/register.hpp"
 #include "platform/app/setup.hpp"
 #include "platform/audio/audio.hpp"
@@ -34,6 +35,7 @@ std::unique_ptr<Window> assembleEngine(Engine& e, const EngineParts& p) {
     if (p.seed) e.random().seed(*p.seed);
     registerAllComponents();
     addHeadlessSystems(e);
+    e.addSystem(std::make_unique<MatchPlan>());
     addLocalServices(e, readServiceSettings(p.dataDir, e.log()));
     std::unique_ptr<Window> window;
     if (p.window) {

@@ -68,7 +68,7 @@ void Gunman::showAim(GameObject* target, bool inRange) {
 }
 
 void Gunman::fire(GameObject& target) {
-    if (GunshotSound::instance) GunshotSound::instance->playSoundGun();
+    if (GunshotSound* g = GunshotSound::of(engine())) g->playSoundGun();
     if (BulletGunEnemy) {
         GameObject* muzzle = PointShooter.get();
         GameObject& from = muzzle ? *muzzle : gameObject();

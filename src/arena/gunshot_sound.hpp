@@ -11,16 +11,16 @@ class GunshotSound : public Component {
     CHOMP_COMPONENT(GunshotSound, "AudioManager")
 public:
     ComponentRef<AudioSource> SoundGunEnemy;
-    // The last one created; cleared when it goes.
-    static inline GunshotSound* instance = nullptr;
+    // The engine's own (the last one created): a second engine in the process, such as a
+    // race's ghost, keeps its shots to itself.
+    static GunshotSound* of(Engine& e) {
+        GunshotSound* last = nullptr;
+        e.forEachOfType<GunshotSound>([&](GunshotSound& g) { last = &g; });
+        return last;
+    }
 
     static void describe(TypeBuilder<GunshotSound>& t) {
         t.field("SoundGunEnemy", &GunshotSound::SoundGunEnemy);
-    }
-
-    void onCreate() override { instance = this; }
-    ~GunshotSound() override {
-        if (instance == this) instance = nullptr;
     }
 
     void playSoundGun() {

@@ -1,6 +1,8 @@
 #include "frontend/main_menu.hpp"
 
 #include "frontend/best_score_label.hpp"
+#include "game/daily_arena.hpp"
+#include "game/match_plan.hpp"
 #include "game/progress.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
@@ -13,7 +15,10 @@ void MainMenu::describe(TypeBuilder<MainMenu>& t) {
         .field("listPlayers", &MainMenu::listPlayers)
         .action("btnStart", &MainMenu::btnStart)
         .action("endEditName", &MainMenu::endEditName)
-        .action("PressShop", &MainMenu::PressShop);
+        .field("raceButton", &MainMenu::raceButton)
+        .action("PressShop", &MainMenu::PressShop)
+        .action("btnDaily", &MainMenu::btnDaily)
+        .action("btnRace", &MainMenu::btnRace);
 }
 
 void MainMenu::onCreate() {
@@ -25,6 +30,29 @@ void MainMenu::onCreate() {
     int32_t chosen = Progress(store()).chosenCharacter();
     for (size_t i = 0; i < listPlayers.size(); ++i)
         if (GameObject* o = listPlayers[i].get()) o->setActive(int64_t(i) == chosen);
+    MatchPlan* plan = MatchPlan::of(engine());
+    std::optional<GhostEntry> offer =
+        plan && plan->raceOffer ? plan->raceOffer(engine()) : std::nullopt;
+    if (GameObject* b = raceButton.get()) b->setActive(offer.has_value());
+}
+
+void MainMenu::btnDaily() {
+    endEditName();
+    if (MatchPlan* plan = MatchPlan::of(engine())) {
+        DailyArena day = DailyArena::on(engine().clock().now());
+        plan->planDaily(day.seed, day.stage);
+    }
+    engine().loadScene("game");
+}
+
+void MainMenu::btnRace() {
+    endEditName();
+    MatchPlan* plan = MatchPlan::of(engine());
+    std::optional<GhostEntry> offer =
+        plan && plan->raceOffer ? plan->raceOffer(engine()) : std::nullopt;
+    if (!offer) return;
+    plan->planRace(std::move(*offer));
+    engine().loadScene("game");
 }
 
 void MainMenu::endEditName() {
@@ -34,6 +62,7 @@ void MainMenu::endEditName() {
 
 void MainMenu::btnStart() {
     endEditName();
+    if (MatchPlan* plan = MatchPlan::of(engine())) plan->clear();
     engine().loadScene("game");
 }
 

@@ -29,6 +29,12 @@ public:
     void btnStart();
     // An interstitial when the advertising controller exists, then the shop as "Shop".
     void PressShop();
+    // The day's arena (game/daily_arena.hpp): the day's seed and stage, the saved stage kept.
+    void btnDaily();
+    // Races what the program offers (game/match_plan.hpp): a shared link, or the daily best.
+    void btnRace();
+
+    ObjectRef raceButton;  // shown only while there is something to race
 };
 
 }  // namespace chomp

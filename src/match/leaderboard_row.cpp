@@ -50,3 +50,15 @@ void LeaderboardRow::fill(const std::string& stt, const RankEntry& entry,
 }
 
 }  // namespace chomp
+
+namespace chomp {
+
+void LeaderboardRow::fillGhost(const std::string& name, int score) {
+    if (STT_Txt) STT_Txt->text = "-";
+    if (Name_Txt) Name_Txt->text = utf8::oneLine("Ghost " + name);
+    if (Score_Txt) Score_Txt->text = std::to_string(score);
+    if (Flag) Flag->setSprite("Flags/iconPlayer");
+    setTextColor(kGhostColor);
+}
+
+}  // namespace chomp

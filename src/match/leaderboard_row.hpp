@@ -29,6 +29,9 @@ public:
     void fill(const std::string& stt, const RankEntry& entry, const std::vector<ObjectRef>& rivals,
               bool colourRivals);
     void setTextColor(Color c);
+    // The ghost's row of a race: no place, its name and score in GhostColor.
+    void fillGhost(const std::string& name, int score);
+    static constexpr Color kGhostColor{0.78f, 0.9f, 1.0f, 0.9f};
 };
 
 }  // namespace chomp

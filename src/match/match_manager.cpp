@@ -11,6 +11,7 @@
 #include "match/leaderboard_row.hpp"
 #include "platform/data/time_fields.hpp"
 #include "platform/input/input.hpp"
+#include "game/match_plan.hpp"
 #include "platform/store/store.hpp"
 #include "player/player.hpp"
 #include "rivals/rival.hpp"
@@ -122,7 +123,17 @@ void MatchManager::onSetUp() {
     // The stage only grows but the store may hold anything: a negative value takes the
     // first row, and the label is counted in 64 bits so the largest stage does not wrap.
     int stage = Progress(store()).stage();
-    if (Level_Txt) Level_Txt->text = "Level " + std::to_string(int64_t(stage) + 1);
+    MatchPlan* plan = MatchPlan::of(en);
+    if (plan && plan->active()) {
+        planMode_ = plan->mode;
+        stage = plan->stage;
+    }
+    if (Level_Txt) {
+        const char* mode = planMode_ == MatchPlan::Mode::Daily  ? "Daily: "
+                           : planMode_ == MatchPlan::Mode::Race ? "Race: "
+                                                                : "";
+        Level_Txt->text = mode + std::string("Level ") + std::to_string(int64_t(stage) + 1);
+    }
     const StageRow& row = listGameData[size_t(std::clamp(stage, 0, 9))];
     timeGame = row.TimeGame();
     enemyCount = row.NumberEnemyAI();
@@ -162,7 +173,69 @@ void MatchManager::onSetUp() {
     coinsAtStart_ = Progress(store()).coins();
     timeTemp = float(time().time) + createEnemyAgainCD;
 
+    if (plan && plan->mode == MatchPlan::Mode::Race && plan->ghost) startGhost(*plan->ghost);
     LoadRankRealtime();
+}
+
+// ---- The ghost ------------------------------------------------------------------------
+
+AdController* MatchManager::ads() {
+    // The program's one controller, never one of another engine's (a ghost's match ends
+    // without showing the player an advert).
+    AdController* a = AdController::instance;
+    return a && &a->engine() == &engine() ? a : nullptr;
+}
+
+void MatchManager::startGhost(const GhostEntry& g) {
+    if (!g.start) return;
+    ghost_ = g.start();
+    if (!ghost_) return;
+    ghostName_ = g.name.empty() ? "Ghost" : g.name;
+    ghostStart_ = time().unscaledTime;
+    ghostShark_ = std::make_unique<GhostShark>(engine(), g.character, ghostName_);
+    stepGhost();
+}
+
+void MatchManager::stepGhost() {
+    if (!ghost_) return;
+    ghost_->advanceTo(time().unscaledTime - ghostStart_);
+    ghostView_ = ghost_->view();
+    if (ghostShark_) ghostShark_->follow(ghostView_);
+}
+
+// The race is decided on the ghost's whole match: when the player's ends first, the ghost's
+// recording is played out at once (headless, a few milliseconds a second of match).
+void MatchManager::finishGhost() {
+    if (!ghost_) return;
+    ghost_->advanceTo(1e9);
+    ghostView_ = ghost_->view();
+    if (ghostShark_) ghostShark_->follow(ghostView_);
+}
+
+int MatchManager::raceOutcome() const {
+    Eater* pc = Eater::on(player.get());
+    int mine = pc ? pc->points() : 0;
+    return mine > ghostView_.score ? 1 : mine < ghostView_.score ? -1 : 0;
+}
+
+std::string MatchManager::raceVerdict() const {
+    switch (raceOutcome()) {
+        case 1:
+            return "You beat " + ghostName_ + "!";
+        case -1:
+            return ghostName_ + " won the race";
+        default:
+            return "A tie with " + ghostName_;
+    }
+}
+
+void MatchManager::endOfMatch() {
+    if (endTold_) return;
+    endTold_ = true;
+    MatchPlan* plan = MatchPlan::of(engine());
+    Eater* pc = Eater::on(player.get());
+    if (plan && plan->active() && plan->matchEnded)
+        plan->matchEnded(engine(), planMode_, pc ? pc->points() : 0);
 }
 
 // ---- Frame step -----------------------------------------------------------------------
@@ -200,6 +273,7 @@ void MatchManager::respawnCheck() {
 
 void MatchManager::onFrame() {
     if (isEndGame) {
+        endOfMatch();
         // A bite already under way, or a coin it dropped, may still land: the results card
         // follows, as the HUD does.
         showFinalScore();
@@ -217,6 +291,7 @@ void MatchManager::onFrame() {
     }
 
     if (float(time().time) > timeTemp) respawnCheck();
+    stepGhost();
 
     using Clock = DateTime::clock;
     nowTime = lastTime + std::chrono::duration_cast<Clock::duration>(Duration(timeGame));
@@ -258,7 +333,8 @@ void MatchManager::playerDied() {
 }
 
 void MatchManager::gameOver() {
-    if (AdController::instance) AdController::instance->ShowInterstitial();
+    finishGhost();
+    if (AdController* a = ads()) a->ShowInterstitial();
     gameOverDO = true;
     if (GameObject* ui = gameOverUI.get()) ui->setActive(true);
     if (auto* best = gameObject().getComponent<BestScoreLabel>()) {
@@ -324,6 +400,19 @@ void MatchManager::LoadRankRealtime() {
     size_t n = listEnemyRealtimes.size();
     if (n >= 1) SortRank(int(n), listScores);
     std::vector<size_t> shown = boardPositions();
+    // The ghost's row, unranked, just below the player's.
+    const size_t rows = shown.size() + (racing() ? 1 : 0);
+    auto fillAt = [&](size_t i, LeaderboardRow& row) {
+        size_t playerAt = shown.size();
+        for (size_t k = 0; k < shown.size(); ++k)
+            if (listScores[shown[k]].Index() == -1) playerAt = k;
+        if (racing() && i == playerAt + 1)
+            row.fillGhost(ghostName_, ghostView_.score);
+        else {
+            size_t k = racing() && i > playerAt ? i - 1 : i;
+            if (k < shown.size()) fillRow(row, int(shown[k]), listScores[shown[k]]);
+        }
+    };
 
     if (listObjectRanks.empty()) {
         if (listScores.empty()) return;
@@ -335,21 +424,19 @@ void MatchManager::LoadRankRealtime() {
             rowTemplateWarned_ = true;
             return;
         }
-        for (size_t p : shown) {
+        for (size_t i = 0; i < rows; ++i) {
             GameObject* rowObj = engine().instantiate(src, src->position(), src->rotation());
             rowObj->setParent(parent, true);
             rowObj->setLocalScale(Vec3(1));
             rowObj->setActive(true);
             listObjectRanks.emplace_back(rowObj);
-            if (auto* row = rowObj->getComponent<LeaderboardRow>())
-                fillRow(*row, int(p), listScores[p]);
+            if (auto* row = rowObj->getComponent<LeaderboardRow>()) fillAt(i, *row);
         }
         return;
     }
-    for (size_t i = 0; i < shown.size() && i < listObjectRanks.size(); ++i)
+    for (size_t i = 0; i < rows && i < listObjectRanks.size(); ++i)
         if (GameObject* rowObj = listObjectRanks[i].get())
-            if (auto* row = rowObj->getComponent<LeaderboardRow>())
-                fillRow(*row, int(shown[i]), listScores[shown[i]]);
+            if (auto* row = rowObj->getComponent<LeaderboardRow>()) fillAt(i, *row);
 }
 
 std::vector<size_t> MatchManager::boardPositions() const {
@@ -392,16 +479,19 @@ void MatchManager::pauseInBackground() {
 // ---- Buttons --------------------------------------------------------------------------
 
 void MatchManager::btnRestart() {
-    if (AdController::instance) AdController::instance->HideBanner();
+    if (AdController* a = ads()) a->HideBanner();
     engine().time().timeScale = 1;
+    // The same daily arena or race again, from its seed.
+    // The same daily arena or race again: the plan seeds the reload (MatchPlan).
     engine().loadScene(engine().sceneName());
 }
 
 void MatchManager::btnNext() {
-    if (AdController::instance) AdController::instance->HideBanner();
+    if (AdController* a = ads()) a->HideBanner();
     engine().time().timeScale = 1;
     // The stage only grows; at the top of the 32-bit range it stays there instead of
     // wrapping to a negative stage.
+    if (MatchPlan* plan = MatchPlan::of(engine())) plan->clear();
     Progress progress(store());
     int32_t stage = progress.stage();
     progress.setStage(stage == std::numeric_limits<int32_t>::max() ? stage : stage + 1);
@@ -409,32 +499,35 @@ void MatchManager::btnNext() {
 }
 
 void MatchManager::btnMain() {
-    if (AdController::instance) AdController::instance->HideBanner();
+    if (AdController* a = ads()) a->HideBanner();
     engine().time().timeScale = 1;
+    if (MatchPlan* plan = MatchPlan::of(engine())) plan->clear();
     engine().loadScene("main");
 }
 
 void MatchManager::pauseBtn() {
-    if (AdController::instance) AdController::instance->ShowInterstitial();
+    if (AdController* a = ads()) a->ShowInterstitial();
     if (GameObject* ui = pauseUI.get()) ui->setActive(true);
     engine().time().timeScale = 0;
 }
 
 void MatchManager::resumPauseBtn() {
-    if (AdController::instance) AdController::instance->HideBanner();
+    if (AdController* a = ads()) a->HideBanner();
     if (GameObject* ui = pauseUI.get()) ui->setActive(false);
     engine().time().timeScale = 1;
 }
 
 void MatchManager::shopBtn() {
-    if (AdController::instance) AdController::instance->HideBanner();
-    if (AdController::instance) AdController::instance->ShowInterstitial();
+    if (AdController* a = ads()) a->HideBanner();
+    if (MatchPlan* plan = MatchPlan::of(engine())) plan->clear();
+    if (AdController* a = ads()) a->ShowInterstitial();
     engine().time().timeScale = 1;
     engine().loadScene("shop");
 }
 
 void MatchManager::shopNoAdsBtn() {
-    if (AdController::instance) AdController::instance->HideBanner();
+    if (AdController* a = ads()) a->HideBanner();
+    if (MatchPlan* plan = MatchPlan::of(engine())) plan->clear();
     engine().time().timeScale = 1;
     engine().loadScene("shop");
 }

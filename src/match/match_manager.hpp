@@ -40,7 +40,9 @@
 #include <vector>
 
 #include "game/eater.hpp"
+#include "match/ghost_shark.hpp"
 #include "match/match_end.hpp"
+#include "game/match_plan.hpp"
 #include "match/rank_entry.hpp"
 #include "match/stage_row.hpp"
 #include "platform/core/engine.hpp"
@@ -52,6 +54,7 @@ namespace chomp {
 class Player;
 class Rival;
 class LeaderboardRow;
+class AdController;
 
 class MatchManager : public Component, public EaterMatch {
     CHOMP_COMPONENT(MatchManager, "gameManage")
@@ -120,6 +123,19 @@ public:
     bool levelComplete() const;
     static std::string GetNumberSTTByIndex(int index);
 
+    // A race against a ghost (see match_plan.hpp): its name and score, shown as a row of its
+    // own that is never ranked; levelComplete() and the rivals' places ignore it.
+    bool racing() const { return ghost_ != nullptr; }
+    const std::string& ghostName() const { return ghostName_; }
+    int ghostScore() const { return ghostView_.score; }
+    const GhostView& ghostView() const { return ghostView_; }
+    // Once the match is over: +1 the player beat the ghost's whole recorded match, -1 the
+    // ghost won, 0 a tie.
+    int raceOutcome() const;
+    std::string raceVerdict() const;
+    // The plan this match was set up from (Plain when none).
+    MatchPlan::Mode planMode() const { return planMode_; }
+
     void btnRestart();
     void btnNext();
     void btnMain();
@@ -138,6 +154,18 @@ private:
     int32_t coinsAtStart_ = 0;
     void showCoinsEarned();
     void showFinalScore();
+    void startGhost(const GhostEntry& g);
+    void stepGhost();
+    void finishGhost();
+    void endOfMatch();
+    AdController* ads();
+    MatchPlan::Mode planMode_ = MatchPlan::Mode::Plain;
+    std::unique_ptr<GhostDriver> ghost_;
+    std::unique_ptr<GhostShark> ghostShark_;
+    GhostView ghostView_;
+    std::string ghostName_;
+    double ghostStart_ = 0;  // the unscaled time the player's match started
+    bool endTold_ = false;
 };
 
 }  // namespace chomp

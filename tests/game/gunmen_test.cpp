@@ -188,7 +188,7 @@ TEST_F(Gunmen, AGunmanFacesThePlayerWithAJitterThatNeverPilesUp) {
 TEST_F(Gunmen, ShotsWithinTheClipsLengthSoundOnce) {
     // Three gunmen whose shots fall within 0.4 s; the clip lasts 0.5 s.
     auto* source = find("Sound")->getComponent<AudioSource>();
-    ASSERT_EQ(GunshotSound::instance, find("Sound")->getComponent<GunshotSound>());
+    ASSERT_EQ(GunshotSound::of(h->engine), find("Sound")->getComponent<GunshotSound>());
     standBeside("Trio0", 5);
     find("Player/EatZone")->setActive(false);  // bullets live out their 2 s: easy to count
     int first = framesToShot(0);

@@ -45,6 +45,9 @@ public:
     virtual void onRender(Engine&) {}
     virtual void onObjectDestroyed(GameObject&) {}
     virtual void onSceneLoaded(Engine&) {}
+    // A scene file has been read and the old scene is gone; nothing of the new one has been
+    // created yet (what seeds a scene's random draws does so here).
+    virtual void onSceneLoading(Engine&, const std::string& /*name*/) {}
 };
 
 struct EngineOptions {
