@@ -35,6 +35,16 @@ EM_JS(void, chomp_page_leave, (), {
 EM_JS(void, chomp_page_vibrate, (int ms), {
     if (window.chompPage) window.chompPage.vibrate(ms);
 });
+EM_JS(void, chomp_page_share, (const char* link), {
+    if (window.chompPage) window.chompPage.share(UTF8ToString(link));
+});
+EM_JS(char*, chomp_page_address, (), {
+    var s = String(location.href);
+    var n = lengthBytesUTF8(s) + 1;
+    var p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+});
 EM_JS(void, chomp_page_frame_drawn, (), {
     if (window.chompPage) window.chompPage.frameDrawn();
 });
@@ -95,6 +105,21 @@ bool webLeaveInstead() {
 
 void webVibrate(int ms) {
     chomp_page_vibrate(ms);
+}
+
+bool webCanShare() {
+    return true;
+}
+
+void webShare(const std::string& link) {
+    chomp_page_share(link.c_str());
+}
+
+std::string webPageAddress() {
+    char* s = chomp_page_address();
+    std::string out = s ? s : "";
+    free(s);
+    return out;
 }
 
 namespace {
@@ -237,6 +262,13 @@ bool webTakePageHidden() {
     return false;
 }
 void webVibrate(int) {}
+bool webCanShare() {
+    return false;
+}
+void webShare(const std::string&) {}
+std::string webPageAddress() {
+    return {};
+}
 void webFitCanvas(Store*) {}
 void webFrameDrawn() {}
 void webOnDump(std::function<std::string()>) {}

@@ -34,6 +34,12 @@ bool webLeaveInstead();
 bool webTakePageHidden();
 // A short vibration, where the browser offers one.
 void webVibrate(int ms);
+// A link for the player to send: the phone's share sheet where the browser has one, else
+// the clipboard, and "Link copied" on the page. Only a page can share (webCanShare).
+bool webCanShare();
+void webShare(const std::string& link);
+// The page's own address (empty outside a browser), the base of a shared link.
+std::string webPageAddress();
 // Sizes the canvas's pixels to its size on the page times the device's pixel ratio times the
 // render scale: the store's "renderScale" (percent, 25 to 100; a `render-scale` parameter in
 // the page's address sets it), else at most 1.5 pixels per CSS pixel.

@@ -87,8 +87,52 @@
       if (navigator.vibrate && document.visibilityState === 'visible') navigator.vibrate(ms);
     },
     stopped: false,
+    // A link that carries a recorded match: the phone's share sheet where the browser has one,
+    // else the clipboard, with "Link copied" on screen. `lastShare` is what was offered.
+    lastShare: '',
+    share: function (link) {
+      page.lastShare = link;
+      var copied = function () {
+        console.log('[info] page: the link was copied');
+        toast('Link copied');
+      };
+      var byHand = function () {
+        // Without the asynchronous clipboard (an insecure origin): a selected field and copy.
+        var f = document.createElement('textarea');
+        f.value = link;
+        f.setAttribute('readonly', '');
+        f.style.position = 'fixed';
+        f.style.opacity = '0';
+        document.body.appendChild(f);
+        f.select();
+        var ok = false;
+        try { ok = document.execCommand('copy'); } catch (e) { ok = false; }
+        document.body.removeChild(f);
+        if (ok) copied(); else { console.log('[warn] page: the link could not be copied'); toast('Copy the link from the address bar'); }
+      };
+      var copy = function () {
+        if (navigator.clipboard && navigator.clipboard.writeText)
+          navigator.clipboard.writeText(link).then(copied, byHand);
+        else byHand();
+      };
+      if (navigator.share) {
+        navigator.share({ title: 'Chomp', text: 'Race my match in Chomp', url: link }).then(function () {
+          console.log('[info] page: the link was shared');
+        }, function (e) { if (!e || e.name !== 'AbortError') copy(); });
+        return;
+      }
+      copy();
+    },
   };
   window.chompPage = page;
+  var toastBox = document.getElementById('toast');
+  var toastTimer = null;
+  function toast(words) {
+    toastBox.textContent = words;
+    toastBox.classList.remove('hidden');
+    if (toastTimer !== null) clearTimeout(toastTimer);
+    toastTimer = setTimeout(function () { toastBox.classList.add('hidden'); toastTimer = null; }, 2500);
+  }
 
   // A screen over the game: the other tab, the program ended.
   function showScreen(title, msg, button, onButton) {

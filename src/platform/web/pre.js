@@ -24,6 +24,8 @@ Module['chompArguments'] = function (search) {
 };
 if (!Module['arguments'] && typeof location !== 'undefined') {
   Module['arguments'] = Module['chompArguments'](location.search);
+  // A shared link (#replay=...) plays the recording it carries: the program reads the link.
+  if (/^#replay=/.test(location.hash)) Module['arguments'].push('--replay', location.href);
 }
 
 // Files named on the command line live on the page's server, or in the address itself:
