@@ -1,5 +1,5 @@
 #pragma once
-// What the game scene's next matches play when they are not the saved stage: the daily
+// What the program offers the game scene, and what its next matches play when they are not the saved stage: the daily
 // arena (one seed and stage for everyone each day) or a race against a recorded match (the
 // ghost's seed and stage, with the ghost's shark alongside). A plain match has no plan, or an
 // empty one, and plays exactly as before.
@@ -68,6 +68,9 @@ public:
     // What the menu's Race races, when there is something: a shared link opened in this run,
     // else the daily arena's best of the day. Set by the program, which can play recordings.
     std::function<std::optional<GhostEntry>(Engine&)> raceOffer;
+    // The results card's Share: sends the match just played as a link. Set only where the
+    // program can share (the browser's page).
+    std::function<void(Engine&)> share;
 
     // The day's arena, from the wall clock's UTC date (daily_arena.hpp).
     void planDaily(uint64_t daySeed, int32_t dayStage) {

@@ -53,14 +53,17 @@ void MatchManager::describe(TypeBuilder<MatchManager>& t) {
         .field("currentTYPEGAMEOVER", &MatchManager::currentTYPEGAMEOVER)
         .field("pauseUI", &MatchManager::pauseUI)
         .field("pauseClockText", &MatchManager::pauseClockText)
-        .field("coinsEarnedText", &MatchManager::coinsEarnedText);
+        .field("coinsEarnedText", &MatchManager::coinsEarnedText)
+        .field("shareButton", &MatchManager::shareButton)
+        .field("restartButton", &MatchManager::restartButton);
     t.action("btnRestart", &MatchManager::btnRestart)
         .action("btnNext", &MatchManager::btnNext)
         .action("btnMain", &MatchManager::btnMain)
         .action("pauseBtn", &MatchManager::pauseBtn)
         .action("resumPauseBtn", &MatchManager::resumPauseBtn)
         .action("shopBtn", &MatchManager::shopBtn)
-        .action("shopNoAdsBtn", &MatchManager::shopNoAdsBtn);
+        .action("shopNoAdsBtn", &MatchManager::shopNoAdsBtn)
+        .action("shareBtn", &MatchManager::shareBtn);
 }
 
 // ---- Set-up ---------------------------------------------------------------------------
@@ -343,6 +346,19 @@ void MatchManager::gameOver() {
     }
     if (timeShowText) timeShowText.object()->setActive(false);
     showCoinsEarned();
+    MatchPlan* plan = MatchPlan::of(engine());
+    if (GameObject* share = shareButton.get(); share && plan && plan->share) {
+        share->setActive(true);
+        if (GameObject* restart = restartButton.get())
+            if (auto* r = restart->getComponent<RectLayout>()) {
+                r->anchoredPosition.x = -190;
+                r->sizeDelta.x = 340;
+            }
+    }
+}
+
+void MatchManager::shareBtn() {
+    if (MatchPlan* plan = MatchPlan::of(engine()); plan && plan->share) plan->share(engine());
 }
 
 void MatchManager::showFinalScore() {

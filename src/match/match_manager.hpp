@@ -34,7 +34,7 @@
 //   buttons                      Button onClick {"target": "<gameManage object>",
 //                                "component": "gameManage", "action": "btnNext"}; actions:
 //                                btnRestart btnNext btnMain pauseBtn resumPauseBtn shopBtn
-//                                shopNoAdsBtn.
+//                                shopNoAdsBtn shareBtn.
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +92,10 @@ public:
     ObjectRef pauseUI;
     ComponentRef<Text> pauseClockText;   // may be empty: the pause screen's word on the clock
     ComponentRef<Text> coinsEarnedText;  // may be empty: the results card's coins
+    // May be empty: the results card's Share (shown where the program can share, beside a
+    // Restart made half as wide).
+    ObjectRef shareButton;
+    ObjectRef restartButton;
 
     static void describe(TypeBuilder<MatchManager>& t);
 
@@ -143,6 +147,7 @@ public:
     void resumPauseBtn();
     void shopBtn();
     void shopNoAdsBtn();
+    void shareBtn();
 
 private:
     void respawnCheck();

@@ -44,6 +44,8 @@ J managerObject() {
     g["pauseUI"] = "Canvas/PauseUI";
     g["pauseClockText"] = "Canvas/PauseUI/Panel/ClockNote";
     g["coinsEarnedText"] = "Canvas/GameOverUI/Panel/CoinsRow/Value";
+    g["shareButton"] = "Canvas/GameOverUI/Panel/Share";
+    g["restartButton"] = "Canvas/GameOverUI/Panel/Restart";
     addComp(m, g);
     J best = comp("bestScore");
     best["scoreText"] = "Canvas/GameOverUI/Panel/ScoreRow/Value";
