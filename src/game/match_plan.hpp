@@ -63,8 +63,6 @@ public:
     // Asked before each match of the plan starts: the random source is seeded with `seed`
     // (set by whoever records matches, so the recording starts from the plan's seed too).
     std::function<void(Engine&, uint64_t seed)> seedMatch;
-    // Told when a match of the plan ends (the daily arena keeps its best).
-    std::function<void(Engine&, Mode, int32_t score)> matchEnded;
     // What the menu's Race races, when there is something: a shared link opened in this run,
     // else the daily arena's best of the day. Set by the program, which can play recordings.
     std::function<std::optional<GhostEntry>(Engine&)> raceOffer;

@@ -232,14 +232,6 @@ std::string MatchManager::raceVerdict() const {
     }
 }
 
-void MatchManager::endOfMatch() {
-    if (endTold_) return;
-    endTold_ = true;
-    MatchPlan* plan = MatchPlan::of(engine());
-    Eater* pc = Eater::on(player.get());
-    if (plan && plan->active() && plan->matchEnded)
-        plan->matchEnded(engine(), planMode_, pc ? pc->points() : 0);
-}
 
 // ---- Frame step -----------------------------------------------------------------------
 
@@ -276,7 +268,6 @@ void MatchManager::respawnCheck() {
 
 void MatchManager::onFrame() {
     if (isEndGame) {
-        endOfMatch();
         // A bite already under way, or a coin it dropped, may still land: the results card
         // follows, as the HUD does.
         showFinalScore();

@@ -162,7 +162,6 @@ private:
     void startGhost(const GhostEntry& g);
     void stepGhost();
     void finishGhost();
-    void endOfMatch();
     AdController* ads();
     MatchPlan::Mode planMode_ = MatchPlan::Mode::Plain;
     std::unique_ptr<GhostDriver> ghost_;
@@ -170,7 +169,6 @@ private:
     GhostView ghostView_;
     std::string ghostName_;
     double ghostStart_ = 0;  // the unscaled time the player's match started
-    bool endTold_ = false;
 };
 
 }  // namespace chomp
