@@ -7,11 +7,11 @@
 // The program adds one MatchPlan system to its engine; the menu fills it, the match manager
 // reads it at set-up, Menu (and Next) empty it, Restart keeps it.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/core/callback.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/math.hpp"
 
@@ -44,7 +44,7 @@ struct GhostEntry {
     int32_t stage = 0;     // the stage it played
     int32_t character = 0; // the shark it chose
     int32_t score = 0;     // what its match ended with
-    std::function<std::unique_ptr<GhostDriver>()> start;  // a fresh ghost for each match
+    Callback<std::unique_ptr<GhostDriver>()> start;  // a fresh ghost for each match
 };
 
 class MatchPlan : public EngineSystem {
@@ -62,13 +62,13 @@ public:
     }
     // Asked before each match of the plan starts: the random source is seeded with `seed`
     // (set by whoever records matches, so the recording starts from the plan's seed too).
-    std::function<void(Engine&, uint64_t seed)> seedMatch;
+    Callback<void(Engine&, uint64_t seed)> seedMatch;
     // What the menu's Race races, when there is something: a shared link opened in this run,
     // else the daily arena's best of the day. Set by the program, which can play recordings.
-    std::function<std::optional<GhostEntry>(Engine&)> raceOffer;
+    Callback<std::optional<GhostEntry>(Engine&)> raceOffer;
     // The results card's Share: sends the match just played as a link. Set only where the
     // program can share (the browser's page).
-    std::function<void(Engine&)> share;
+    Callback<void(Engine&)> share;
 
     // The day's arena, from the wall clock's UTC date (daily_arena.hpp).
     void planDaily(uint64_t daySeed, int32_t dayStage) {
