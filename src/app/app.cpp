@@ -12,9 +12,12 @@
 #include <thread>
 
 #include "app/assemble.hpp"
+#include "app/race.hpp"
 #include "app/replay_files.hpp"
 #include "app/replay_run.hpp"
 #include "app/series.hpp"
+#include "app/share_link.hpp"
+#include "game/match_plan.hpp"
 #include "platform/app/main_loop.hpp"
 #include "platform/app/script_feed.hpp"
 #include "platform/app/setup.hpp"
@@ -67,6 +70,7 @@ static const char* kUsage =
     "  --replay FILE       play a replay (a window: Enter pauses, Right doubles the speed,\n"
     "                      Home starts again, Escape leaves); it writes nothing to the store\n"
     "  --any-build         with --replay: play one another build recorded (for bisecting)\n"
+    "  --ghost FILE|LINK   race a replay (a file or a shared link): its shark runs alongside\n"
     "  --help              this text\n";
 
 struct UsageError : std::runtime_error {
@@ -162,6 +166,8 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.replayFile = name();
         else if (a == "--any-build")
             o.anyBuild = true;
+        else if (a == "--ghost")
+            o.ghostSource = name();
         else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
@@ -196,9 +202,11 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
               {"--autopilot", o.autopilot}, {"--careless", o.careless},
               {"--record", !o.recordFile.empty()}, {"--store-journal", !o.storeJournal.empty()}})
             if (given) throw UsageError(std::string(flag) + " cannot go with --replay");
+        if (!o.ghostSource.empty()) throw UsageError("--ghost cannot go with --replay");
     } else if (o.anyBuild) {
         throw UsageError("--any-build needs --replay");
     }
+    if (!o.ghostSource.empty() && o.matches) throw UsageError("--ghost cannot go with --matches");
     if (!o.matches && (o.shopper || !o.reportFile.empty()))
         throw UsageError(std::string(o.shopper ? "--shopper" : "--report") + " needs --matches");
     return o;
@@ -305,12 +313,22 @@ int runGame(const AppOptions& o, const std::string& argv0) {
 
     std::optional<Replay> replay;
     if (!o.replayFile.empty()) {
-        auto loaded = loadReplay(o.replayFile, o.anyBuild);
+        auto loaded = loadReplayFrom(o.replayFile, o.anyBuild);  // a file or a shared link
         if (auto* why = std::get_if<std::string>(&loaded)) {
             std::cerr << "chomp: " << *why << "\n";
             return 2;
         }
         replay = std::move(std::get<Replay>(loaded));
+    }
+
+    std::optional<Replay> ghost;
+    if (!o.ghostSource.empty()) {
+        auto loaded = loadReplayFrom(o.ghostSource);
+        if (auto* why = std::get_if<std::string>(&loaded)) {
+            std::cerr << "chomp: --ghost: " << *why << "\n";
+            return 2;
+        }
+        ghost = std::move(std::get<Replay>(loaded));
     }
 
     std::unique_ptr<InputScript> script;
@@ -353,6 +371,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         std::optional<Replay> lastRecorded;  // for --record
         std::unique_ptr<ReplayPlayer> player;
         bool replayPaused = false, replayFast = false;
+        bool raceOffered = false;
     };
     auto run = std::make_shared<Run>(assets);
     Log& log = run->log;
@@ -409,8 +428,23 @@ int runGame(const AppOptions& o, const std::string& argv0) {
                 auto self = weak.lock();
                 if (!self) return;
                 keepMatchReplay(dataDir, r, self->log);
+                keepDailyBest(dataDir, r, self->log);
                 self->lastRecorded = std::move(r);
             }));
+        // A race (--ghost) starts at once; a shared link played (--replay) is offered on the
+        // menu's Race.
+        setUpRaces(engine, {.assetsDir = assets,
+                            .dataDir = dataDir,
+                            .recorder = run->recorder,
+                            .shared = ghost,
+                            .raceNow = ghost.has_value(),
+                            .lastMatch = [weak = std::weak_ptr<Run>(run)]() -> std::optional<Replay> {
+                                auto self = weak.lock();
+                                if (!self || !self->recorder) return std::nullopt;
+                                self->recorder->finish();
+                                return self->lastRecorded;
+                            }});
+        if (ghost && !o.scene) scene = MatchPlan::kGameScene;
     }
     try {
         if (replay) {
@@ -490,8 +524,13 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         float dt = o.frameTime;
         if (r.window && !r.window->pumpEvents(engine)) return false;
         if (r.player) {
-            // A headless playback ends with its last frame; a window shows it until left.
+            // A headless playback ends with its last frame; a window shows it until left (a
+            // page then offers to race it).
             if (r.player->finished() && !r.window) return false;
+            if (r.player->finished() && !r.raceOffered && isShareLink(o.replayFile)) {
+                r.raceOffered = true;
+                webOfferRace();
+            }
         } else if (fixedFrames) {
             r.drivenClock.advance(dt);
         } else if (r.window) {

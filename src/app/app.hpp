@@ -36,6 +36,7 @@ struct AppOptions {
     std::string recordFile;   // the run's last match, as a replay
     std::string replayFile;   // a replay to play instead of the game
     bool anyBuild = false;    // with --replay: play a replay another build recorded
+    std::string ghostSource;  // a replay file or shared link to race
 };
 
 // Throws a one-line error for unknown flags and bad values (the program exits with 2).

@@ -1,53 +1,48 @@
 #include "app/ghost_run.hpp"
 
 #include "app/assemble.hpp"
+#include "app/replay_run.hpp"
 #include "game/eater.hpp"
+#include "game/progress.hpp"
 #include "match/match_manager.hpp"
 
 namespace chomp {
 
-GhostRun::GhostRun(GhostSetup s)
-    : setup_(std::move(s)), clock_(setup_.start), engine_(EngineOptions{setup_.assetsDir}) {
+GhostRun::GhostRun(Replay r, const std::string& assetsDir, const std::string& dataDir)
+    : engine_(EngineOptions{assetsDir}) {
     store_ = openSqliteStore(":memory:", log_);
-    if (!setup_.ints.empty()) store_->setInts(setup_.ints);
-    for (const auto& [k, v] : setup_.strings) store_->setString(k, v);
     assembleEngine(engine_, {.log = &log_,
                              .store = store_.get(),
                              .clock = &clock_,
-                             .seed = setup_.seed,
-                             .dataDir = setup_.dataDir,
+                             .seed = std::nullopt,
+                             .dataDir = dataDir,
                              .window = std::nullopt});
     engine_.setFlag("headless", true);
-    for (const std::string& f : setup_.flags) engine_.setFlag(f, true);
     try {
-        engine_.loadSceneNow(MatchPlan::kGameScene);
+        player_ = std::make_unique<ReplayPlayer>(engine_, clock_, std::move(r));
     } catch (const LoadError& e) {
         log_.error(std::string("ghost: ") + e.what());
-        ended_ = true;
     }
 }
 
 GhostRun::~GhostRun() = default;
 
+bool GhostRun::ended() const { return !player_ || player_->finished(); }
+
 void GhostRun::advanceTo(double seconds) {
-    while (!ended_ && played_ < seconds - 1e-9) {
-        std::optional<float> dt = setup_.nextFrame ? setup_.nextFrame(engine_) : std::nullopt;
-        if (!dt) {
-            ended_ = true;
-            break;
-        }
-        clock_.advance(*dt);
-        engine_.frame(*dt);
-        played_ += *dt;
+    while (!ended() && played_ < seconds - 1e-9) {
+        float dt = player_->feedNext();
+        engine_.frame(dt);
+        player_->afterFrame();
+        played_ += dt;
     }
 }
 
 GhostView GhostRun::view() const {
     GhostView v;
-    GameObject* gmObj = engine_.findWithTag("gameManage");
-    auto* gm = gmObj ? gmObj->getComponent<MatchManager>() : nullptr;
+    auto* gm = engine_.findComponent<MatchManager>();
     if (!gm) return v;
-    v.matchOver = gm->isEndGame || ended_;
+    v.matchOver = gm->isEndGame || ended();
     GameObject* p = gm->player.get();
     Eater* e = Eater::on(p);
     if (!p || !e) return v;
@@ -58,6 +53,23 @@ GhostView GhostRun::view() const {
     v.rotation = p->rotation();
     v.scale = p->localScale();
     return v;
+}
+
+GhostEntry ghostEntryOf(const Replay& r, const std::string& assetsDir, const std::string& dataDir) {
+    GhostEntry g;
+    g.seed = r.seed;
+    g.stage = r.stage;
+    g.score = r.result.score;
+    for (const Store::Entry& en : r.store) {
+        if (!en.isInt && en.key == Progress::kName) g.name = en.stringValue;
+        if (en.isInt && en.key == Progress::kChosen) g.character = en.intValue;
+    }
+    if (g.name.empty()) g.name = "Ghost";
+    auto shared = std::make_shared<const Replay>(r);
+    g.start = [shared, assetsDir, dataDir]() -> std::unique_ptr<GhostDriver> {
+        return std::make_unique<GhostRun>(*shared, assetsDir, dataDir);
+    };
+    return g;
 }
 
 }  // namespace chomp

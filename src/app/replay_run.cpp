@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/eater.hpp"
+#include "game/match_plan.hpp"
 #include "game/progress.hpp"
 #include "match/match_manager.hpp"
 #include "platform/input/input.hpp"
@@ -121,7 +122,9 @@ void ReplayRecorder::onSceneLoading(Engine& e, const std::string& name) {
     e.random().seed(cur_.seed);
     cur_.scene = name;
     if (e.hasStore()) {
-        cur_.stage = Progress(e.store()).stage();
+        // A daily arena or a race plays its plan's stage, not the saved one.
+        const MatchPlan* plan = MatchPlan::of(e);
+        cur_.stage = plan && plan->active() ? plan->stage : Progress(e.store()).stage();
         coinsAtStart_ = Progress(e.store()).coins();
         for (Store::Entry& en : e.store().entries())
             if (en.isInt || maskedStoreValue(en.key, en.stringValue) == en.stringValue)
@@ -210,7 +213,12 @@ void ReplayPlayer::start() {
             s.setInt(en.key, en.intValue);
         else
             s.setString(en.key, en.stringValue);
+    // The stage played, which a daily arena or a race chose over the saved one.
+    Progress(s).setStage(r_.stage);
     coinsAtStart_ = Progress(s).coins();
+    // The recording says what the match is: no plan of this engine's (a daily arena, a race)
+    // may change it.
+    if (MatchPlan* plan = MatchPlan::of(e_)) plan->clear();
     for (const char* f : kRecordedFlags) e_.setFlag(f, false);
     for (const std::string& f : r_.flags) e_.setFlag(f, true);
     Time& t = e_.time();

@@ -1,6 +1,5 @@
 #include "app/share_link.hpp"
 
-#include "platform/core/files.hpp"
 
 namespace chomp {
 
@@ -62,37 +61,37 @@ bool isShareLink(std::string_view text) {
     return text.find(kReplayFragment) != std::string_view::npos;
 }
 
-bool readReplaySource(const std::string& fileOrLink, std::string& bytes, std::string& why) {
-    if (isShareLink(fileOrLink)) {
-        std::string_view code = std::string_view(fileOrLink).substr(
-            fileOrLink.find(kReplayFragment) + std::string_view(kReplayFragment).size());
-        // A link pasted from a message may end in a line break or spaces.
-        while (!code.empty() && (code.back() == '\n' || code.back() == '\r' ||
-                                 code.back() == ' ' || code.back() == '\t'))
-            code.remove_suffix(1);
-        if (code.size() > kMaxLinkedReplayBytes / 3 * 4 + 4) {
-            why = "the link carries more than a recording can hold";
-            return false;
-        }
-        std::optional<std::string> decoded = base64urlDecode(code);
-        if (!decoded || decoded->empty()) {
-            why = "the link's recording is damaged (not base64url)";
-            return false;
-        }
-        bytes = std::move(*decoded);
-        return true;
+bool linkedReplayBytes(std::string_view link, std::string& bytes, std::string& why) {
+    size_t at = link.find(kReplayFragment);
+    if (at == std::string_view::npos) {
+        why = "not a link with a recording";
+        return false;
     }
-    std::string fileWhy;
-    switch (readBoundedFile(fileOrLink, kMaxLinkedReplayBytes, bytes, fileWhy)) {
-        case FileRead::Ok:
-            return true;
-        case FileRead::Missing:
-            why = fileOrLink + ": no such file";
-            return false;
-        default:
-            why = fileOrLink + ": " + fileWhy;
-            return false;
+    std::string_view code = link.substr(at + std::string_view(kReplayFragment).size());
+    // A link pasted from a message may end in a line break or spaces.
+    while (!code.empty() && (code.back() == '\n' || code.back() == '\r' || code.back() == ' ' ||
+                             code.back() == '\t'))
+        code.remove_suffix(1);
+    if (code.size() > kMaxReplayBytes / 3 * 4 + 4) {
+        why = "the link carries more than a recording can hold";
+        return false;
     }
+    std::optional<std::string> decoded = base64urlDecode(code);
+    if (!decoded || decoded->empty()) {
+        why = "the link's recording is damaged (not base64url)";
+        return false;
+    }
+    bytes = std::move(*decoded);
+    return true;
+}
+
+std::variant<Replay, std::string> loadReplayFrom(const std::string& fileOrLink, bool anyBuild) {
+    if (!isShareLink(fileOrLink)) return loadReplay(fileOrLink, anyBuild);
+    std::string bytes, why;
+    if (!linkedReplayBytes(fileOrLink, bytes, why)) return "the link: " + why;
+    auto r = decodeReplay(bytes, anyBuild);
+    if (auto* e = std::get_if<std::string>(&r)) return "the link: " + *e;
+    return r;
 }
 
 }  // namespace chomp

@@ -9,12 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+
+#include "app/replay.hpp"
 
 namespace chomp {
 
 constexpr const char* kReplayFragment = "#replay=";
-// The most a link may carry, decoded (a 90-second match is a few kilobytes).
-constexpr size_t kMaxLinkedReplayBytes = 256u << 10;
 
 std::string base64urlEncode(std::string_view bytes);
 // Nothing when `text` holds anything but the alphabet, or a length no encoding gives.
@@ -24,8 +25,10 @@ std::optional<std::string> base64urlDecode(std::string_view text);
 std::string shareLink(std::string_view pageAddress, std::string_view replayBytes);
 // True when `text` is a link with a recording in its fragment (not a file's name).
 bool isShareLink(std::string_view text);
-// The recording a link or a file holds: a link is decoded, anything else is read as a file
-// (a regular file of at most kMaxLinkedReplayBytes). False with a one-line `why`.
-bool readReplaySource(const std::string& fileOrLink, std::string& bytes, std::string& why);
+// The recording's bytes a link carries (at most kMaxReplayBytes); false with a one-line `why`.
+bool linkedReplayBytes(std::string_view link, std::string& bytes, std::string& why);
+// A replay from a link's text or a file's name (loadReplay), or a one-line reason.
+std::variant<Replay, std::string> loadReplayFrom(const std::string& fileOrLink,
+                                                 bool anyBuild = false);
 
 }  // namespace chomp

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ghost_run.hpp"
+#include "app/replay_run.hpp"
 #include "app/harness.hpp"
 #include "frontend/main_menu.hpp"
 #include "game/daily_arena.hpp"
@@ -92,46 +93,42 @@ TEST(DailyArena, EveryoneGetsTheSameMatchAndTheSavedStageStays) {
     EXPECT_EQ(seen[0], seen[1]);
 }
 
-// A ghost recorded from an autopilot match of `seed` at stage 0, and that match's own end.
-struct Recorded {
-    uint64_t seed = 41;
-    int score = 0;
-    GhostSetup setup() const {
-        GhostSetup s;
-        s.assetsDir = CHOMP_SOURCE_ASSETS;
-        s.seed = seed;
-        s.ints = {{Progress::kStage, 0}, {Progress::kCoins, 0}};
-        s.flags = {"autopilot"};
-        auto frames = std::make_shared<int>(60 * 50);
-        s.nextFrame = [frames](Engine&) -> std::optional<float> {
-            if (*frames <= 0) return std::nullopt;
-            --*frames;
-            return kDt;
-        };
-        return s;
-    }
-};
+// An autopilot match at stage 0 recorded as the program records every match.
+Replay recordedMatch(uint64_t seed) {
+    HarnessOptions o;
+    o.seed = seed;
+    Harness h(o);
+    Progress(h.store()).setPlayerName("Ann");
+    Progress(h.store()).chooseCharacter(1);
+    h.engine.setFlag("autopilot", true);
+    std::optional<Replay> got;
+    auto* rec = h.engine.addSystem(std::make_unique<ReplayRecorder>(
+        h.engine, false, kDt, [&](Replay&& r) { got = std::move(r); }));
+    h.loadScene("game");
+    playToEnd(h);
+    rec->finish();
+    return std::move(*got);
+}
 
 TEST(GhostRace, BothScoresAreRightAndTheGhostWritesNothingOfThePlayers) {
-    Recorded rec;
+    const Replay rec = recordedMatch(41);
+    ASSERT_GT(rec.result.score, 0);
     {
-        // The recorded match on its own, to its end.
-        GhostRun alone(rec.setup());
+        // The recording on its own, in a ghost's engine: the same end, coins in its own store.
+        GhostRun alone(rec, CHOMP_SOURCE_ASSETS, "");
         alone.advanceTo(1e9);
-        rec.score = alone.view().score;
+        EXPECT_EQ(alone.view().score, rec.result.score);
         EXPECT_TRUE(alone.view().matchOver);
-        EXPECT_GT(rec.score, 0);
-        EXPECT_GT(Progress(alone.store()).coins(), 0);  // it ate coins, in its own store
+        EXPECT_GT(Progress(alone.store()).coins(), 0);
     }
 
     Harness h;
     Progress(h.store()).setPlayerName("Me");
     const auto before = h.store().entries();
-    GhostEntry g;
-    g.name = "Ann";
-    g.seed = rec.seed;
-    g.stage = 0;
-    g.start = [&] { return std::make_unique<GhostRun>(rec.setup()); };
+    GhostEntry g = ghostEntryOf(rec, CHOMP_SOURCE_ASSETS, h.dataDir());
+    EXPECT_EQ(g.name, "Ann");
+    EXPECT_EQ(g.character, 1);
+    EXPECT_EQ(g.score, rec.result.score);
     MatchPlan::of(h.engine)->planRace(g);
     h.loadScene("game");
     h.frames(30, kDt);
@@ -152,9 +149,10 @@ TEST(GhostRace, BothScoresAreRightAndTheGhostWritesNothingOfThePlayers) {
     for (const RankEntry& e : gm.listScores) EXPECT_GE(e.Index(), -1);
 
     playToEnd(h);  // the player stands still, so loses or is eaten
-    EXPECT_EQ(gm.ghostScore(), rec.score);
+    EXPECT_EQ(gm.ghostScore(), rec.result.score);
     Eater* me = Eater::on(gm.player.get());
-    EXPECT_EQ(gm.raceOutcome(), me->points() > rec.score ? 1 : me->points() < rec.score ? -1 : 0);
+    EXPECT_LT(me->points(), rec.result.score);
+    EXPECT_EQ(gm.raceOutcome(), -1);
     ResultsBoard* results = nullptr;
     h.engine.forEachOfType<ResultsBoard>([&](ResultsBoard& b) { results = &b; });
     ASSERT_NE(results, nullptr);

@@ -29,24 +29,42 @@ TEST(ShareLink, RecordingsGoThereAndBack) {
     EXPECT_EQ(link.rfind("https://example.org/chomp/?seed=3#replay=", 0), 0u) << link;
     std::string bytes, why;
     EXPECT_TRUE(isShareLink(link));
-    ASSERT_TRUE(readReplaySource(link + "\r\n", bytes, why)) << why;  // pasted with its line end
+    ASSERT_TRUE(linkedReplayBytes(link + "\r\n", bytes, why)) << why;  // pasted with its line end
     EXPECT_EQ(bytes, all);
+
+    // A replay through a link comes back whole; the file's name is read as a file.
+    Replay r;
+    r.build = replayBuildId();
+    r.seed = 77;
+    r.store = {{"yourName", false, 0, "Ann"}};
+    auto back = loadReplayFrom(shareLink("http://127.0.0.1:8080/", encodeReplay(r)));
+    ASSERT_TRUE(std::holds_alternative<Replay>(back)) << std::get<std::string>(back);
+    EXPECT_EQ(std::get<Replay>(back), r);
+    auto file = std::filesystem::temp_directory_path() / "chomp-share-link-test.chrp";
+    std::ofstream(file, std::ios::binary) << encodeReplay(r);
+    back = loadReplayFrom(file.string());
+    EXPECT_TRUE(std::holds_alternative<Replay>(back));
+    std::filesystem::remove(file);
 }
 
 TEST(ShareLink, DamagedLinksAndMissingFilesAreRefusedWithOneLine) {
     for (const char* bad : {"Zm9v!", "Zm9vY", "Zm9=", "Zh", "Zm9vYh"})  // stray bits must be 0
         EXPECT_FALSE(base64urlDecode(bad).has_value()) << bad;
     std::string bytes, why;
-    EXPECT_FALSE(readReplaySource("https://x/#replay=", bytes, why));
+    EXPECT_FALSE(linkedReplayBytes("https://x/#replay=", bytes, why));
     EXPECT_NE(why.find("damaged"), std::string::npos) << why;
-    EXPECT_FALSE(readReplaySource("https://x/#replay=" + std::string(400000, 'A'), bytes, why));
-    EXPECT_FALSE(readReplaySource("/no/such/recording", bytes, why));
-    EXPECT_EQ(why, "/no/such/recording: no such file");
-    auto file = std::filesystem::temp_directory_path() / "chomp-share-link-test.replay";
-    std::ofstream(file, std::ios::binary) << "CHOMP\x01";
-    ASSERT_TRUE(readReplaySource(file.string(), bytes, why)) << why;
-    EXPECT_EQ(bytes, "CHOMP\x01");
-    std::filesystem::remove(file);
+    EXPECT_FALSE(linkedReplayBytes("https://x/#replay=" + std::string(1500000, 'A'), bytes, why));
+    // One line each: a damaged link, a link to something that is not a replay, no such file.
+    for (const auto& [source, want] :
+         {std::pair<std::string, std::string>{"https://x/#replay=Zm9v!", "the link: the link's recording is damaged"},
+          {"https://x/#replay=Zm9vYmFy", "the link: "},
+          {"/no/such/recording", "/no/such/recording: no such file"}}) {
+        auto r = loadReplayFrom(source);
+        ASSERT_TRUE(std::holds_alternative<std::string>(r)) << source;
+        const std::string& line = std::get<std::string>(r);
+        EXPECT_EQ(line.rfind(want, 0), 0u) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+    }
 }
 
 }  // namespace

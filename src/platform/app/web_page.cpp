@@ -38,6 +38,9 @@ EM_JS(void, chomp_page_vibrate, (int ms), {
 EM_JS(void, chomp_page_share, (const char* link), {
     if (window.chompPage) window.chompPage.share(UTF8ToString(link));
 });
+EM_JS(void, chomp_page_offer_race, (), {
+    if (window.chompPage) window.chompPage.offerRace();
+});
 EM_JS(char*, chomp_page_address, (), {
     var s = String(location.href);
     var n = lengthBytesUTF8(s) + 1;
@@ -113,6 +116,10 @@ bool webCanShare() {
 
 void webShare(const std::string& link) {
     chomp_page_share(link.c_str());
+}
+
+void webOfferRace() {
+    chomp_page_offer_race();
 }
 
 std::string webPageAddress() {
@@ -266,6 +273,7 @@ bool webCanShare() {
     return false;
 }
 void webShare(const std::string&) {}
+void webOfferRace() {}
 std::string webPageAddress() {
     return {};
 }

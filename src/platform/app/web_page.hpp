@@ -38,6 +38,8 @@ void webVibrate(int ms);
 // the clipboard, and "Link copied" on the page. Only a page can share (webCanShare).
 bool webCanShare();
 void webShare(const std::string& link);
+// A shared link's recording played to its end: the page offers to race it.
+void webOfferRace();
 // The page's own address (empty outside a browser), the base of a shared link.
 std::string webPageAddress();
 // Sizes the canvas's pixels to its size on the page times the device's pixel ratio times the

@@ -45,9 +45,6 @@ public:
     // Before a scene's objects are built (a recorded match starts here).
     virtual void onSceneLoading(Engine&, const std::string& /*name*/) {}
     virtual void onSceneLoaded(Engine&) {}
-    // A scene file has been read and the old scene is gone; nothing of the new one has been
-    // created yet (what seeds a scene's random draws does so here).
-    virtual void onSceneLoading(Engine&, const std::string& /*name*/) {}
 };
 
 struct EngineOptions {

@@ -478,7 +478,6 @@ void Engine::loadSceneJson(const Json& doc, const std::string& label, const std:
                            delayedDestroys_.end());
     physicsAccumulator_ = 0;
     sceneName_ = name;
-    for (auto& s : systems_) guarded("scene loading", [&] { s->onSceneLoading(*this, name); });
     for (auto* r : roots) goLive(r);
     for (auto& s : systems_) guarded("scene loaded", [&] { s->onSceneLoaded(*this); });
 }

@@ -90,6 +90,15 @@
     // A link that carries a recorded match: the phone's share sheet where the browser has one,
     // else the clipboard, with "Link copied" on screen. `lastShare` is what was offered.
     lastShare: '',
+    // A shared link's recording has played to its end: offer to race it (the same link with
+    // ?ghost).
+    raceOffered: false,
+    offerRace: function () {
+      page.raceOffered = true;
+      showScreen('Race this shark?', 'Play the same match with its ghost beside you.', 'Race', function () {
+        location.href = location.pathname + '?ghost' + location.hash;
+      });
+    },
     share: function (link) {
       page.lastShare = link;
       var copied = function () {

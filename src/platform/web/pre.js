@@ -24,8 +24,13 @@ Module['chompArguments'] = function (search) {
 };
 if (!Module['arguments'] && typeof location !== 'undefined') {
   Module['arguments'] = Module['chompArguments'](location.search);
-  // A shared link (#replay=...) plays the recording it carries: the program reads the link.
-  if (/^#replay=/.test(location.hash)) Module['arguments'].push('--replay', location.href);
+  // A shared link (#replay=...) plays the recording it carries, or with ?ghost races it:
+  // the program reads the link.
+  if (/^#replay=/.test(location.hash)) {
+    var race = Module['arguments'].indexOf('--ghost');
+    if (race >= 0) Module['arguments'].splice(race + 1, 0, location.href);
+    else Module['arguments'].push('--replay', location.href);
+  }
 }
 
 // Files named on the command line live on the page's server, or in the address itself:
