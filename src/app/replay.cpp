@@ -251,9 +251,11 @@ void flag(IO& io, bool& b) {
 template <class IO, class T>
 void bitsOf(IO& io, T& v) {  // a float or a double, bit for bit
     using U = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
-    U u = std::bit_cast<U>(v);
+    // memcpy, not std::bit_cast: the browser build's libc++ 13 lacks it.
+    U u;
+    std::memcpy(&u, &v, sizeof u);
     unsignedField(io, kHead, u);
-    v = std::bit_cast<T>(u);
+    std::memcpy(&v, &u, sizeof v);
 }
 template <class IO>
 void text(IO& io, int ctx, std::string& s) {

@@ -181,6 +181,9 @@ void ReplayRecorder::onRender(Engine& e) {
 void ReplayRecorder::finish() {
     if (!recording_) return;
     recording_ = false;
+    // Input fed for a frame that never ran (the tap that asked for this, in the middle of a
+    // frame) belongs to no frame of the match.
+    while (!cur_.events.empty() && cur_.events.back().frame > cur_.frames) cur_.events.pop_back();
     uint32_t end = cur_.result.endFrame;
     cur_.result = currentMatchResult(e_, coinsAtStart_);
     cur_.result.endFrame = end;

@@ -53,7 +53,8 @@ std::optional<std::string> base64urlDecode(std::string_view text) {
 }
 
 std::string shareLink(std::string_view pageAddress, std::string_view replayBytes) {
-    std::string_view base = pageAddress.substr(0, pageAddress.find('#'));
+    // The page's query is its command line (a seed, a scene): the link carries none of it.
+    std::string_view base = pageAddress.substr(0, pageAddress.find_first_of("?#"));
     return std::string(base) + kReplayFragment + base64urlEncode(replayBytes);
 }
 

@@ -21,7 +21,7 @@ std::string base64urlEncode(std::string_view bytes);
 // Nothing when `text` holds anything but the alphabet, or a length no encoding gives.
 std::optional<std::string> base64urlDecode(std::string_view text);
 
-// `pageAddress` with any fragment of its own replaced by the recording's.
+// `pageAddress` without its query or fragment, then the recording's fragment.
 std::string shareLink(std::string_view pageAddress, std::string_view replayBytes);
 // True when `text` is a link with a recording in its fragment (not a file's name).
 bool isShareLink(std::string_view text);

@@ -55,7 +55,7 @@ namespace chomp {
 
 void LeaderboardRow::fillGhost(const std::string& name, int score) {
     if (STT_Txt) STT_Txt->text = "-";
-    if (Name_Txt) Name_Txt->text = utf8::oneLine("Ghost " + name);
+    if (Name_Txt) Name_Txt->text = utf8::oneLine(name == "Ghost" ? name : name + " (ghost)");
     if (Score_Txt) Score_Txt->text = std::to_string(score);
     if (Flag) Flag->setSprite("Flags/iconPlayer");
     setTextColor(kGhostColor);

@@ -144,7 +144,7 @@ TEST(GhostRace, BothScoresAreRightAndTheGhostWritesNothingOfThePlayers) {
     bool ghostRow = false;
     for (const ObjectRef& r : gm.listObjectRanks)
         if (auto* row = r.get()->getComponent<LeaderboardRow>())
-            ghostRow |= row->Name_Txt->text == "Ghost Ann" && row->STT_Txt->text == "-";
+            ghostRow |= row->Name_Txt->text == "Ann (ghost)" && row->STT_Txt->text == "-";
     EXPECT_TRUE(ghostRow);
     for (const RankEntry& e : gm.listScores) EXPECT_GE(e.Index(), -1);
 

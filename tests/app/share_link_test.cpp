@@ -26,7 +26,7 @@ TEST(ShareLink, RecordingsGoThereAndBack) {
     EXPECT_EQ(base64urlDecode(base64urlEncode(all)), all);
 
     std::string link = shareLink("https://example.org/chomp/?seed=3#old", all);
-    EXPECT_EQ(link.rfind("https://example.org/chomp/?seed=3#replay=", 0), 0u) << link;
+    EXPECT_EQ(link.rfind("https://example.org/chomp/#replay=", 0), 0u) << link;
     std::string bytes, why;
     EXPECT_TRUE(isShareLink(link));
     ASSERT_TRUE(linkedReplayBytes(link + "\r\n", bytes, why)) << why;  // pasted with its line end
