@@ -217,7 +217,7 @@ void ReplayPlayer::start() {
         else
             s.setString(en.key, en.stringValue);
     // The stage played, which a daily arena or a race chose over the saved one.
-    Progress(s).setStage(r_.stage);
+    if (Progress(s).stage() != r_.stage) Progress(s).setStage(r_.stage);
     coinsAtStart_ = Progress(s).coins();
     // The recording says what the match is: no plan of this engine's (a daily arena, a race)
     // may change it.

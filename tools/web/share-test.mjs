@@ -36,6 +36,7 @@ const scoreOf = page => stateOf(page, d => {
   const c = p && p.components.find(x => x.type === 'playerControl');
   return c ? c.score : null;
 });
+const positionOf = page => stateOf(page, d => d.objects.find(o => o.tag === 'Player').position);
 const over = page => page.evaluate(`(${gm.toString()})(chompPage.dump())`).then(g => !!(g && g.isEndGame));
 async function tapOn(phone, path) {
   const at = await phone.page.evaluate(p => chompPage.locate(p), path);
@@ -53,7 +54,7 @@ let a = null, b = null;
 try {
   a = await launchPhone(newProfile());
   await a.ctx.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base.slice(0, -1) });
-  let link = '', score = -1;
+  let link = '', score = -1, at = null;
   await check('a match played by touch is shared as a link, copied with "Link copied"', async () => {
     await openGame(a.page, base + '?seed=4&render-scale=50&scene=game');
     // Steering about until the clock runs out: drags from the lower screen, where the
@@ -70,6 +71,7 @@ try {
     expect(touches >= 2, `${touches} touches were counted`);
     await waitFor(a.page, () => { const o = chompPage.dump().objects.find(x => x.path === 'Canvas/GameOverUI/Panel/Share'); return o && o.activeInHierarchy; });
     score = await scoreOf(a.page);
+    at = await positionOf(a.page);
     await tapOn(a, 'Canvas/GameOverUI/Panel/Share');
     await waitFor(a.page, () => chompPage.lastShare !== '' && !document.getElementById('toast').classList.contains('hidden'));
     link = await a.page.evaluate(() => chompPage.lastShare);
@@ -86,8 +88,10 @@ try {
     // Twice the speed (the replay's Right), to keep the test short.
     await b.page.keyboard.press('ArrowRight');
     await waitFor(b.page, () => chompPage.raceOffered, null, 90000);
-    const got = await scoreOf(b.page);
+    const got = await scoreOf(b.page), where = await positionOf(b.page);
     expect(got === score, `the replay ended with ${got}, the match with ${score}`);
+    // Where the shark ended, too: a replay that went another way ends elsewhere.
+    expect(where.every((v, i) => Math.abs(v - at[i]) < 1e-3), `the replay's shark ended at ${where}, the match's at ${at}`);
     expect(!b.log.some(l => /the replay ended differently/.test(l)), 'the replay says it ended differently');
   });
 
@@ -96,7 +100,10 @@ try {
     await b.page.waitForURL(/\?ghost#replay=/);
     await openGame(b.page, null);
     await waitFor(b.page, () => { const o = chompPage.dump().objects.find(x => x.path === 'Ghost'); return o && o.activeInHierarchy; });
-    await nextFrames(b.page, 60);
+    // Away from where the ghost goes, so both are seen.
+    await drag(b, [[180, 520], [150, 500], [120, 480]], { hold: true });
+    await nextFrames(b.page, 90);
+    await b.touch('touchEnd', []);
     const rows = await stateOf(b.page, d => d.objects.filter(o => o.components.some(c => c.type === 'Text' && /^Ghost$|\(ghost\)$/.test(c.text))).length);
     expect(rows >= 1, 'no ghost row on the board');
     if (shots) writeFileSync(join(shots, 'ghost-race-phone.png'), await b.page.screenshot({ scale: 'css' }));
