@@ -76,13 +76,27 @@ struct Scene {
     }
 };
 
+// Counters: pairs in the broadphase at the end; contacts (touching pairs) at the end; begins
+// and ends, first and last contacts a step (what tools/godot_compare.sh checks against
+// Godot's enter and exit signals).
 void BM_PhysicsStep(benchmark::State& st) {
     Scene s;
-    for (auto _ : st) s.step();
     auto& impl = *s.physics->impl;
+    double begins = 0, ends = 0;
+    for (auto _ : st) {
+        s.move();
+        s.physics->onPhysicsSimulate(s.engine, 0.02f);
+        for (auto& ev : impl.events) {
+            begins += ev.kind == PhysicsSystem::Impl::Kind::Begin;
+            ends += ev.kind == PhysicsSystem::Impl::Kind::End;
+        }
+        s.physics->onPhysicsDispatch(s.engine);
+    }
     st.counters["pairs"] =
         double(impl.broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
     st.counters["contacts"] = double(impl.prev.size());
+    st.counters["begins"] = benchmark::Counter(begins, benchmark::Counter::kAvgIterations);
+    st.counters["ends"] = benchmark::Counter(ends, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 

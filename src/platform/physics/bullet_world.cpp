@@ -211,10 +211,22 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
     auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     bool shapes = a->getUserIndex() == kShapeTag && b->getUserIndex() == kShapeTag;
-    if (shapes && pair.m_algorithm) {
+    if (shapes) {
         auto* ia = static_cast<const Collider::Impl*>(a->getUserPointer());
         auto* ib = static_cast<const Collider::Impl*>(b->getUserPointer());
-        if (ia->dirtyStep != self.step && ib->dirtyStep != self.step) return;
+        if (pair.m_algorithm && ia->dirtyStep != self.step && ib->dirtyStep != self.step) return;
+        // Shapes whose exact boxes are apart do not touch, whatever their wider bounds say.
+        const BroadphaseBounds &x = ia->bounds, &y = ib->bounds;
+        if (x.tightMin.x() > y.tightMax.x() || y.tightMin.x() > x.tightMax.x() ||
+            x.tightMin.y() > y.tightMax.y() || y.tightMin.y() > x.tightMax.y() ||
+            x.tightMin.z() > y.tightMax.z() || y.tightMin.z() > x.tightMax.z()) {
+            if (pair.m_algorithm) {
+                self.scratch.resize(0);
+                pair.m_algorithm->getAllContactManifolds(self.scratch);
+                for (int i = 0; i < self.scratch.size(); ++i) self.scratch[i]->clearManifold();
+            }
+            return;
+        }
     }
     if (!d.needsCollision(a, b)) return;
     btCollisionObjectWrapper wa(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
@@ -281,26 +293,125 @@ Dispatcher::Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {
     registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere_);
 }
 
-World::World(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+namespace {
+
+// A collision object's place in the order of the scene: its object's creation, then the
+// shape's component (a body comes after its object's shapes).
+std::pair<uint64_t, uint32_t> orderKey(const btCollisionObject* co) {
+    if (co->getUserIndex() == kShapeTag) {
+        auto* c = static_cast<const Collider::Impl*>(co->getUserPointer());
+        return {c->seq, c->index};
+    }
+    auto* b = static_cast<const Rigidbody::Impl*>(co->getUserPointer());
+    return {b->owner->gameObject().creationSeq(), UINT32_MAX};
+}
+
+}  // namespace
+
+void Dispatcher::orderBodyManifolds() {
+    struct Entry {
+        std::pair<uint64_t, uint32_t> lo, hi;
+        btPersistentManifold* m;
+    };
+    std::vector<int> slots;
+    std::vector<Entry> entries;
+    for (int i = 0; i < m_manifoldsPtr.size(); ++i) {
+        btPersistentManifold* m = m_manifoldsPtr[i];
+        if (m->getBody0()->getUserIndex() != kBodyTag && m->getBody1()->getUserIndex() != kBodyTag)
+            continue;
+        auto a = orderKey(m->getBody0()), b = orderKey(m->getBody1());
+        if (b < a) std::swap(a, b);
+        slots.push_back(i);
+        entries.push_back({a, b, m});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+        return std::tie(x.lo, x.hi) < std::tie(y.lo, y.hi);
+    });
+    for (size_t k = 0; k < slots.size(); ++k) {
+        m_manifoldsPtr[slots[k]] = entries[k].m;
+        entries[k].m->m_index1a = slots[k];
+    }
+}
+
+World::World(Dispatcher* d, btDbvtBroadphase* b, btConstraintSolver* s,
              btCollisionConfiguration* c, const std::vector<btRigidBody*>& simulated)
-    : btDiscreteDynamicsWorld(d, b, s, c), simulated_(simulated) {
+    : btDiscreteDynamicsWorld(d, b, s, c), broadphase_(*b), dispatcher_(*d),
+      simulated_(simulated) {
     setForceUpdateAllAabbs(false);
     setGravity(btVector3(0, 0, 0));  // each body gets its own, see updateBody
 }
 
+// Bullet's own update of a moving body's bounds, placed as shapes are.
 void World::updateAabbs() {
-    for (auto* b : simulated_)
-        if (b->isActive()) updateSingleAabb(b);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    for (auto* b : simulated_) {
+        if (!b->isActive()) continue;
+        btVector3 mn, mx;
+        const btCollisionShape& shape = *b->getCollisionShape();
+        shape.getAabb(b->getWorldTransform(), mn, mx);
+        if (getDispatchInfo().m_useContinuous) {
+            // The box swept to where the body is heading this step.
+            btTransform next;
+            b->predictIntegratedTransform(getDispatchInfo().m_timeStep, next);
+            btVector3 mn2, mx2;
+            shape.getAabb(next, mn2, mx2);
+            mn.setMin(mn2);
+            mx.setMax(mx2);
+        }
+        mn -= threshold;
+        mx += threshold;
+        if ((mx - mn).length2() >= btScalar(1e12)) {
+            b->setActivationState(DISABLE_SIMULATION);  // flung out of any sensible world
+            continue;
+        }
+        place(*b, static_cast<Rigidbody::Impl*>(b->getUserPointer())->bounds, mn, mx);
+    }
+}
+
+void World::performDiscreteCollisionDetection() {
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    if (!simulated_.empty()) dispatcher_.orderBodyManifolds();
+}
+
+void World::place(btCollisionObject& co, BroadphaseBounds& b, const btVector3& mn,
+                  const btVector3& mx) {
+    // Eight steps of motion ahead, at most the shape's own size (or two units for a small
+    // one): a step that jumps far is a teleport, not a pace to plan for.
+    constexpr float kLeadSteps = 8, kMinLeadCap = 2;
+    bool inside = b.placed && b.fatMin.x() <= mn.x() && b.fatMin.y() <= mn.y() &&
+                  b.fatMin.z() <= mn.z() && mx.x() <= b.fatMax.x() && mx.y() <= b.fatMax.y() &&
+                  mx.z() <= b.fatMax.z();
+    if (!inside) {
+        b.fatMin = mn;
+        b.fatMax = mx;
+        if (b.moved && b.lastStep + 1 >= step) {  // it moved the step before too
+            for (int i = 0; i < 3; ++i) {
+                float cap = std::max(mx[i] - mn[i], kMinLeadCap);
+                b.fatMin[i] += std::clamp((mn[i] - b.tightMin[i]) * kLeadSteps, -cap, 0.0f);
+                b.fatMax[i] += std::clamp((mx[i] - b.tightMax[i]) * kLeadSteps, 0.0f, cap);
+            }
+        }
+    }
+    b.tightMin = mn;
+    b.tightMax = mx;
+    b.lastStep = step;
+    b.moved = b.placed;  // not on entry: what a new shape's set-up changes is no pace
+    b.placed = true;
+    // Within its box Bullet only notes that it moved (it stays in the tree of moving shapes);
+    // outside, it re-inserts it with its new box and looks for new neighbours.
+    broadphase_.setAabb(co.getBroadphaseHandle(), b.fatMin, b.fatMax, m_dispatcher1);
 }
 
 // ---- Entering and leaving --------------------------------------------------------------
 
 PhysicsSystem::Impl::Impl() {
-    // A moving shape's bounds in the broadphase reach ahead of it, by its own size in the
-    // direction it went, so that it is not re-inserted (and its neighbours searched again in
-    // both trees) every step or two it moves: a walking stickman now goes some ten steps on
-    // one insertion. Wider bounds only add candidate pairs, which the exact test sorts out.
-    broadphase.setVelocityPrediction(2.0f);
+    // Moving shapes get bounds that reach ahead by their own motion (World::place), not
+    // Bullet's, which reach ahead by the shape's size on every axis.
+    broadphase.setVelocityPrediction(0);
+    // Pairs whose bounds parted are dropped within the step, not a tenth of them a step:
+    // lingering pairs are each tested by the narrowphase every step.
+    broadphase.m_cupdates = 100;
     // Bullet refines its tree of still shapes by re-inserting 1 % of them every step for a
     // while after any shape settles there, which with walkers settling all the time is every
     // step: in a large city that is dozens of scattered tree walks a step for nothing, as
@@ -558,11 +669,18 @@ void PhysicsSystem::Impl::sync(Collider::Impl& c) {
         c.group = group;
         world.addCollisionObject(&c.co, group, maskOf(group));
         c.inBroadphase = true;
+        // Bullet entered it with its exact box.
+        c.shape->getAabb(t, c.bounds.tightMin, c.bounds.tightMax);
+        c.bounds.fatMin = c.bounds.tightMin;
+        c.bounds.fatMax = c.bounds.tightMax;
+        c.bounds.lastStep = step;
+        c.bounds.placed = true;
+        c.bounds.moved = false;
         if (c.body) c.body->shapeDirty = true;
     } else {
         btVector3 mn, mx;
         c.shape->getAabb(t, mn, mx);
-        broadphase.setAabb(c.co.getBroadphaseHandle(), mn, mx, &dispatcher);
+        world.place(c.co, c.bounds, mn, mx);
     }
     c.dirtyStep = dirtyTarget;
 }
@@ -620,6 +738,7 @@ void PhysicsSystem::Impl::rebuildBody(Rigidbody::Impl& b, const btTransform& at)
     b.compound = std::move(compound);
     b.appliedMass = m;
     world.addRigidBody(b.body.get(), kBodyGroup, mask);
+    b.bounds.placed = false;
     b.body->activate(true);
     b.shapeDirty = false;
 }
@@ -696,6 +815,7 @@ void PhysicsSystem::Impl::rebalance() {
 
 void PhysicsSystem::Impl::simulate(Engine& e, float dt) {
     ++step;
+    world.step = step;
     dirtyTarget = step;
     dispatcher.step = step;
     // Bullet's tree of bounds degrades as shapes are added one by one (a scene load, a
@@ -768,13 +888,14 @@ void PhysicsSystem::Impl::gatherContacts() {
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const btCollisionObject* a = m->getBody0();
-        const btCollisionObject* b = m->getBody1();
-        if (a->getUserIndex() != kShapeTag || b->getUserIndex() != kShapeTag) continue;
+        // Most pairs in the broadphase do not touch: look at the manifold before its objects.
         bool touching = false;
         for (int j = 0; j < m->getNumContacts() && !touching; ++j)
             touching = m->getContactPoint(j).getDistance() <= 0;
         if (!touching) continue;
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        if (a->getUserIndex() != kShapeTag || b->getUserIndex() != kShapeTag) continue;
         auto* ia = static_cast<Collider::Impl*>(a->getUserPointer());
         auto* ib = static_cast<Collider::Impl*>(b->getUserPointer());
         if (!ia->params.trigger && !ib->params.trigger) continue;
@@ -808,10 +929,13 @@ void PhysicsSystem::Impl::dispatch(Engine& e) {
     std::vector<Event> list;
     list.swap(events);
     auto deliver = [&e](const Side& self, const Side& other, Kind kind) {
-        if (!valid(self) || !other.obj.get()) return;
+        GameObject* obj = self.obj.get();
+        if (!obj || !valid(self) || !other.obj.get()) return;
         Collider& otherShape = *other.col;
-        EngineAccess::forEachComponent(e, self.obj.get(), [&](Component& comp) {
-            if (!valid(self)) return;  // switched off by a handler on the same object
+        // Index loop: a handler may add components to the object.
+        for (size_t i = 0; i < obj->components().size(); ++i) {
+            Component& comp = *obj->components()[i];
+            if (!comp.isActiveAndEnabled()) continue;
             e.guarded("contact", [&] {
                 switch (kind) {
                     case Kind::Begin:
@@ -825,7 +949,8 @@ void PhysicsSystem::Impl::dispatch(Engine& e) {
                         break;
                 }
             });
-        });
+            if (!valid(self)) return;  // switched off by a handler on the same object
+        }
     };
     for (auto& ev : list) {
         deliver(ev.pair.a, ev.pair.b, ev.kind);
@@ -857,7 +982,7 @@ struct RayCollector : btBroadphaseRayCallback {
         // The flag is read as it stands now: it may have been set since the last step.
         if (!c->inWorld || (c->owner->isTrigger && !triggers)) return true;
         float t0, t1;
-        if (slab(from, dir, proxy->m_aabbMin, proxy->m_aabbMax, t0, t1) && t1 >= 0)
+        if (slab(from, dir, c->bounds.tightMin, c->bounds.tightMax, t0, t1) && t1 >= 0)
             out.emplace_back(std::max(t0, 0.0f), c);
         return true;
     }
