@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "platform/physics/bullet_world.hpp"
@@ -55,7 +57,25 @@ struct Scene {
             s->isTrigger = true;
             eaters.push_back(o);
         }
+        if (const char* out = std::getenv("CHOMP_BENCH_PHYSICS_SCENE")) writeLayout(out);
         for (int i = 0; i < 100; ++i) step();  // two seconds: the broadphase has settled
+    }
+
+    // The random part of the scene, for a peer in another engine to build the same one
+    // (tools/godot_compare.py): ball centres and eater places as x, z pairs.
+    void writeLayout(const char* path) const {
+        std::ofstream f(path);
+        f.precision(9);
+        auto list = [&](const char* name, auto&& at, size_t n) {
+            f << '"' << name << "\": [";
+            for (size_t i = 0; i < n; ++i) f << (i ? ", " : "") << '[' << at(i).x << ", " << at(i).z << ']';
+            f << ']';
+        };
+        f << "{\"boxes\": " << kBoxes << ", \"columns\": 50, \"spacing\": " << kSpacing << ", ";
+        list("balls", [&](size_t i) { return ballCentres[i]; }, ballCentres.size());
+        f << ", ";
+        list("eaters", [&](size_t i) { return eaters[i]->position(); }, eaters.size());
+        f << "}\n";
     }
 
     // What game code does between two steps: balls walk in circles, eaters grow.

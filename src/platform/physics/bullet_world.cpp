@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -569,6 +570,7 @@ void PhysicsSystem::Impl::attach(Collider::Impl& c, Rigidbody::Impl* b) {
 }
 
 void PhysicsSystem::Impl::wake(Collider::Impl& c) {
+    if (!c.owner->isTrigger) solidMovedStep = step;  // rays read the flag as it stands
     if (c.woken || !c.inWorld) return;
     c.woken = true;
     c.wokenIndex = wokenShapes.size();
@@ -659,6 +661,7 @@ void PhysicsSystem::Impl::sync(Collider::Impl& c) {
         return;
     }
     btTransform t(bt(p.rot), bt(origin));
+    if (group != kTriggerGroup) solidMovedStep = step;
     c.co.setWorldTransform(t);
     c.co.setInterpolationWorldTransform(t);
     if (!c.inBroadphase || group != c.group) {
@@ -962,57 +965,104 @@ void PhysicsSystem::Impl::dispatch(Engine& e) {
 
 namespace {
 
-struct RayCollector : btBroadphaseRayCallback {
-    std::vector<std::pair<float, Collider::Impl*>>& out;
-    btVector3 from, dir;
-    bool triggers;
-    RayCollector(std::vector<std::pair<float, Collider::Impl*>>& o, const btVector3& f,
-                 const btVector3& d, float length, bool t)
-        : out(o), from(f), dir(d), triggers(t) {
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
+// A ray as the tree walk tests it, four lanes at a time (x, y, z and one left idle): its
+// origin and 1 / direction, a huge number for a zero component.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Mask __attribute__((vector_size(16)));
+
+struct TreeRay {
+    Lanes o, inv;
+    TreeRay(const btVector3& origin, const btVector3& d) {
+        for (int k = 0; k < 3; ++k) {
+            o[k] = origin[k];
+            inv[k] = d[k] == 0 ? 1e30f : 1 / d[k];
         }
-        m_lambda_max = length;
+        o[3] = inv[3] = 0;
     }
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (co->getUserIndex() != kShapeTag) return true;
-        auto* c = static_cast<Collider::Impl*>(co->getUserPointer());
-        // The flag is read as it stands now: it may have been set since the last step.
-        if (!c->inWorld || (c->owner->isTrigger && !triggers)) return true;
-        float t0, t1;
-        if (slab(from, dir, c->bounds.tightMin, c->bounds.tightMax, t0, t1) && t1 >= 0)
-            out.emplace_back(std::max(t0, 0.0f), c);
-        return true;
+    static Lanes load(const btVector3& v) {
+        Lanes l;
+        std::memcpy(&l, v.m_floats, sizeof l);
+        return l;
+    }
+    // Where it enters a node's box (at 0 when it starts inside), if it does before `limit`.
+    bool enters(const btDbvtVolume& v, float limit, float& t) const {
+        Lanes a = (load(v.Mins()) - o) * inv, b = (load(v.Maxs()) - o) * inv;
+        Mask first = a < b;  // lanes of all ones where a is the nearer side
+        Lanes near = Lanes((Mask(a) & first) | (Mask(b) & ~first));
+        Lanes far = Lanes((Mask(b) & first) | (Mask(a) & ~first));
+        float lo = std::max(std::max(near[0], near[1]), std::max(near[2], 0.0f));
+        float hi = std::min(std::min(far[0], far[1]), std::min(far[2], limit));
+        t = lo;
+        return lo <= hi;
     }
 };
 
 }  // namespace
 
+// Walks both of the broadphase's trees, the nearer child of each node first, testing each
+// shape as its leaf comes up; a node that starts farther than the nearest hit so far is not
+// opened. Of two shapes hit at the same distance the first in the scene's order wins, so that
+// the answer does not hang on the shape of the trees.
 std::optional<RayHit> PhysicsSystem::Impl::raycast(Vec3 origin, Vec3 direction, bool hitTriggers) {
     float len = glm::length(direction);
     if (!finite(origin) || !std::isfinite(len) || len < 1e-12f) return std::nullopt;
     Vec3 d = direction / len;
-    // "Unlimited" ends where the scene's bounds end.
-    btVector3 wmin, wmax, one(1, 1, 1);
-    broadphase.getBroadphaseAabb(wmin, wmax);
-    float t0, t1;
-    if (!slab(bt(origin), bt(d), wmin - one, wmax + one, t0, t1) || t1 < 0) return std::nullopt;
-    float length = t1 + 1;
-    rayCandidates.clear();
-    RayCollector cb(rayCandidates, bt(origin), bt(d), length, hitTriggers);
-    broadphase.rayTest(bt(origin), bt(origin + d * length), cb);
-    std::sort(rayCandidates.begin(), rayCandidates.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+    const btVector3 o = bt(origin);
+    const TreeRay ray(o, bt(d));
     float best = kInf;
     Collider::Impl* hit = nullptr;
-    for (auto& [entry, c] : rayCandidates) {
-        if (entry > best) break;
+    auto& stack = rayStack;
+    stack.clear();
+    // Bullet keeps shapes placed within the last two steps in a tree of their own; when those
+    // are all triggers a ray that skips triggers need not walk it.
+    const bool movingSolids = step < solidMovedStep + 3;
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (&tree == &broadphase.m_sets[0] && !movingSolids && !hitTriggers) continue;
         float t;
-        if (rayShape(*c, origin, d, t) && t < best) {
-            best = t;
-            hit = c;
+        if (!tree.m_root || !ray.enters(tree.m_root->volume, best, t)) continue;
+        stack.emplace_back(t, tree.m_root);
+        while (!stack.empty()) {
+            auto [entry, node] = stack.back();
+            stack.pop_back();
+            if (entry > best) continue;
+            // Down the nearer child, the other kept for later.
+            while (node->isinternal()) {
+                const btDbvtNode* n0 = node->childs[0];
+                const btDbvtNode* n1 = node->childs[1];
+                float t0, t1;
+                bool in0 = ray.enters(n0->volume, best, t0);
+                bool in1 = ray.enters(n1->volume, best, t1);
+                if (in0 && in1) {
+                    if (t1 < t0) {
+                        std::swap(n0, n1);
+                        std::swap(t0, t1);
+                    }
+                    stack.emplace_back(t1, n1);
+                    node = n0;
+                } else if (in0 || in1) {
+                    node = in0 ? n0 : n1;
+                } else {
+                    node = nullptr;
+                    break;
+                }
+            }
+            if (!node) continue;
+            auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (co->getUserIndex() != kShapeTag) continue;
+            auto* c = static_cast<Collider::Impl*>(co->getUserPointer());
+            // The flag is read as it stands now: it may have been set since the last step.
+            if (!c->inWorld || (c->owner->isTrigger && !hitTriggers)) continue;
+            float t0, t1;
+            if (!slab(o, bt(d), c->bounds.tightMin, c->bounds.tightMax, t0, t1) || t1 < 0 ||
+                t0 > best)
+                continue;
+            float t;
+            if (!rayShape(*c, origin, d, t) || t > best) continue;
+            if (t < best || !hit || std::tie(c->seq, c->index) < std::tie(hit->seq, hit->index)) {
+                best = t;
+                hit = c;
+            }
         }
     }
     if (!hit) return std::nullopt;

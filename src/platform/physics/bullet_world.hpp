@@ -235,6 +235,7 @@ struct PhysicsSystem::Impl {
     std::vector<ObjectRef> movedObjects;
     Vec3 gravity{0, -9.81f, 0};
     uint64_t step = 0;
+    uint64_t solidMovedStep = 0;  // last step a shape that is not a trigger entered or moved
     uint64_t dirtyTarget = 1;
     uint64_t nextEntry = 1;
     size_t entriesSinceRebalance = 0;
@@ -243,7 +244,7 @@ struct PhysicsSystem::Impl {
     uint64_t lastRebalanceStep = 0;
     std::vector<Pair> prev, cur;
     std::vector<Event> events;
-    std::vector<std::pair<float, Collider::Impl*>> rayCandidates;
+    std::vector<std::pair<float, const btDbvtNode*>> rayStack;  // kept: no allocation a ray
 };
 
 }  // namespace chomp
