@@ -96,27 +96,34 @@ struct Scene {
     }
 };
 
-// Counters: pairs in the broadphase at the end; contacts (touching pairs) at the end; begins
-// and ends, first and last contacts a step (what tools/godot_compare.sh checks against
-// Godot's enter and exit signals).
+// Counters: pairs in the broadphase and contacts (touching pairs) at the end; begins and ends,
+// first and last contacts a step, over whole growth cycles of the eaters (100 steps, from the
+// 100th on), which is what tools/godot_compare.py checks against Godot's enter and exit
+// signals over the same steps.
 void BM_PhysicsStep(benchmark::State& st) {
     Scene s;
     auto& impl = *s.physics->impl;
-    double begins = 0, ends = 0;
+    double begins = 0, ends = 0, cycleBegins = 0, cycleEnds = 0, cycles = 0;
     for (auto _ : st) {
         s.move();
         s.physics->onPhysicsSimulate(s.engine, 0.02f);
         for (auto& ev : impl.events) {
-            begins += ev.kind == PhysicsSystem::Impl::Kind::Begin;
-            ends += ev.kind == PhysicsSystem::Impl::Kind::End;
+            cycleBegins += ev.kind == PhysicsSystem::Impl::Kind::Begin;
+            cycleEnds += ev.kind == PhysicsSystem::Impl::Kind::End;
         }
         s.physics->onPhysicsDispatch(s.engine);
+        if (s.steps % 100 == 0) {
+            begins += cycleBegins;
+            ends += cycleEnds;
+            cycleBegins = cycleEnds = 0;
+            cycles += 1;
+        }
     }
     st.counters["pairs"] =
         double(impl.broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
     st.counters["contacts"] = double(impl.prev.size());
-    st.counters["begins"] = benchmark::Counter(begins, benchmark::Counter::kAvgIterations);
-    st.counters["ends"] = benchmark::Counter(ends, benchmark::Counter::kAvgIterations);
+    st.counters["begins"] = cycles > 0 ? begins / (cycles * 100) : 0;
+    st.counters["ends"] = cycles > 0 ? ends / (cycles * 100) : 0;
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 

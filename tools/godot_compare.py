@@ -200,8 +200,8 @@ def main():
     print(f"\ncontacts begun a step: Chomp {e['chomp']:.2f}, GodotPhysics {e['GodotPhysics']:.2f}"
           f", Bullet {e['Bullet']:.2f}; ended: {x['chomp']:.2f}, {x['GodotPhysics']:.2f}, "
           f"{x['Bullet']:.2f}")
-    worst = max(abs(e[p] / e["chomp"] - 1) for p in ("GodotPhysics", "Bullet"))
-    print(f"largest difference in contacts begun: {worst * 100:.2f} % (within 1 %: "
+    worst = max(abs(c[p] / c["chomp"] - 1) for c in (e, x) for p in ("GodotPhysics", "Bullet"))
+    print(f"largest difference in contacts begun or ended: {worst * 100:.2f} % (within 1 %: "
           f"{'yes' if worst <= 0.01 else 'NO'})")
     print(f"{a.rounds} rounds, medians; load average {os.getloadavg()[0]:.1f} at the end")
 
