@@ -66,15 +66,18 @@ struct Scene {
     void writeLayout(const char* path) const {
         std::ofstream f(path);
         f.precision(9);
-        auto list = [&](const char* name, auto&& at, size_t n) {
+        auto list = [&](const char* name, const std::vector<Vec3>& at) {
             f << '"' << name << "\": [";
-            for (size_t i = 0; i < n; ++i) f << (i ? ", " : "") << '[' << at(i).x << ", " << at(i).z << ']';
+            for (size_t i = 0; i < at.size(); ++i)
+                f << (i ? ", " : "") << '[' << at[i].x << ", " << at[i].z << ']';
             f << ']';
         };
+        std::vector<Vec3> places;
+        for (auto* e : eaters) places.push_back(e->position());
         f << "{\"boxes\": " << kBoxes << ", \"columns\": 50, \"spacing\": " << kSpacing << ", ";
-        list("balls", [&](size_t i) { return ballCentres[i]; }, ballCentres.size());
+        list("balls", ballCentres);
         f << ", ";
-        list("eaters", [&](size_t i) { return eaters[i]->position(); }, eaters.size());
+        list("eaters", places);
         f << "}\n";
     }
 

@@ -37,10 +37,10 @@ TEST_F(Contacts, BeginOnceThenStayEveryStepThenEndOnBothSides) {
 // bounds still meets what it lands on in that very step.
 TEST_F(Contacts, AMovingShapeMeetsWhatItReachesAndNothingAhead) {
     GameObject* t = triggerBall("T", Vec3(0));
-    solidBox("Ahead", Vec3(2.5f, 0, 0));     // starts at x = 2
-    solidBox("Far", Vec3(60, 0, 0));         // a teleport away
-    solidBox("Behind", Vec3(-20, 0, 0));     // reached by turning round
-    for (int i = 1; i <= 12; ++i) {          // walks 0.1 a step, up to 1.2: the ball's
+    solidBox("Ahead", Vec3(2.5f, 0, 0));       // starts at x = 2
+    solidBox("Far", Vec3(60, 0, 0));           // a teleport away
+    solidBox("Behind", Vec3(-20, 0, 0));       // reached by turning round
+    for (int i = 1; i <= 12; ++i) {            // walks 0.1 a step, up to 1.2: the ball's
         t->setPosition(Vec3(0.1f * i, 0, 0));  // edge stays 0.3 short of Ahead
         step();
     }

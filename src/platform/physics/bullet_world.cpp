@@ -334,10 +334,9 @@ void Dispatcher::orderBodyManifolds() {
     }
 }
 
-World::World(Dispatcher* d, btDbvtBroadphase* b, btConstraintSolver* s,
-             btCollisionConfiguration* c, const std::vector<btRigidBody*>& simulated)
-    : btDiscreteDynamicsWorld(d, b, s, c), broadphase_(*b), dispatcher_(*d),
-      simulated_(simulated) {
+World::World(Dispatcher* d, btDbvtBroadphase* b, btConstraintSolver* s, btCollisionConfiguration* c,
+             const std::vector<btRigidBody*>& simulated)
+    : btDiscreteDynamicsWorld(d, b, s, c), broadphase_(*b), dispatcher_(*d), simulated_(simulated) {
     setForceUpdateAllAabbs(false);
     setGravity(btVector3(0, 0, 0));  // each body gets its own, see updateBody
 }
@@ -362,7 +361,7 @@ void World::updateAabbs() {
         }
         mn -= threshold;
         mx += threshold;
-        if ((mx - mn).length2() >= btScalar(1e12)) {
+        if (!((mx - mn).length2() < btScalar(1e12))) {  // not a number, too, as Bullet's own
             b->setActivationState(DISABLE_SIMULATION);  // flung out of any sensible world
             continue;
         }

@@ -154,8 +154,8 @@ private:
 // pass over every object's bounds would wake the whole static scene every step.
 class World : public btDiscreteDynamicsWorld {
 public:
-    World(Dispatcher* d, btDbvtBroadphase* b, btConstraintSolver* s,
-          btCollisionConfiguration* c, const std::vector<btRigidBody*>& simulated);
+    World(Dispatcher* d, btDbvtBroadphase* b, btConstraintSolver* s, btCollisionConfiguration* c,
+          const std::vector<btRigidBody*>& simulated);
     void updateAabbs() override;
     void performDiscreteCollisionDetection() override;
     // Moves an object's entry in the broadphase to its exact box `mn`..`mx`, the box
