@@ -106,7 +106,7 @@ try {
     await b.touch('touchEnd', []);
     const rows = await stateOf(b.page, d => d.objects.filter(o => o.components.some(c => c.type === 'Text' && /^Ghost$|\(ghost\)$/.test(c.text))).length);
     expect(rows >= 1, 'no ghost row on the board');
-    if (shots) writeFileSync(join(shots, 'ghost-race-phone.png'), await b.page.screenshot({ scale: 'css' }));
+    if (shots) writeFileSync(join(shots, 'race-from-link.png'), await b.page.screenshot({ scale: 'css' }));
   });
 } finally {
   if (a) await a.close();
