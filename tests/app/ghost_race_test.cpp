@@ -148,7 +148,13 @@ TEST(GhostRace, BothScoresAreRightAndTheGhostWritesNothingOfThePlayers) {
     EXPECT_TRUE(ghostRow);
     for (const RankEntry& e : gm.listScores) EXPECT_GE(e.Index(), -1);
 
-    playToEnd(h);  // the player stands still, so loses or is eaten
+    // The player, standing still, meets a bomb 10 s in: its match ends long before the
+    // ghost's, which is then played out for the verdict.
+    h.run(10, kDt);
+    ASSERT_FALSE(gm.isEndGame);
+    EXPECT_LT(gm.ghostScore(), rec.result.score);
+    ASSERT_TRUE(Eater::on(gm.player.get())->blowUp());
+    playToEnd(h);
     EXPECT_EQ(gm.ghostScore(), rec.result.score);
     Eater* me = Eater::on(gm.player.get());
     EXPECT_LT(me->points(), rec.result.score);
