@@ -42,6 +42,8 @@ public:
     virtual void onPhysicsDispatch(Engine&) {}
     virtual void onRender(Engine&) {}
     virtual void onObjectDestroyed(GameObject&) {}
+    // Before a scene's objects are built (a recorded match starts here).
+    virtual void onSceneLoading(Engine&, const std::string& /*name*/) {}
     virtual void onSceneLoaded(Engine&) {}
 };
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/engine_access.hpp"
 #include "platform/core/files.hpp"
+#include "platform/core/math_glm.hpp"
 #include "platform/core/portable_math.hpp"
 #include "platform/data/json.hpp"
 #include "platform/render/mesh.hpp"
@@ -394,7 +395,7 @@ Mat4 Camera::view() const {
     if (!object()) return Mat4(1.0f);
     const GameObject& o = gameObject();
     // The inverse of the camera's rigid placement; its scale is ignored.
-    Mat4 rotInv = glm::mat4_cast(glm::conjugate(glm::normalize(o.rotation())));
+    Mat4 rotInv = glm::mat4_cast(glm::conjugate(glm::normalize(toGlm(o.rotation()))));
     return glm::translate(rotInv, -o.position());
 }
 
