@@ -269,7 +269,7 @@ private:
     TagList* lastTagList_ = nullptr;
     TagList& tagList(const std::string& tag);
     Places places_;
-    static constexpr int kMoveWatchers = 2;
+    static constexpr int kMoveWatchers = 3;
     std::vector<ObjectRef> moved_[kMoveWatchers];  // per watcher, each object once
     std::vector<std::string> templatesLoading_;
 
