@@ -438,6 +438,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
                             .recorder = run->recorder,
                             .shared = ghost,
                             .raceNow = ghost.has_value(),
+                            .windowed = !o.headless,
                             .lastMatch = [weak = std::weak_ptr<Run>(run)]() -> std::optional<Replay> {
                                 auto self = weak.lock();
                                 if (!self || !self->recorder) return std::nullopt;

@@ -53,7 +53,7 @@ void setUpRaces(Engine& e, RaceSetUp s) {
         return ghostEntryOf(std::get<Replay>(r), assets, dir);
     };
     if (shared && s.raceNow) plan->planRace(*shared);
-    if (webCanShare() && s.lastMatch)
+    if (webCanShare() && s.windowed && s.lastMatch)
         plan->share = [last = s.lastMatch](Engine& en) {
             std::optional<Replay> r = last();
             if (!r) {

@@ -19,6 +19,7 @@ struct RaceSetUp {
     ReplayRecorder* recorder = nullptr;  // a plan's seed goes through it: the match records it
     std::optional<Replay> shared;        // a recording this run was given (--ghost, a link)
     bool raceNow = false;                // --ghost: the first match races it
+    bool windowed = false;  // Share is for a player: a page with a window, not a headless run
     // The match just played, finished (for Share): nothing when none was recorded.
     std::function<std::optional<Replay>()> lastMatch;
 };
