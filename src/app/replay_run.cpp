@@ -36,7 +36,13 @@ ReplayRecorder::ReplayRecorder(Engine& e, bool windowed, float fixedFrameTime,
     : e_(e), windowed_(windowed), fixedFrameTime_(fixedFrameTime),
       onRecorded_(std::move(onRecorded)) {
     input_ = e.system<InputSystem>();
-    if (input_)
+    hold(false);
+}
+
+void ReplayRecorder::hold(bool on) {
+    if (on) finish();
+    held_ = on;
+    if (!on && input_)
         input_->onFed = [this](const FedInput& f) {
             onFed(f);
             return true;
@@ -109,7 +115,7 @@ void ReplayRecorder::clockStep(int32_t ms) {
 
 void ReplayRecorder::onSceneLoading(Engine& e, const std::string& name) {
     finish();
-    if (name != kMatchScene) return;
+    if (name != kMatchScene || held_) return;
     cur_ = Replay{};
     cur_.build = replayBuildId();
     if (arenaSeed_) {

@@ -41,6 +41,9 @@ public:
     // Ends the match being recorded, if any, handing it to onRecorded.
     void finish();
     bool recording() const { return recording_; }
+    // While held (a replay plays in this engine) nothing is recorded and the input is left to
+    // the player; on release the recorder takes the input again.
+    void hold(bool on);
 
     void onFrameBegin(Engine&) override;
     void onRender(Engine&) override;
@@ -56,6 +59,7 @@ private:
     std::function<void(Replay&&)> onRecorded_;
     std::optional<uint64_t> arenaSeed_;
     bool recording_ = false;
+    bool held_ = false;
     Replay cur_;
     int32_t coinsAtStart_ = 0;
     int32_t screenW_ = 0, screenH_ = 0;

@@ -78,16 +78,7 @@ private:
 
 namespace {
 
-GameObject* uiNode(Engine& e, const char* name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax,
-                   Vec2 pos, Vec2 size) {
-    GameObject* o = e.createObject(name, parent);
-    auto* r = o->addComponent<RectLayout>();
-    r->anchorMin = anchorMin;
-    r->anchorMax = anchorMax;
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    return o;
-}
+constexpr auto uiNode = createUiNode;
 
 Image* image(GameObject* o, Color c, const std::string& picture = {}) {
     auto* img = o->addComponent<Image>();
