@@ -1,10 +1,12 @@
 #pragma once
-// Vector and rotation helpers on glm. The world is left-handed like most game editors:
+// Vector and rotation helpers. The world is left-handed like most game editors:
 // x right, y up, z forward. Euler angles are degrees, applied z, then x, then y.
-// The vector and quaternion types and the common, geometric and angle functions; a file that
-// needs matrix or quaternion functions (casts, inverses, projections) includes them itself.
+// Vectors are glm's, with its common, geometric and angle functions. A rotation is a Quat of
+// our own: glm's quaternion header brings its matrices along, some 10,000 lines for every file
+// that sees an object. A file that needs matrix or quaternion functions (casts, inverses,
+// projections) includes platform/core/math_glm.hpp, which converts between the two.
 #include <glm/common.hpp>
-#include <glm/ext/quaternion_float.hpp>
+#include <glm/fwd.hpp>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 #include <glm/vec2.hpp>
@@ -16,8 +18,25 @@ namespace chomp {
 using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;
-using Quat = glm::quat;
-using Mat4 = glm::mat4;
+using Mat4 = glm::mat4;  // complete in platform/core/math_glm.hpp
+
+// A rotation as a unit quaternion, laid out and built as glm's (x, y, z, w in memory, the
+// constructor taking w first). Its products are glm's own, worked out in math.cpp, so a
+// rotation comes out to the last bit as it did with glm's type.
+struct Quat {
+    float x, y, z, w;
+    Quat() = default;  // as glm's: uninitialised, or all zero when value-initialised
+    constexpr Quat(float w_, float x_, float y_, float z_) : x(x_), y(y_), z(z_), w(w_) {}
+    bool operator==(const Quat&) const = default;
+};
+Quat operator*(Quat a, Quat b);  // b, then a
+Vec3 operator*(Quat q, Vec3 v);  // v rotated by q
+// The inverse rotation (of a unit quaternion, its conjugate), and the same turned to unit
+// length first.
+Quat inverse(Quat q);
+Quat normalize(Quat q);
+float length(Quat q);
+float dot(Quat a, Quat b);  // 1 or -1 for one rotation
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;

@@ -22,6 +22,7 @@
 #include "platform/core/engine_access.hpp"
 #include "platform/core/engine_impl.hpp"
 #include "platform/core/files.hpp"
+#include "platform/core/math_glm.hpp"
 #include "platform/data/json.hpp"
 
 namespace chomp {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/core/files.hpp"
+#include "platform/core/math_glm.hpp"
 #include "platform/core/portable_math.hpp"
 #include "platform/data/json.hpp"
 #include "platform/render/render_scene.hpp"
@@ -292,7 +293,7 @@ Mat4 Camera::view() const {
     if (!object()) return Mat4(1.0f);
     const GameObject& o = gameObject();
     // The inverse of the camera's rigid placement; its scale is ignored.
-    Mat4 rotInv = glm::mat4_cast(glm::conjugate(glm::normalize(o.rotation())));
+    Mat4 rotInv = glm::mat4_cast(glm::conjugate(glm::normalize(toGlm(o.rotation()))));
     return glm::translate(rotInv, -o.position());
 }
 
