@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "platform/core/files.hpp"
@@ -251,9 +250,10 @@ void flag(IO& io, bool& b) {
 template <class IO, class T>
 void bitsOf(IO& io, T& v) {  // a float or a double, bit for bit
     using U = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
-    U u = std::bit_cast<U>(v);
+    U u;  // memcpy: the browser's library has no std::bit_cast
+    std::memcpy(&u, &v, sizeof u);
     unsignedField(io, kHead, u);
-    v = std::bit_cast<T>(u);
+    std::memcpy(&v, &u, sizeof v);
 }
 template <class IO>
 void text(IO& io, int ctx, std::string& s) {

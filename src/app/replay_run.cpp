@@ -193,6 +193,24 @@ void ReplayRecorder::finish() {
 
 // ---- Playback -------------------------------------------------------------------------
 
+namespace {
+
+// Tells the player playing in this engine, if any, that a scene is about to load.
+class ReplayWatch : public EngineSystem {
+public:
+    ReplayPlayer* player = nullptr;
+    void onSceneLoading(Engine&, const std::string&) override {
+        if (player) player->beforeSceneLoad();
+    }
+};
+
+ReplayWatch& watchOf(Engine& e) {
+    if (auto* w = e.system<ReplayWatch>()) return *w;
+    return *e.addSystem(std::make_unique<ReplayWatch>());
+}
+
+}  // namespace
+
 ReplayPlayer::ReplayPlayer(Engine& e, DrivenClock& clock, Replay r)
     : e_(e), clock_(clock), input_(e.system<InputSystem>()), r_(std::move(r)) {
     if (input_)
@@ -201,11 +219,17 @@ ReplayPlayer::ReplayPlayer(Engine& e, DrivenClock& clock, Replay r)
             if (onLiveInput && f.kind != FedInput::Kind::Screen) onLiveInput(f);
             return false;
         };
+    watchOf(e_).player = this;
     start();
 }
 
 ReplayPlayer::~ReplayPlayer() {
     if (input_) input_->onFed = nullptr;
+    watchOf(e_).player = nullptr;
+}
+
+void ReplayPlayer::beforeSceneLoad() {
+    if (!starting_ && !result_ && frame_ >= r_.frames) result_ = result();
 }
 
 void ReplayPlayer::start() {
@@ -244,10 +268,18 @@ void ReplayPlayer::start() {
         input_->restore(st);
     }
     e_.random().seed(r_.seed);
-    e_.loadSceneNow(r_.scene);
     frame_ = 0;
     next_ = 0;
     endFrame_ = 0;
+    result_.reset();
+    starting_ = true;
+    try {
+        e_.loadSceneNow(r_.scene);
+    } catch (...) {
+        starting_ = false;
+        throw;
+    }
+    starting_ = false;
 }
 
 void ReplayPlayer::restart() { start(); }
@@ -314,6 +346,7 @@ void ReplayPlayer::afterFrame() {
 }
 
 ReplayResult ReplayPlayer::result() const {
+    if (result_) return *result_;
     ReplayResult r = currentMatchResult(e_, coinsAtStart_);
     r.endFrame = endFrame_;
     return r;

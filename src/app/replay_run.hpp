@@ -76,6 +76,9 @@ public:
     float feedNext();
     // After each frame: notes the frame the match ended in.
     void afterFrame();
+    // The recording ended where the match's scene was left: at the end of its last frame,
+    // before the next scene's load (the engine's ReplayWatch calls it).
+    void beforeSceneLoad();
     bool finished() const { return frame_ >= r_.frames; }
     uint32_t frame() const { return frame_; }
     const Replay& replay() const { return r_; }
@@ -98,6 +101,8 @@ private:
     uint32_t endFrame_ = 0;
     int32_t coinsAtStart_ = 0;
     bool feeding_ = false;
+    bool starting_ = false;
+    std::optional<ReplayResult> result_;  // taken when the last frame left the scene
 };
 
 }  // namespace chomp
