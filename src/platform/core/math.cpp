@@ -11,12 +11,6 @@
 
 namespace chomp {
 
-Quat operator*(Quat a, Quat b) {
-    return fromGlm(toGlm(a) * toGlm(b));
-}
-Vec3 operator*(Quat q, Vec3 v) {
-    return toGlm(q) * v;
-}
 Quat inverse(Quat q) {
     return fromGlm(glm::inverse(toGlm(q)));
 }

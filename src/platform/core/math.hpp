@@ -21,16 +21,29 @@ using Vec4 = glm::vec4;
 using Mat4 = glm::mat4;  // complete in platform/core/math_glm.hpp
 
 // A rotation as a unit quaternion, laid out and built as glm's (x, y, z, w in memory, the
-// constructor taking w first). Its products are glm's own, worked out in math.cpp, so a
-// rotation comes out to the last bit as it did with glm's type.
+// constructor taking w first). The two products are glm's, term for term in the same order,
+// so a rotation comes out to the last bit as it did with glm's type (the build fuses no
+// multiply and add); everything else is glm's own code in math.cpp.
 struct Quat {
     float x, y, z, w;
     Quat() = default;  // as glm's: uninitialised, or all zero when value-initialised
     constexpr Quat(float w_, float x_, float y_, float z_) : x(x_), y(y_), z(z_), w(w_) {}
     bool operator==(const Quat&) const = default;
 };
-Quat operator*(Quat a, Quat b);  // b, then a
-Vec3 operator*(Quat q, Vec3 v);  // v rotated by q
+// q, then p.
+inline Quat operator*(Quat p, Quat q) {
+    return Quat(p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z,
+                p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y,
+                p.w * q.y + p.y * q.w + p.z * q.x - p.x * q.z,
+                p.w * q.z + p.z * q.w + p.x * q.y - p.y * q.x);
+}
+// v rotated by q.
+inline Vec3 operator*(Quat q, Vec3 v) {
+    const Vec3 axis(q.x, q.y, q.z);
+    const Vec3 uv(glm::cross(axis, v));
+    const Vec3 uuv(glm::cross(axis, uv));
+    return v + ((uv * q.w) + uuv) * 2.0f;
+}
 // The inverse rotation (of a unit quaternion, its conjugate), and the same turned to unit
 // length first.
 Quat inverse(Quat q);
