@@ -96,7 +96,7 @@ func _shapes():
 		"capsule": capsule, "wedge": wedge, "plane": plane}
 
 func _spot(y):
-	return Vector3(rng.randf_range(-22, 22), y, -rng.randf_range(-20, 40))
+	return Vector3(rng.randf_range(-22, 22), y, rng.randf_range(-20, 40))
 
 func _colour():
 	return Color(rng.randf_range(0.3, 1), rng.randf_range(0.3, 1), rng.randf_range(0.3, 1))
