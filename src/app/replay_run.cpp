@@ -178,7 +178,12 @@ void ReplayRecorder::onFrameBegin(Engine& e) {
 }
 
 void ReplayRecorder::onRender(Engine& e) {
-    if (recording_ && cur_.result.endFrame == 0 && matchOver(e)) cur_.result.endFrame = cur_.frames;
+    if (!recording_) return;
+    if (cur_.result.endFrame == 0 && matchOver(e)) cur_.result.endFrame = cur_.frames;
+    // The results card may stay up for hours: the file stays small.
+    if (cur_.frames >= kMaxReplayFrames ||
+        (cur_.result.endFrame != 0 && cur_.frames - cur_.result.endFrame >= kReplayFramesAfterEnd))
+        finish();
 }
 
 void ReplayRecorder::finish() {
