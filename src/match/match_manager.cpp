@@ -1,5 +1,7 @@
 #include "match/match_manager.hpp"
+
 #include "game/progress.hpp"
+#include "game/replay_offer.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -55,7 +57,8 @@ void MatchManager::describe(TypeBuilder<MatchManager>& t) {
         .field("pauseClockText", &MatchManager::pauseClockText)
         .field("coinsEarnedText", &MatchManager::coinsEarnedText)
         .field("shareButton", &MatchManager::shareButton)
-        .field("restartButton", &MatchManager::restartButton);
+        .field("restartButton", &MatchManager::restartButton)
+        .field("replayButton", &MatchManager::replayButton);
     t.action("btnRestart", &MatchManager::btnRestart)
         .action("btnNext", &MatchManager::btnNext)
         .action("btnMain", &MatchManager::btnMain)
@@ -63,7 +66,8 @@ void MatchManager::describe(TypeBuilder<MatchManager>& t) {
         .action("resumPauseBtn", &MatchManager::resumPauseBtn)
         .action("shopBtn", &MatchManager::shopBtn)
         .action("shopNoAdsBtn", &MatchManager::shopNoAdsBtn)
-        .action("shareBtn", &MatchManager::shareBtn);
+        .action("shareBtn", &MatchManager::shareBtn)
+        .action("replayBtn", &MatchManager::replayBtn);
 }
 
 // ---- Set-up ---------------------------------------------------------------------------
@@ -346,10 +350,15 @@ void MatchManager::gameOver() {
                 r->sizeDelta.x = 340;
             }
     }
+    if (GameObject* replay = replayButton.get()) replay->setActive(engine().system<ReplayOffer>());
 }
 
 void MatchManager::shareBtn() {
     if (MatchPlan* plan = MatchPlan::of(engine()); plan && plan->share) plan->share(engine());
+}
+
+void MatchManager::replayBtn() {
+    if (auto* offer = engine().system<ReplayOffer>(); offer && offer->play) offer->play();
 }
 
 void MatchManager::showFinalScore() {

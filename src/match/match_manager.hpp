@@ -34,7 +34,7 @@
 //   buttons                      Button onClick {"target": "<gameManage object>",
 //                                "component": "gameManage", "action": "btnNext"}; actions:
 //                                btnRestart btnNext btnMain pauseBtn resumPauseBtn shopBtn
-//                                shopNoAdsBtn shareBtn.
+//                                shopNoAdsBtn shareBtn replayBtn.
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +96,7 @@ public:
     // Restart made half as wide).
     ObjectRef shareButton;
     ObjectRef restartButton;
+    ObjectRef replayButton;  // may be empty: shown on the results card where replays play
 
     static void describe(TypeBuilder<MatchManager>& t);
 
@@ -148,6 +149,7 @@ public:
     void shopBtn();
     void shopNoAdsBtn();
     void shareBtn();
+    void replayBtn();
 
 private:
     void respawnCheck();

@@ -46,6 +46,7 @@ J managerObject() {
     g["coinsEarnedText"] = "Canvas/GameOverUI/Panel/CoinsRow/Value";
     g["shareButton"] = "Canvas/GameOverUI/Panel/Share";
     g["restartButton"] = "Canvas/GameOverUI/Panel/Restart";
+    g["replayButton"] = "Canvas/GameOverUI/Panel/Replay";
     addComp(m, g);
     J best = comp("bestScore");
     best["scoreText"] = "Canvas/GameOverUI/Panel/ScoreRow/Value";
