@@ -17,7 +17,7 @@
 #include "app/harness.hpp"
 #include "arena/gunman.hpp"
 #include "arena/see_through_camera.hpp"
-#include "match/first_match_hint.hpp"
+#include "game/progress.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/render.hpp"
@@ -129,9 +129,10 @@ int main(int argc, char** argv) {
         ho.seed = 7;
         ho.window = WindowOptions{width, height, false, "arena_shots"};
         Harness h(ho);
-        h.store().setInt("CurrentLevel", stage);
+        Progress progress(h.store());
+        progress.setStage(stage);
         // A player past the first stage has seen the first match's hint.
-        if (stage > 0) h.store().setInt(FirstMatchHint::kLearnedKey, 1);
+        if (stage > 0) progress.setFirstMatchHintDone();
         Window* window = h.window.get();
         if (!window) {
             std::fprintf(stderr, "arena_shots: no window (try SDL_VIDEODRIVER=offscreen)\n");

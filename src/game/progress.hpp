@@ -10,6 +10,7 @@
 //                               else 0
 //   bestScore           int     0                  the best score of a match
 //   yourName            string  "" (the caller's)  the name typed on the menu
+//   firstMatchHintDone  int     0                  1 once the first match's hint is learned
 //
 // Coins are counted in the store itself (an add, never read-add-write) and a purchase reads
 // the purse in the same commit that spends it, so a second writer on the same store (the
@@ -29,6 +30,7 @@ public:
     static constexpr const char* kUnlockedPrefix = "UnlockedPlayer";
     static constexpr const char* kBestScore = "bestScore";
     static constexpr const char* kName = "yourName";
+    static constexpr const char* kFirstMatchHintDone = "firstMatchHintDone";
 
     explicit Progress(Store& s) : s_(s) {}
 
@@ -59,6 +61,10 @@ public:
 
     std::string playerName(const std::string& def = "") const { return s_.getString(kName, def); }
     bool setPlayerName(const std::string& name) { return s_.setString(kName, name); }
+
+    // The player has steered and eaten once: the first match's hint stays away for good.
+    bool firstMatchHintDone() const { return s_.getInt(kFirstMatchHintDone, 0) != 0; }
+    bool setFirstMatchHintDone() { return s_.setInt(kFirstMatchHintDone, 1); }
 
 private:
     Store& s_;

@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "game/progress.hpp"
 #include "platform/data/fields.hpp"
-#include "platform/store/store.hpp"
 #include "platform/ui/ui.hpp"
 #include "player/player.hpp"
 
@@ -15,7 +15,7 @@ void FirstMatchHint::describe(TypeBuilder<FirstMatchHint>& t) {
 }
 
 void FirstMatchHint::onSetUp() {
-    if (store().getInt(kLearnedKey, 0) != 0) {
+    if (Progress(store()).firstMatchHintDone()) {
         gameObject().setActive(false);
         return;
     }
@@ -49,7 +49,7 @@ void FirstMatchHint::onFrame() {
     Vec3 d = p->position() - start_;
     if (d.x * d.x + d.z * d.z > steerDistance * steerDistance) steered_ = true;
     if (steered_ && player->score > 0) {
-        store().setInt(kLearnedKey, 1);
+        Progress(store()).setFirstMatchHintDone();
         fade_ = fadeSeconds;
     }
 }

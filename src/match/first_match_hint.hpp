@@ -16,7 +16,6 @@ public:
     float fadeSeconds = 0.6f;
 
     static void describe(TypeBuilder<FirstMatchHint>& t);
-    static constexpr const char* kLearnedKey = "firstMatchHintDone";
 
     void onSetUp() override;
     void onFrame() override;

@@ -12,7 +12,7 @@
 #include "arena/fading_effect.hpp"
 #include "arena/rising_text.hpp"
 #include "frontend/best_score_label.hpp"
-#include "match/first_match_hint.hpp"
+#include "game/progress.hpp"
 #include "match/leaderboard_row.hpp"
 #include "match/match_manager.hpp"
 #include "match/results_board.hpp"
@@ -427,7 +427,7 @@ TEST_F(GameScene, TheFirstMatchTeachesUntilThePlayerHasSteeredAndEatenThenNeverA
     shark->setPosition(start + Vec3(6, 0, 4));
     h.run(1);
     EXPECT_FALSE(hint->activeInHierarchy()) << "steered and eaten: the card fades away";
-    EXPECT_EQ(h.store().getInt(FirstMatchHint::kLearnedKey, 0), 1);
+    EXPECT_TRUE(Progress(h.store()).firstMatchHintDone());
     // The next match starts without it.
     h.loadScene("game");
     h.frames(2);

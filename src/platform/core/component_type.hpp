@@ -3,17 +3,14 @@
 // takes part in, its described fields and its named actions. How a field is read from and
 // written to a data file (the codecs) lives in platform/data/fields.hpp, which only the files
 // that describe fields or load them include; this header names the JSON type and no more.
-#include <functional>
-#include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/core/callback.hpp"
 #include "platform/core/object.hpp"
 
 namespace chomp {
@@ -71,9 +68,28 @@ Component* componentAt(GameObject* o, size_t index);
 struct FieldDesc {
     std::string name;
     std::string typeName;
-    std::function<void(const Component&, Json& out)> save;
-    std::function<void(Component&, const Json&, LoadContext&)> load;
-    std::function<void(Component& dst, const Component& src, const RemapTable&)> copy;
+    Callback<void(const Component&, Json& out)> save;
+    Callback<void(Component&, const Json&, LoadContext&)> load;
+    Callback<void(Component& dst, const Component& src, const RemapTable&)> copy;
+};
+
+// A named operation of a component type, callable from buttons; `arg` is the button's
+// argument, or null when it gives none.
+struct ActionDesc {
+    std::string name;
+    Callback<void(Component&, const int* arg)> call;
+};
+
+// A type's actions by name, in name order.
+class ActionTable {
+public:
+    // Adds the action, or replaces the one of that name.
+    void set(const std::string& name, Callback<void(Component&, const int*)> call);
+    const ActionDesc* find(std::string_view name) const;
+    size_t count(std::string_view name) const { return find(name) ? 1 : 0; }
+
+private:
+    std::vector<ActionDesc> byName_;
 };
 
 class ComponentType {
@@ -82,9 +98,9 @@ public:
     int id = -1;  // registration order: small numbers that index tables per type
     // Which steps the type overrides: only those components are visited in each phase.
     bool hasFrame = true, hasPhysicsStep = true, hasLateFrame = true;
-    std::function<std::unique_ptr<Component>()> create;
+    std::unique_ptr<Component> (*create)() = nullptr;
     std::vector<FieldDesc> fields;
-    std::map<std::string, std::function<void(Component&, std::optional<int>)>, std::less<>> actions;
+    ActionTable actions;
     // Templates the type copies by resource path during play (a coin, an effect): a file
     // with such a component loads them with itself, and refuses to load if one is broken.
     std::vector<std::string> playTemplates;
@@ -94,8 +110,9 @@ public:
             if (f.name == n) return &f;
         return nullptr;
     }
-    // Calls a registered operation by name; false when there is none.
-    bool invoke(Component& c, std::string_view action, std::optional<int> arg = {}) const;
+    // Calls a registered operation by name, with the argument `arg` points to (none when
+    // null); false when there is no such operation.
+    bool invoke(Component& c, std::string_view action, const int* arg = nullptr) const;
 
     template <class T>
     static const ComponentType& of() {
@@ -112,17 +129,19 @@ public:
 
 class ComponentRegistry {
 public:
+    ComponentRegistry();
+    ~ComponentRegistry();
     // Registers T with the fields its describe() lists (defined in platform/data/fields.hpp).
     template <class T>
     void add();
-    const ComponentType* find(std::string_view name) const {
-        auto it = byName_.find(name);
-        return it == byName_.end() ? nullptr : it->second.get();
-    }
-    std::vector<std::string> names() const;
+    const ComponentType* find(std::string_view name) const;
+    std::vector<std::string> names() const;  // in name order
 
 private:
-    std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
+    // Keeps the type under its name, replacing one registered before under the same name.
+    void insert(std::unique_ptr<ComponentType> t);
+    struct Table;  // by name (fields.cpp)
+    std::unique_ptr<Table> byName_;
     int nextId_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/core/engine_impl.hpp"
 #include "platform/core/wall_clock.hpp"
 
 namespace chomp {
@@ -80,13 +81,38 @@ void Wait::await_suspend(Routine::Handle h) const {
 // ---- Engine ---------------------------------------------------------------------------
 
 Engine::Engine(EngineOptions opts)
-    : opts_(std::move(opts)),
+    : impl_(std::make_unique<Impl>()),
+      opts_(std::move(opts)),
       systemClock_(std::make_unique<SystemClock>()),
       clock_(systemClock_.get()) {
     resourceRoot_ = newObject("[resources]", nullptr);
     resourceRoot_->activeSelf_ = false;
     resourceRoot_->surviveLoads_ = true;
     resourceRoot_->live_ = true;
+}
+
+bool Engine::hasFlag(const std::string& f) const {
+    return impl_->flags_.count(f) > 0;
+}
+
+void Engine::setFlag(const std::string& f, bool on) {
+    if (on)
+        impl_->flags_.insert(f);
+    else
+        impl_->flags_.erase(f);
+}
+
+void Engine::noteSystem(std::type_index type, EngineSystem* s) {
+    impl_->systemsByType_[type] = s;
+}
+
+EngineSystem* Engine::systemOfType(std::type_index type) const {
+    auto it = impl_->systemsByType_.find(type);
+    return it == impl_->systemsByType_.end() ? nullptr : it->second;
+}
+
+Engine::CompList& Engine::typeList(const ComponentType* t) {
+    return impl_->byType_[t];
 }
 
 Engine::~Engine() {
@@ -284,7 +310,7 @@ void Engine::TagList::remove(uint64_t seq) {
 
 Engine::TagList& Engine::tagList(const std::string& tag) {
     if (!lastTagList_ || tag != lastTag_) {
-        lastTagList_ = &tagIndex_[tag];
+        lastTagList_ = &impl_->tagIndex_[tag];
         lastTag_ = tag;
     }
     return *lastTagList_;
@@ -318,8 +344,8 @@ void Engine::onTagChanged(GameObject* obj, const std::string& oldTag) {
 }
 
 GameObject* Engine::findWithTag(const std::string& tag) const {
-    auto it = tagIndex_.find(tag);
-    if (it == tagIndex_.end()) return nullptr;
+    auto it = impl_->tagIndex_.find(tag);
+    if (it == impl_->tagIndex_.end()) return nullptr;
     for (auto& [seq, o] : it->second.items)
         if (o) return o;
     return nullptr;
@@ -327,8 +353,8 @@ GameObject* Engine::findWithTag(const std::string& tag) const {
 
 std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
     std::vector<GameObject*> out;
-    auto it = tagIndex_.find(tag);
-    if (it == tagIndex_.end()) return out;
+    auto it = impl_->tagIndex_.find(tag);
+    if (it == impl_->tagIndex_.end()) return out;
     out.reserve(it->second.size());
     for (auto& [seq, o] : it->second.items)
         if (o) out.push_back(o);
@@ -336,8 +362,8 @@ std::vector<GameObject*> Engine::findAllWithTag(const std::string& tag) const {
 }
 
 size_t Engine::countWithTag(const std::string& tag) const {
-    auto it = tagIndex_.find(tag);
-    return it == tagIndex_.end() ? 0 : it->second.size();
+    auto it = impl_->tagIndex_.find(tag);
+    return it == impl_->tagIndex_.end() ? 0 : it->second.size();
 }
 
 GameObject* Engine::find(const std::string& path) const {
@@ -358,7 +384,7 @@ std::vector<GameObject*> Engine::roots() const {
     return out;
 }
 
-void Engine::forEachComponent(GameObject* obj, const std::function<void(Component&)>& f) {
+void Engine::forEachComponent(GameObject* obj, FunctionRef<void(Component&)> f) {
     // Index loop: a handler may add components to the object.
     for (size_t i = 0; i < obj->components_.size(); ++i) {
         Component* c = obj->components_[i].get();
@@ -534,7 +560,7 @@ void Engine::flushDestroys() {
             if (GameObject* o = p.obj.get()) destroyNow(o);
     }
     for (int k = 0; k < 4; ++k) compact(lists_[k], k);
-    for (auto& [t, l] : byType_) compact(l, kType);
+    for (auto& [t, l] : impl_->byType_) compact(l, kType);
 }
 
 // ---- Component lists ------------------------------------------------------------------
@@ -579,8 +605,8 @@ void Engine::compact(CompList& l, int kind) {
 
 const std::vector<Component*>& Engine::componentsOfType(const ComponentType& t) const {
     static const std::vector<Component*> none;
-    auto it = byType_.find(&t);
-    return it == byType_.end() ? none : it->second.items;
+    auto it = impl_->byType_.find(&t);
+    return it == impl_->byType_.end() ? none : it->second.items;
 }
 
 // Calls a step on every set-up, switched-on component of the list that existed when the
@@ -707,9 +733,9 @@ void Engine::frame(float dt) {
     }
     flushDestroys();
 
-    if (pendingScene_) {
-        std::string name = *pendingScene_;
-        pendingScene_.reset();
+    if (impl_->pendingScene_) {
+        std::string name = *impl_->pendingScene_;
+        impl_->pendingScene_.reset();
         try {
             loadSceneNow(name);
         } catch (const std::exception& e) {
@@ -748,7 +774,7 @@ void Engine::loadScene(const std::string& name) {
         log().error("scene \"" + name + "\" does not exist; staying in \"" + sceneName_ + "\"");
         return;
     }
-    pendingScene_ = name;
+    impl_->pendingScene_ = name;
 }
 
 std::string Engine::resourceFile(const std::string& path,
@@ -767,12 +793,12 @@ std::string Engine::resourceFile(const std::string& path,
 
 TemplateRef Engine::tryLoadTemplate(const std::string& path) {
     // A template that failed once fails again: it is said once, not at every attempt.
-    if (failedTemplates_.count(path)) return {};
+    if (impl_->failedTemplates_.count(path)) return {};
     try {
         return loadTemplate(path);
     } catch (const std::exception& e) {
         log().error(e.what());
-        failedTemplates_.insert(path);
+        impl_->failedTemplates_.insert(path);
         return {};
     }
 }

@@ -7,18 +7,16 @@
 // then the destroys it asked for; set-up of components created since; the frame step of every
 // active component in creation order; routines whose wait is over; late step; delayed
 // destroys that are due and pending destroys; a pending scene load; rendering.
+//
+// The containers the engine keeps its indexes in live in engine.cpp (Engine::Impl), so that a
+// file using the engine compiles none of them.
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <typeindex>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "platform/core/callback.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/component_type.hpp"
 #include "platform/core/coroutine.hpp"
@@ -71,26 +69,20 @@ public:
     void setClock(WallClock* c) { clock_ = c ? c : systemClock_.get(); }
     const std::string& assetsDir() const { return opts_.assetsDir; }
     // Run-wide switches from the command line ("autopilot", ...).
-    bool hasFlag(const std::string& f) const { return flags_.count(f) > 0; }
-    void setFlag(const std::string& f, bool on) {
-        if (on)
-            flags_.insert(f);
-        else
-            flags_.erase(f);
-    }
+    bool hasFlag(const std::string& f) const;
+    void setFlag(const std::string& f, bool on);
 
     // Systems (physics, renderer, audio, input), called in the order added.
     template <class T>
     T* addSystem(std::unique_ptr<T> s) {
         T* raw = s.get();
-        systemsByType_[std::type_index(typeid(T))] = raw;
+        noteSystem(std::type_index(typeid(T)), raw);
         systems_.push_back(std::move(s));
         return raw;
     }
     template <class T>
     T* system() const {
-        auto it = systemsByType_.find(std::type_index(typeid(T)));
-        return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+        return static_cast<T*>(systemOfType(std::type_index(typeid(T))));
     }
 
     // ---- Objects --------------------------------------------------------------------
@@ -124,7 +116,7 @@ public:
     // created, as a scan of findAllWithTag keeping only strictly nearer ones would find; one
     // at a distance that is not a number or is infinite never. `accept` only looks.
     GameObject* findNearestWithTag(const std::string& tag, Vec3 from,
-                                   const std::function<bool(GameObject&)>& accept);
+                                   FunctionRef<bool(GameObject&)> accept);
     // First active root object (or object path "a/b") with that name.
     GameObject* find(const std::string& nameOrPath) const;
     std::vector<GameObject*> roots() const;  // of the scene, in creation order
@@ -172,8 +164,8 @@ public:
     void guarded(const char* where, F&& f);
 
     // Visits every live component of type T, in creation order.
-    template <class T>
-    void forEachOfType(const std::function<void(T&)>& f) const {
+    template <class T, class F>
+    void forEachOfType(F&& f) const {
         const auto& list = componentsOfType(ComponentType::of<T>());
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i]) f(static_cast<T&>(*list[i]));
@@ -195,7 +187,7 @@ private:
     }
     void scheduleRoutine(std::coroutine_handle<Routine::promise_type> h, double wakeTime);
     void stopRoutines(Component* owner);
-    void forEachComponent(GameObject* obj, const std::function<void(Component&)>& f);
+    void forEachComponent(GameObject* obj, FunctionRef<void(Component&)> f);
     // Objects built but not yet handed to the scene.
     GameObject* newObject(const std::string& name, GameObject* parent);
     void goLive(GameObject* root);  // creation and switch-on for a freshly built hierarchy
@@ -242,12 +234,18 @@ private:
     void enlist(Component* c);
     void delist(Component* c);
     void compact(CompList& l, int kind);
-    CompList& typeList(const ComponentType* t) { return byType_[t]; }
+    CompList& typeList(const ComponentType* t);
     template <class F>
     void step(CompList& l, const char* where, F&& call);
 
+    void noteSystem(std::type_index type, EngineSystem* s);
+    EngineSystem* systemOfType(std::type_index type) const;
+
+    struct Impl;  // the engine's maps and sets (engine_impl.hpp)
+    struct TagList;
+    struct SceneDoc;
+    std::unique_ptr<Impl> impl_;
     EngineOptions opts_;
-    std::set<std::string> flags_;
     Time time_;
     Random random_;
     Log ownLog_;
@@ -257,7 +255,6 @@ private:
     WallClock* clock_;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
-    std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
@@ -265,19 +262,6 @@ private:
     size_t liveCount_ = 0;
     std::vector<GameObject*> roots_;
     GameObject* resourceRoot_ = nullptr;
-    // The active objects of one tag in creation order. A sorted array rather than a tree: a
-    // scene's objects arrive in creation order (appends) and leave in bulk, and leaving only
-    // blanks an entry until blanks are half the array.
-    struct TagList {
-        std::vector<std::pair<uint64_t, GameObject*>> items;
-        size_t blanks = 0;
-        size_t lastRemoved = 0;  // objects leave in creation order: the next is often after it
-        Places::Grid* places = nullptr;  // once a search round a point has asked
-        void add(uint64_t seq, GameObject* o);
-        void remove(uint64_t seq);
-        size_t size() const { return items.size() - blanks; }
-    };
-    std::unordered_map<std::string, TagList> tagIndex_;
     // The list of the tag last indexed (objects in a row mostly share one; entries stay put).
     std::string lastTag_;
     TagList* lastTagList_ = nullptr;
@@ -285,12 +269,9 @@ private:
     Places places_;
     static constexpr int kMoveWatchers = 2;
     std::vector<ObjectRef> moved_[kMoveWatchers];  // per watcher, each object once
-    std::unordered_map<std::string, TemplateRef> templates_;
     std::vector<std::string> templatesLoading_;
-    std::unordered_set<std::string> failedTemplates_;  // by tryLoadTemplate
 
     CompList lists_[4];  // all, frame, physics, late: creation order, nulls when gone
-    std::unordered_map<const ComponentType*, CompList> byType_;
     std::vector<std::pair<ObjectRef, Component*>> needSetUp_;
     // Emptied lists kept for the next walk over a hierarchy (a handler may start another
     // walk while one runs, so each walk takes a list of its own).
@@ -302,13 +283,7 @@ private:
     std::coroutine_handle<Routine::promise_type> runningRoutine_;
     bool runningCancelled_ = false;
 
-    struct SceneDoc {
-        std::pair<int64_t, uintmax_t> stamp;
-        std::shared_ptr<const Json> doc;
-    };
-    std::unordered_map<std::string, SceneDoc> sceneDocs_;
     std::string sceneName_;
-    std::optional<std::string> pendingScene_;
     float physicsAccumulator_ = 0;
     bool quitRequested_ = false;
 };

@@ -3,9 +3,9 @@
 // scene loader builds objects before they go live, and the physics back end hands contacts
 // to every component of an object. Nothing else includes this header.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.hpp"
 
@@ -70,8 +70,7 @@ public:
     // The object's slot: unique among live objects and small, for tables kept beside them.
     static uint32_t slotOf(const GameObject& o) { return o.index_; }
     // Runs f for every component of the object (contact handlers).
-    static void forEachComponent(Engine& e, GameObject* obj,
-                                 const std::function<void(Component&)>& f) {
+    static void forEachComponent(Engine& e, GameObject* obj, FunctionRef<void(Component&)> f) {
         e.forEachComponent(obj, f);
     }
 

@@ -10,7 +10,7 @@ namespace chomp {
 enum class FileRead { Ok, Missing, Refused };
 
 // The most the game reads of each kind of file; past it a file is refused, not read
-// (docs/architecture.md lists them with the rest of the limits).
+// (scenes and templates: 16 MiB, beside their loader).
 constexpr size_t kMaxSettingsBytes = 64u << 10;     // settings.json
 constexpr size_t kMaxServiceFileBytes = 1u << 20;   // services.json, remote values, messages
 constexpr size_t kMaxInputScriptBytes = 8u << 20;   // --input

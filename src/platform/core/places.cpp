@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/core/engine_access.hpp"
+#include "platform/core/engine_impl.hpp"
 
 namespace chomp {
 
@@ -181,7 +183,7 @@ void Places::near(const Grid& g, Vec3 centre, float radius, std::vector<GameObje
 }
 
 GameObject* Places::nearest(const Grid& g, Vec3 from,
-                            const std::function<bool(GameObject&)>& accept) const {
+                            FunctionRef<bool(GameObject&)> accept) const {
     // The scan this stands for takes, in creation order, each accepted object strictly nearer
     // than the best so far: the least distance wins, and of equal ones the first created.
     GameObject* best = nullptr;
@@ -254,7 +256,7 @@ void Engine::joinPlaces(Places::Grid& g, GameObject* obj) {
 }
 
 Places::Grid* Engine::placesOf(const std::string& tag) {
-    TagList& l = tagIndex_[tag];
+    TagList& l = impl_->tagIndex_[tag];
     if (!l.places) {
         l.places = places_.newGrid();
         for (auto& [seq, o] : l.items)
@@ -272,7 +274,7 @@ std::vector<GameObject*> Engine::findWithTagNear(const std::string& tag, Vec3 ce
 }
 
 GameObject* Engine::findNearestWithTag(const std::string& tag, Vec3 from,
-                                       const std::function<bool(GameObject&)>& accept) {
+                                       FunctionRef<bool(GameObject&)> accept) {
     return places_.nearest(*placesOf(tag), from, accept);
 }
 

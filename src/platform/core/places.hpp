@@ -11,11 +11,10 @@
 // every search looks through, so that such places are found exactly as a look at every object
 // would find them.
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/core/callback.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
@@ -56,8 +55,7 @@ public:
     // sqrLength(o.position() - from) that `accept` takes; of equally near ones the first
     // created; one at a distance that is not a number or is infinite never. nullptr when there
     // is none. `accept` must only look: it is asked about some of the objects, in no set order.
-    GameObject* nearest(const Grid& g, Vec3 from,
-                        const std::function<bool(GameObject&)>& accept) const;
+    GameObject* nearest(const Grid& g, Vec3 from, FunctionRef<bool(GameObject&)> accept) const;
 
 private:
     struct Entry;

@@ -1,8 +1,10 @@
 #include "platform/data/fields.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 
 #include "platform/core/engine.hpp"
 #include "platform/data/json.hpp"
@@ -15,16 +17,48 @@ ComponentRegistry& registry() {
     return r;
 }
 
+struct ComponentRegistry::Table {
+    std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> types;
+};
+
+ComponentRegistry::ComponentRegistry() : byName_(std::make_unique<Table>()) {}
+ComponentRegistry::~ComponentRegistry() = default;
+
+void ComponentRegistry::insert(std::unique_ptr<ComponentType> t) {
+    std::string name = t->name;
+    byName_->types[name] = std::move(t);
+}
+
+const ComponentType* ComponentRegistry::find(std::string_view name) const {
+    auto it = byName_->types.find(name);
+    return it == byName_->types.end() ? nullptr : it->second.get();
+}
+
 std::vector<std::string> ComponentRegistry::names() const {
     std::vector<std::string> out;
-    for (auto& [n, t] : byName_) out.push_back(n);
+    for (auto& [n, t] : byName_->types) out.push_back(n);
     return out;
 }
 
-bool ComponentType::invoke(Component& c, std::string_view action, std::optional<int> arg) const {
-    auto it = actions.find(action);
-    if (it == actions.end()) return false;
-    it->second(c, arg);
+void ActionTable::set(const std::string& name, Callback<void(Component&, const int*)> call) {
+    auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
+                               [](const ActionDesc& a, const std::string& n) { return a.name < n; });
+    if (it != byName_.end() && it->name == name)
+        it->call = std::move(call);
+    else
+        byName_.insert(it, ActionDesc{name, std::move(call)});
+}
+
+const ActionDesc* ActionTable::find(std::string_view name) const {
+    auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
+                               [](const ActionDesc& a, std::string_view n) { return a.name < n; });
+    return it != byName_.end() && it->name == name ? &*it : nullptr;
+}
+
+bool ComponentType::invoke(Component& c, std::string_view action, const int* arg) const {
+    const ActionDesc* a = actions.find(action);
+    if (!a) return false;
+    a->call(c, arg);
     return true;
 }
 

@@ -22,9 +22,7 @@
 // codecs of plain types are compiled once in fields.cpp. A codec for a type of one's own
 // declares save and load as the ones below do and defines them in a .cpp file that includes
 // platform/data/json.hpp (see match/codecs.hpp).
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -251,13 +249,11 @@ public:
         return *this;
     }
     TypeBuilder& action(const std::string& name, void (T::*fn)()) {
-        t_.actions[name] = [fn](Component& c, std::optional<int>) { (static_cast<T&>(c).*fn)(); };
+        t_.actions.set(name, [fn](Component& c, const int*) { (static_cast<T&>(c).*fn)(); });
         return *this;
     }
     TypeBuilder& action(const std::string& name, void (T::*fn)(int)) {
-        t_.actions[name] = [fn](Component& c, std::optional<int> a) {
-            (static_cast<T&>(c).*fn)(a.value_or(0));
-        };
+        t_.actions.set(name, [fn](Component& c, const int* a) { (static_cast<T&>(c).*fn)(a ? *a : 0); });
         return *this;
     }
 
@@ -284,7 +280,7 @@ void ComponentRegistry::add() {
     TypeBuilder<T> b(*t);
     if constexpr (HasDescribe<T>::value) T::describe(b);
     ComponentType::slot<T>() = t.get();
-    byName_[t->name] = std::move(t);
+    insert(std::move(t));
 }
 
 }  // namespace chomp

@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "platform/core/engine_access.hpp"
+#include "platform/core/engine_impl.hpp"
 #include "platform/core/files.hpp"
 #include "platform/data/json.hpp"
 
@@ -432,7 +433,7 @@ Json parseDataText(const std::string& text, const std::string& label) {
 }
 
 TemplateRef Engine::loadTemplate(const std::string& path) {
-    if (auto it = templates_.find(path); it != templates_.end() && it->second.get())
+    if (auto it = impl_->templates_.find(path); it != impl_->templates_.end() && it->second.get())
         return it->second;
     std::string file = resourceFile(path, {".json"});
     std::string label = "resources/" + path + ".json";
@@ -456,7 +457,7 @@ TemplateRef Engine::loadTemplate(const std::string& path) {
     }
     goLive(roots[0]);
     TemplateRef ref{path, roots[0]};
-    templates_[path] = ref;
+    impl_->templates_[path] = ref;
     return ref;
 }
 
@@ -490,10 +491,10 @@ void Engine::loadSceneNow(const std::string& asked) {
     std::error_code ec;
     auto stamp = std::make_pair(int64_t(fs::last_write_time(file, ec).time_since_epoch().count()),
                                 uintmax_t(fs::file_size(file, ec)));
-    auto it = sceneDocs_.find(file);
-    if (it == sceneDocs_.end() || it->second.stamp != stamp) {
+    auto it = impl_->sceneDocs_.find(file);
+    if (it == impl_->sceneDocs_.end() || it->second.stamp != stamp) {
         auto doc = std::make_shared<const Json>(readJsonFile(file, label));
-        it = sceneDocs_.insert_or_assign(file, SceneDoc{stamp, std::move(doc)}).first;
+        it = impl_->sceneDocs_.insert_or_assign(file, SceneDoc{stamp, std::move(doc)}).first;
     }
     std::shared_ptr<const Json> doc = it->second.doc;  // kept alive while it loads
     loadSceneJson(*doc, label, name);

@@ -14,7 +14,9 @@
 //
 // "at" is seconds of unscaled time since the start and never goes back. The input sees one
 // touch change per frame (as from a real screen): a step that finds the touch already
-// changed in the frame waits for the next, and every later step waits behind it.
+// changed in the frame waits for the next, and every later step waits behind it. A script
+// with a screenshot is refused by `--headless` before it starts (SDL_VIDEODRIVER=offscreen
+// draws with no display); headless with no limit, the run ends a second after the last step.
 #include <functional>
 #include <optional>
 #include <stdexcept>

@@ -5,6 +5,14 @@
 // colours in an atlas of their own). The text atlas keeps the coverage in red and, for
 // outlined text, the outline's in green and blue, so that an outlined line is one quad drawn
 // once (the renderer's text shader mixes the two colours).
+//
+// A line is kept at its raster size (exact below 24 px, then in steps) and outline width in
+// 1024 x 1024 pages: eight text pages and two colour ones at most, and when all are full the
+// one used longest ago starts over. Shaped lines, layouts and fits are kept per string and
+// size and forgotten 600 frames after their last use. A text that must fit shrinks to 60 % of
+// its size, then each line too long is cut between clusters with "…", never to nothing; a
+// right-to-left line mirrors its alignment, so a Hebrew or Arabic name starts at its cell's
+// right edge.
 #include <memory>
 #include <string>
 #include <string_view>

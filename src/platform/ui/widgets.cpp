@@ -166,7 +166,7 @@ bool ActionBinding::invoke(Log& log) const {
         log.error(what + "no " + component + " on \"" + o->path() + "\"");
         return false;
     }
-    if (!c->type().invoke(*c, action, argument)) {
+    if (!c->type().invoke(*c, action, argument ? &*argument : nullptr)) {
         log.error(what + component + " has no such action");
         return false;
     }
