@@ -429,7 +429,8 @@ try {
 
   if (hasShop) {
     // A phone of its own, with coins to spend in its store.
-    const shopPhone = await launchPhone(newProfile());
+    const shopProfile = newProfile();
+    const shopPhone = await launchPhone(shopProfile);
     const sp = shopPhone.page;
     const card = i => `Canvas/ScrollRectPet/Content/ScrollRectFull/Pages/Page0/Card${i}`;
     let bought = null;
@@ -523,7 +524,7 @@ try {
       await shopPhone.close();
     }
     await check('the store survives the browser restarting on the same profile', async () => {
-      const again = await launchPhone(profiles[1]);
+      const again = await launchPhone(shopProfile);
       try {
         await openGame(again.page, base + '?seed=3&scene=Shop');
         const st = await storeOf(again.page);

@@ -462,6 +462,7 @@ TemplateRef Engine::loadTemplate(const std::string& path) {
 }
 
 void Engine::loadSceneJson(const Json& doc, const std::string& label, const std::string& name) {
+    impl_->resourceFiles_.clear();  // files are looked for afresh at each scene load
     SceneLoader loader(*this, label);
     auto roots = loader.build(doc, nullptr);
     // The file is good: only now does the old scene go.

@@ -208,6 +208,7 @@ public:
     bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override;
     void finish() override { gl::Finish(); }
     const RenderStats& stats() const override { return stats_; }
+    bool softwareRasterizer() const override { return software_; }
     FramePlanner& planner() override { return planner_; }
 
 private:
@@ -225,6 +226,7 @@ private:
 
     Log& log_;
     bool gles_;
+    bool software_ = false;
     bool highFragments_ = false;
     int msaa_;
     FramePlanner planner_;
@@ -314,7 +316,8 @@ GLuint GlRenderer::compile(const char* vs, const char* fs, const char* label, co
 bool GlRenderer::init() {
     // Medium precision saves a phone's GPU time; a software rasteriser (llvmpipe, SwiftShader)
     // works it out in full precision and converts at every step, at 1.6 times the cost.
-    highFragments_ = gles_ && isSoftwareRenderer();
+    software_ = isSoftwareRenderer();
+    highFragments_ = gles_ && software_;
     const std::string withLights = "#define POINT_LIGHTS " + std::to_string(kMaxPointLights) + "\n";
     const char* defines[2] = {"#define POINT_LIGHTS 0\n", withLights.c_str()};
     for (int i = 0; i < 2; ++i) {

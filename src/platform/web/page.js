@@ -474,12 +474,23 @@
   }).then(function (m) { page.phase('compiled'); return m; });
   var assets = fetchWithProgress('chomp.data').then(function (d) { page.phase('data'); return d; });
   var owned = ownStore().then(function () { page.phase('store'); });
+  // A sound context takes a browser a while to make (150 ms in chromium): made while the
+  // downloads run and handed to the program, which would otherwise make it as it starts. It
+  // stays suspended until a touch (see resumeAudio).
+  var audioContext = null;
+  setTimeout(function () {
+    try {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (Context && !audioContext) audioContext = new Context();
+    } catch (e) { /* the program tries again and says so */ }
+  }, 0);
   Promise.all([compiled, assets, owned])
     .then(function (ready) {
       keepOffline();
       var data = ready[1];
       window.Module = {
         canvas: canvas,
+        SDL2: audioContext ? { audioContext: audioContext } : undefined,
         instantiateWasm: function (imports, done) {
           WebAssembly.instantiate(ready[0], imports).then(function (instance) { done(instance, ready[0]); })
             .catch(function (e) { fail('the program did not start (' + (e && e.message || e) + ')'); });
