@@ -9,9 +9,10 @@
 //   UiDrawList          CPU: the UI's draw list alone (200 outlined labels and the HUD)
 //   UiDrawListFirst     CPU: the same the first time, with fonts loaded, every text shaped
 //                       and drawn into the atlas (what a scene's first frame pays)
-//   FrameOffscreen/N    a whole 540x960 frame on SDL's offscreen driver (Mesa's software
-//                       renderer) drawn into the window's surface with N-sample MSAA,
-//                       waited for: frames per second
+//   FrameOffscreen/N/L  a whole 540x960 frame on SDL's offscreen driver (Mesa's software
+//                       renderer) drawn into the window's surface with N-sample MSAA and L
+//                       name labels (200, or 0 for what the labels cost), waited for: frames
+//                       per second (LP_NUM_THREADS=0 puts the rasteriser on the timed thread)
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -34,7 +35,7 @@ struct Arena {
     std::unique_ptr<Engine> engine;
     int meshes = 0;
 
-    Arena() {
+    explicit Arena(int labels = 200) {
         static bool registered = false;
         if (!registered) {
             registerRenderComponents(registry());
@@ -116,7 +117,7 @@ struct Arena {
             add("plane", {float(meshes % 10) * 4 - 20, 0.05f, 10}, {2, 1, 2}, {1, 1, 0, 1}, nullptr,
                 "sign");
         // 200 floating name labels and a HUD of 30 widgets.
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < labels; ++i) {
             GameObject* o = e.createObject("label" + std::to_string(i));
             o->setLocalPosition(
                 {rnd.rangeFloat(-20.0f, 20.0f), 2.5f, rnd.rangeFloat(-18.0f, 38.0f)});
@@ -242,7 +243,7 @@ void PrepareAndSubmit(benchmark::State& state) {
 BENCHMARK(PrepareAndSubmit)->Unit(benchmark::kMillisecond);
 
 void FrameOffscreen(benchmark::State& state) {
-    Arena arena;
+    Arena arena(int(state.range(1)));
     Gpu gpu(arena.engine->log(), int(state.range(0)));
     if (!gpu.renderer) {
         state.SkipWithError("no offscreen OpenGL");
@@ -270,6 +271,11 @@ void FrameOffscreen(benchmark::State& state) {
     gpu.renderer->planner().plan(*arena.engine, 540.0f / 960.0f, plan);
     report(state, plan, gpu.renderer->stats().drawCalls);
 }
-BENCHMARK(FrameOffscreen)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FrameOffscreen)
+    ->Args({0, 200})
+    ->Args({4, 200})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -2,10 +2,14 @@
 // ten rivals, forty gunmen and ten bunkers firing, the crowds walking), the same in an arena
 // four times as large (three more copies of the city beside it, idle and far from play: what
 // still objects cost), and the set-up of that match (loading the scene and its first frame,
-// where the set-up runs).
+// where the set-up runs). GameFrameInWindow/N: the same frames drawn into a window on SDL's
+// offscreen driver without MSAA, in the plain arena (1) and the four-times one (4), timed on
+// the main thread's own clock (the software renderer rasterises on threads of its own).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 #include "app/harness.hpp"
 
@@ -47,10 +51,25 @@ int rivalsAway(Harness& h) {
 // one, and the two would not compare).
 constexpr int kMatchFrames = 60 * 80;
 
-void GameFrame(benchmark::State& st, int arenas) {
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void GameFrame(benchmark::State& st, int arenas, bool window = false) {
     HarnessOptions o;
     o.seed = 11;
+    if (window) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        o.window = WindowOptions{};
+        o.window->msaa = 0;
+    }
     Harness h(o);
+    if (window && !h.window) {
+        st.SkipWithError("no offscreen window");
+        return;
+    }
     h.store().setInt("CurrentLevel", 12);  // past the last stage row: 90 s, ten rivals, 40 gunmen
     h.engine.setFlag("autopilot", true);
     h.loadScene("game");
@@ -59,7 +78,14 @@ void GameFrame(benchmark::State& st, int arenas) {
     int frames = 0;
     double bulletsSeen = 0, away = 0, samples = 0;
     for (auto _ : st) {
-        h.frames(1);
+        if (window) {
+            double t0 = threadSeconds();
+            h.frames(1);
+            h.window->present(h.engine);
+            st.SetIterationTime(threadSeconds() - t0);
+        } else {
+            h.frames(1);
+        }
         if (frames % 60 == 0) {  // bullets in flight and rivals astray, once a second, untimed
             st.PauseTiming();
             for (GameObject* r : h.engine.roots()) bulletsSeen += r->name() == "BulletGunEnemy";
@@ -91,6 +117,16 @@ void GameFrameFourTimesArena(benchmark::State& st) {
     GameFrame(st, 4);
 }
 BENCHMARK(GameFrameFourTimesArena)->Unit(benchmark::kMicrosecond)->Iterations(kMatchFrames);
+
+void GameFrameInWindow(benchmark::State& st) {
+    GameFrame(st, int(st.range(0)), true);
+}
+BENCHMARK(GameFrameInWindow)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kMatchFrames / 4);
 
 void MatchSetUp(benchmark::State& st) {
     HarnessOptions o;

@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "platform/physics/bullet_world.hpp"
@@ -55,7 +57,28 @@ struct Scene {
             s->isTrigger = true;
             eaters.push_back(o);
         }
+        if (const char* out = std::getenv("CHOMP_BENCH_PHYSICS_SCENE")) writeLayout(out);
         for (int i = 0; i < 100; ++i) step();  // two seconds: the broadphase has settled
+    }
+
+    // The random part of the scene, for a peer in another engine to build the same one
+    // (tools/godot_compare.py): ball centres and eater places as x, z pairs.
+    void writeLayout(const char* path) const {
+        std::ofstream f(path);
+        f.precision(9);
+        auto list = [&](const char* name, const std::vector<Vec3>& at) {
+            f << '"' << name << "\": [";
+            for (size_t i = 0; i < at.size(); ++i)
+                f << (i ? ", " : "") << '[' << at[i].x << ", " << at[i].z << ']';
+            f << ']';
+        };
+        std::vector<Vec3> places;
+        for (auto* e : eaters) places.push_back(e->position());
+        f << "{\"boxes\": " << kBoxes << ", \"columns\": 50, \"spacing\": " << kSpacing << ", ";
+        list("balls", ballCentres);
+        f << ", ";
+        list("eaters", places);
+        f << "}\n";
     }
 
     // What game code does between two steps: balls walk in circles, eaters grow.
@@ -76,13 +99,34 @@ struct Scene {
     }
 };
 
+// Counters: pairs in the broadphase and contacts (touching pairs) at the end; begins and ends,
+// first and last contacts a step, over whole growth cycles of the eaters (100 steps, from the
+// 100th on), which is what tools/godot_compare.py checks against Godot's enter and exit
+// signals over the same steps.
 void BM_PhysicsStep(benchmark::State& st) {
     Scene s;
-    for (auto _ : st) s.step();
     auto& impl = *s.physics->impl;
+    double begins = 0, ends = 0, cycleBegins = 0, cycleEnds = 0, cycles = 0;
+    for (auto _ : st) {
+        s.move();
+        s.physics->onPhysicsSimulate(s.engine, 0.02f);
+        for (auto& ev : impl.events) {
+            cycleBegins += ev.kind == PhysicsSystem::Impl::Kind::Begin;
+            cycleEnds += ev.kind == PhysicsSystem::Impl::Kind::End;
+        }
+        s.physics->onPhysicsDispatch(s.engine);
+        if (s.steps % 100 == 0) {
+            begins += cycleBegins;
+            ends += cycleEnds;
+            cycleBegins = cycleEnds = 0;
+            cycles += 1;
+        }
+    }
     st.counters["pairs"] =
         double(impl.broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
     st.counters["contacts"] = double(impl.prev.size());
+    st.counters["begins"] = cycles > 0 ? begins / (cycles * 100) : 0;
+    st.counters["ends"] = cycles > 0 ? ends / (cycles * 100) : 0;
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "app/assemble.hpp"
+#include "app/replay_files.hpp"
+#include "app/replay_run.hpp"
 #include "app/series.hpp"
 #include "platform/app/main_loop.hpp"
 #include "platform/app/script_feed.hpp"
@@ -61,6 +63,10 @@ static const char* kUsage =
     "  --report FILE       with --matches: one JSON line per match\n"
     "  --shopper           with --matches: buy a locked character whenever coins allow\n"
     "  --store-journal F   append a line to F before and after every store write\n"
+    "  --record FILE       write the run's last match to FILE as a replay\n"
+    "  --replay FILE       play a replay (a window: Enter pauses, Right doubles the speed,\n"
+    "                      Home starts again, Escape leaves); it writes nothing to the store\n"
+    "  --any-build         with --replay: play one another build recorded (for bisecting)\n"
     "  --help              this text\n";
 
 struct UsageError : std::runtime_error {
@@ -150,6 +156,12 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
             o.shopper = true;
         else if (a == "--store-journal")
             o.storeJournal = name();
+        else if (a == "--record")
+            o.recordFile = name();
+        else if (a == "--replay")
+            o.replayFile = name();
+        else if (a == "--any-build")
+            o.anyBuild = true;
         else if (a == "--window") {
             const std::string& v = value();
             size_t x = v.find('x');
@@ -170,11 +182,23 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
     for (const auto& [flag, file] : {std::pair{"--dump", &o.dumpFile},
                                      {"--screenshot", &o.screenshot},
                                      {"--report", &o.reportFile},
-                                     {"--store-journal", &o.storeJournal}})
+                                     {"--store-journal", &o.storeJournal},
+                                     {"--record", &o.recordFile}})
         if (!file->empty())
             if (std::string why = outputFileProblem(*file); !why.empty())
                 throw UsageError(std::string(flag) + " cannot write \"" + *file + "\" (" + why +
                                  ")");
+    if (!o.replayFile.empty()) {
+        // A replay brings its own match, seed, switches and input, and records nothing.
+        for (const auto& [flag, given] :
+             {std::pair{"--scene", bool(o.scene)}, {"--seed", bool(o.seed)},
+              {"--input", !o.inputFile.empty()}, {"--matches", bool(o.matches)},
+              {"--autopilot", o.autopilot}, {"--careless", o.careless},
+              {"--record", !o.recordFile.empty()}, {"--store-journal", !o.storeJournal.empty()}})
+            if (given) throw UsageError(std::string(flag) + " cannot go with --replay");
+    } else if (o.anyBuild) {
+        throw UsageError("--any-build needs --replay");
+    }
     if (!o.matches && (o.shopper || !o.reportFile.empty()))
         throw UsageError(std::string(o.shopper ? "--shopper" : "--report") + " needs --matches");
     return o;
@@ -279,6 +303,16 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         return 2;
     }
 
+    std::optional<Replay> replay;
+    if (!o.replayFile.empty()) {
+        auto loaded = loadReplay(o.replayFile, o.anyBuild);
+        if (auto* why = std::get_if<std::string>(&loaded)) {
+            std::cerr << "chomp: " << *why << "\n";
+            return 2;
+        }
+        replay = std::move(std::get<Replay>(loaded));
+    }
+
     std::unique_ptr<InputScript> script;
     if (!o.inputFile.empty()) {
         try {
@@ -311,6 +345,14 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         std::shared_ptr<FolderLock> folderLock;
         std::ostringstream report;  // --report, one line per match, written at the end
         std::unique_ptr<MatchSeries> series;
+        // A windowed run's frames are whole milliseconds of the steady clock, which the wall
+        // clock follows (so a recorded match plays back the same).
+        std::chrono::steady_clock::time_point started;
+        int64_t msSoFar = 0;
+        ReplayRecorder* recorder = nullptr;
+        std::optional<Replay> lastRecorded;  // for --record
+        std::unique_ptr<ReplayPlayer> player;
+        bool replayPaused = false, replayFast = false;
     };
     auto run = std::make_shared<Run>(assets);
     Log& log = run->log;
@@ -324,7 +366,9 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     }
     if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
         log.setMinLevel(LogLevel::Debug);
-    run->store = openSqliteStore((fs::path(dataDir) / "prefs.db").string(), log);
+    // A replay plays on a store of its own: no coins twice, no best score.
+    run->store = openSqliteStore(replay ? ":memory:" : (fs::path(dataDir) / "prefs.db").string(),
+                                 log);
     if (!o.storeJournal.empty()) {
         std::string error;
         run->store = journalStoreWrites(std::move(run->store), o.storeJournal, error);
@@ -344,7 +388,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     int msaa = chooseMsaa(dataDir, o.msaa, log);
     EngineParts parts{.log = &log,
                       .store = run->store.get(),
-                      .clock = fixedFrames ? &run->drivenClock : nullptr,
+                      .clock = &run->drivenClock,
                       .seed = o.seed,
                       .dataDir = dataDir,
                       .window = std::nullopt};
@@ -352,17 +396,44 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     run->window = assembleEngine(engine, parts);
     if (parts.window && !run->window) return 1;  // the window has said why, in one log line
 
-    std::string scene = o.scene ? *o.scene : firstScene(engine);
+    std::string scene = replay ? replay->scene : o.scene ? *o.scene : firstScene(engine);
     if (scene.empty() || !engine.sceneExists(scene)) {
         std::cerr << "chomp: no scene \"" << scene << "\" in " << assets << "/scenes\n";
         return 2;
     }
+    if (!replay) {
+        // Every match records itself into the data folder.
+        run->recorder = engine.addSystem(std::make_unique<ReplayRecorder>(
+            engine, !fixedFrames, o.frameTime,
+            [weak = std::weak_ptr<Run>(run), dataDir](Replay&& r) {
+                auto self = weak.lock();
+                if (!self) return;
+                keepMatchReplay(dataDir, r, self->log);
+                self->lastRecorded = std::move(r);
+            }));
+    }
     try {
-        engine.loadSceneNow(scene);
+        if (replay) {
+            run->player = std::make_unique<ReplayPlayer>(engine, run->drivenClock, std::move(*replay));
+            log.info("Playing the replay " + o.replayFile);
+        } else {
+            engine.loadSceneNow(scene);
+        }
     } catch (const LoadError& e) {
         std::cerr << "chomp: " << e.what() << "\n";
         return 1;
     }
+    if (run->player)
+        run->player->onLiveInput = [weak = std::weak_ptr<Run>(run)](const FedInput& f) {
+            auto r = weak.lock();
+            if (!r) return;
+            if (f.kind == FedInput::Kind::Up) r->replayPaused = !r->replayPaused;  // a tap
+            if (f.kind != FedInput::Kind::KeyDown) return;
+            if (f.key == Key::Enter) r->replayPaused = !r->replayPaused;
+            if (f.key == Key::Right) r->replayFast = !r->replayFast;
+            if (f.key == Key::Home) r->player->restart();
+            if (f.key == Key::Escape || f.key == Key::Back) r->engine.quit();
+        };
     // Where the UI's objects stand, and what --dump writes, for a page's tests to read at any
     // moment.
     webOnLocate([weak = std::weak_ptr<Run>(run)](const std::string& path) -> std::optional<Vec2> {
@@ -396,11 +467,13 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     // Headless runs without a limit stop after ten seconds of game time.
     // With a script, until a second after its last step; a series, after its last match.
     std::optional<double> seconds = o.seconds;
-    if (o.headless && !o.frames && !seconds && !run->script && !run->series) seconds = 10.0;
+    // A replay, after its last frame.
+    if (o.headless && !o.frames && !seconds && !run->script && !run->series && !run->player)
+        seconds = 10.0;
     std::optional<double> untilUnscaled;
     if (o.headless && !o.frames && !o.seconds && run->script)
         untilUnscaled = run->script->lastTime() + 1;
-    run->last = std::chrono::steady_clock::now();
+    run->last = run->started = std::chrono::steady_clock::now();
     auto frame = [run, o, seconds, untilUnscaled, fixedFrames]() -> bool {
         Run& r = *run;
         Engine& engine = r.engine;
@@ -415,21 +488,38 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         // Time spent paused counts toward --seconds, so a paused run still ends.
         if (seconds && engine.time().time + r.pausedFor >= *seconds - 1e-9) return false;
         float dt = o.frameTime;
-        if (r.window) {
-            if (!r.window->pumpEvents(engine)) return false;
-            auto now = std::chrono::steady_clock::now();
-            dt = std::clamp(std::chrono::duration<float>(now - r.last).count(), 0.0f, 0.1f);
-            r.last = now;
-        }
-        if (fixedFrames) {
-            dt = o.frameTime;
+        if (r.window && !r.window->pumpEvents(engine)) return false;
+        if (r.player) {
+            // A headless playback ends with its last frame; a window shows it until left.
+            if (r.player->finished() && !r.window) return false;
+        } else if (fixedFrames) {
             r.drivenClock.advance(dt);
+        } else if (r.window) {
+            auto now = std::chrono::steady_clock::now();
+            int64_t total =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - r.started).count();
+            int64_t step = total - r.msSoFar, ms = std::clamp<int64_t>(step, 0, 100);
+            r.msSoFar = total;
+            dt = float(ms) / 1000.0f;
+            r.drivenClock.advance(dt);
+            if (step > ms) {  // a long frame: the game steps at most 0.1 s, the clock all of it
+                r.drivenClock.advance(double(step - ms) / 1000.0);
+                if (r.recorder) r.recorder->clockStep(int32_t(std::min<int64_t>(step - ms, INT32_MAX)));
+            }
         }
         if (r.script) feedScript(engine, *r.script, dt);
         if (r.series) r.series->beforeFrame(dt);
         auto start = std::chrono::steady_clock::now();
         const double before = engine.time().time;
-        engine.frame(dt);
+        if (r.player) {
+            for (int i = 0; i < (r.replayFast ? 2 : 1) && !r.replayPaused && !r.player->finished();
+                 ++i) {
+                engine.frame(r.player->feedNext());
+                r.player->afterFrame();
+            }
+        } else {
+            engine.frame(dt);
+        }
         if (engine.time().time == before) r.pausedFor += engine.time().unscaledDeltaTime;
         if (r.window) r.window->present(engine);
         if (r.script)
@@ -455,6 +545,28 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     auto done = [run, o]() -> int {
         Run& r = *run;
         int status = 0;
+        if (r.recorder) r.recorder->finish();
+        if (r.player && r.player->finished()) {
+            const ReplayResult got = r.player->result(), want = r.player->replay().result;
+            std::string line = describeResult(got);
+            if (got == want) {
+                r.log.info("The replay ended as recorded: " + line);
+            } else {
+                std::cerr << "chomp: the replay ended differently: " << line << " (recorded "
+                          << describeResult(want) << ")\n";
+                status = 1;
+            }
+        }
+        if (!o.recordFile.empty()) {
+            std::string why;
+            if (!r.lastRecorded) {
+                std::cerr << "chomp: --record: no match was played\n";
+                status = 1;
+            } else if (!writeOutputFile(o.recordFile, encodeReplay(*r.lastRecorded), why)) {
+                std::cerr << "chomp: cannot write " << o.recordFile << " (" << why << ")\n";
+                status = 1;
+            }
+        }
         if (r.series && !r.series->problem().empty()) {
             std::cerr << "chomp: " << r.series->problem() << "\n";
             status = 1;

@@ -33,6 +33,9 @@ struct AppOptions {
     int height = 960;
     bool stats = false;       // print frame-time percentiles at exit
     std::optional<int> msaa;  // the player's new choice of samples, kept in the data folder
+    std::string recordFile;   // the run's last match, as a replay
+    std::string replayFile;   // a replay to play instead of the game
+    bool anyBuild = false;    // with --replay: play a replay another build recorded
 };
 
 // Throws a one-line error for unknown flags and bad values (the program exits with 2).

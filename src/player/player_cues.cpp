@@ -1,11 +1,12 @@
 #include "player/player_cues.hpp"
-#include "game/progress.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "game/eater.hpp"
+#include "game/progress.hpp"
 #include "platform/app/web_page.hpp"
+#include "platform/core/math_glm.hpp"
 #include "platform/store/settings.hpp"
 #include "platform/store/store.hpp"
 #include "player/camera_follow.hpp"

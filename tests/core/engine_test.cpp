@@ -7,6 +7,7 @@
 
 #include "fixture.hpp"
 #include "platform/core/engine_access.hpp"
+#include "platform/core/math_glm.hpp"
 #include "platform/data/json.hpp"
 
 namespace chomp::test {

@@ -215,7 +215,7 @@ TEST_F(ArenaScene, StickmenNeverWanderIntoABuilding) {
 
 // Degrees between two rotations.
 float angleBetween(Quat a, Quat b) {
-    float d = std::min(1.0f, std::fabs(glm::dot(a, b)));
+    float d = std::min(1.0f, std::fabs(dot(a, b)));
     return glm::degrees(2 * std::acos(d));
 }
 

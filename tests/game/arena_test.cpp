@@ -176,7 +176,7 @@ TEST_F(Arena, ATargetWithinATenthIsReachedAndReplacedInTheSameFrame) {
 }
 
 bool unturned(const GameObject* o) {
-    return std::fabs(glm::dot(o->rotation(), identityQuat())) > 1 - 1e-6f;
+    return std::fabs(dot(o->rotation(), identityQuat())) > 1 - 1e-6f;
 }
 
 TEST_F(Arena, PlayerEatsAPropWithBiteCoinEffectAndScore) {

@@ -110,7 +110,7 @@ TEST_F(Gunmen, FirstShotAfterAFullIntervalInRangeWithFlashAndBullet) {
         // From the muzzle, turned as it is, toward a point near the player.
         GameObject* muzzle = find(std::string(c.gunman) + "/Muzzle");
         EXPECT_NEAR(distance(shot[0]->position(), muzzle->position()), 0.0f, 1e-4f);
-        EXPECT_GT(std::fabs(glm::dot(shot[0]->rotation(), muzzle->rotation())), 1 - 1e-5f);
+        EXPECT_GT(std::fabs(dot(shot[0]->rotation(), muzzle->rotation())), 1 - 1e-5f);
         auto* b = shot[0]->getComponent<GunmanBullet>();
         EXPECT_EQ(stateOf<std::string>(*b, "target"), "Player");
         EXPECT_EQ(b->speedBullet, 100.0f);

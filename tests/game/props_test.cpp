@@ -139,7 +139,7 @@ TEST_F(Props, CoinsAtOneSpotSpinAtTheirOwnSpeeds) {
     float s = tilted->getComponent<CoinPickup>()->speedRotate;
     h->frames(25, kDt);
     Quat want = start * eulerToQuat(Vec3(0, s * 25 * kDt, 0));
-    EXPECT_GT(std::fabs(glm::dot(tilted->rotation(), want)), 1 - 1e-5f);
+    EXPECT_GT(std::fabs(dot(tilted->rotation(), want)), 1 - 1e-5f);
 }
 
 TEST_F(Props, TimedPropsAndEffectsLiveTheirLifetime) {

@@ -69,7 +69,7 @@ TEST(Spawner, ThreeCrowdStickmenPerPointNamedByPointAndCopy) {
             EXPECT_EQ(copies[i]->tag(), "obj");
             // Copied where the point stands, unturned, then wandering from there.
             EXPECT_EQ(copies[i]->getComponent<Edible>()->posStart, point->position());
-            EXPECT_FLOAT_EQ(std::fabs(glm::dot(copies[i]->rotation(), identityQuat())), 1.0f);
+            EXPECT_FLOAT_EQ(std::fabs(dot(copies[i]->rotation(), identityQuat())), 1.0f);
             ++total;
         }
     }

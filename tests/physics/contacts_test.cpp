@@ -32,6 +32,37 @@ TEST_F(Contacts, BeginOnceThenStayEveryStepThenEndOnBothSides) {
     EXPECT_EQ(take(), (Lines{"T:begin:B", "B:begin:T"}));
 }
 
+// A shape that keeps moving stands in the broadphase in bounds that reach a few steps ahead
+// of it: what lies within that reach is no contact yet, and a jump or a turn beyond the
+// bounds still meets what it lands on in that very step.
+TEST_F(Contacts, AMovingShapeMeetsWhatItReachesAndNothingAhead) {
+    GameObject* t = triggerBall("T", Vec3(0));
+    solidBox("Ahead", Vec3(2.5f, 0, 0));       // starts at x = 2
+    solidBox("Far", Vec3(60, 0, 0));           // a teleport away
+    solidBox("Behind", Vec3(-20, 0, 0));       // reached by turning round
+    for (int i = 1; i <= 12; ++i) {            // walks 0.1 a step, up to 1.2: the ball's
+        t->setPosition(Vec3(0.1f * i, 0, 0));  // edge stays 0.3 short of Ahead
+        step();
+    }
+    EXPECT_TRUE(take().empty()) << "Ahead is within the bounds' reach but not touched";
+
+    t->setPosition(Vec3(60, 0, 0.9f));  // one step lands on Far
+    step();
+    EXPECT_EQ(take(), (Lines{"T:begin:Far", "Far:begin:T"}));
+
+    t->setPosition(Vec3(-19, 0, 0));  // and the next on Behind, the other way
+    step();
+    EXPECT_EQ(take(), (Lines{"T:end:Far", "Far:end:T", "T:begin:Behind", "Behind:begin:T"}));
+    for (int i = 1; i <= 3; ++i) {  // walks on through Behind and out of it
+        t->setPosition(Vec3(-19 - 0.7f * i, 0, 0));
+        step();
+    }
+    Lines stays = {"T:stay:Behind", "Behind:stay:T", "T:stay:Behind", "Behind:stay:T"};
+    Lines out = take();
+    EXPECT_EQ(Lines(out.begin(), out.begin() + 4), stays);
+    EXPECT_EQ(Lines(out.begin() + 4, out.end()), (Lines{"T:end:Behind", "Behind:end:T"}));
+}
+
 TEST_F(Contacts, PairsGoOutInCreationOrderOncePerPairOfShapes) {
     GameObject* big = triggerBall("Big", Vec3(0), 3);
     // Created in this order but placed the other way round along x.

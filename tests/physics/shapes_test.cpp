@@ -143,6 +143,88 @@ TEST_F(Shapes, RaysReportTheFirstShapeItsObjectAndItsBody) {
     EXPECT_NEAR(hit->distance, 4989.5f, 1e-2);
 }
 
+// The walk through the broadphase stops early and may skip the tree of moving shapes: it
+// must still find what a test of every shape finds, wherever Bullet keeps each shape.
+TEST_F(Shapes, RaysFindTheNearestShapeAsATestOfEveryShapeWould) {
+    Random& r = engine.random();
+    r.seed(3);
+    struct Placed {
+        GameObject* obj;
+        Vec3 pos;
+    };
+    std::vector<Placed> boxes;
+    for (int i = 0; i < 300; ++i) {
+        Vec3 at(r.rangeFloat(-20, 20), r.rangeFloat(-2, 2), r.rangeFloat(-20, 20));
+        boxes.push_back({solidBox("Box" + std::to_string(i), at), at});
+    }
+    std::vector<GameObject*> walkers;  // triggers on the move: the moving tree
+    for (int i = 0; i < 30; ++i)
+        walkers.push_back(triggerBall("Walker" + std::to_string(i), Vec3(0), 1.5f));
+    auto walk = [&](int n) {
+        for (int s = 0; s < n; ++s) {
+            for (size_t i = 0; i < walkers.size(); ++i)
+                walkers[i]->setPosition(Vec3(float(i) * 2 - 30, 0, float(s % 40) - 20));
+            step();
+        }
+    };
+    // The nearest entry into a unit box from outside it, by slabs.
+    auto nearest = [&](Vec3 o, Vec3 d) {
+        float best = 1e30f;
+        GameObject* hit = nullptr;
+        for (auto& b : boxes) {
+            float t0 = -1e30f, t1 = 1e30f;
+            for (int k = 0; k < 3; ++k) {
+                float lo = b.pos[k] - 0.5f, hi = b.pos[k] + 0.5f;
+                if (std::fabs(d[k]) < 1e-9f) {
+                    if (o[k] < lo || o[k] > hi) t0 = 1e30f;
+                    continue;
+                }
+                float a = (lo - o[k]) / d[k], c = (hi - o[k]) / d[k];
+                t0 = std::max(t0, std::min(a, c));
+                t1 = std::min(t1, std::max(a, c));
+            }
+            if (t0 <= t1 && t0 >= 0 && t0 < best) best = t0, hit = b.obj;
+        }
+        return std::pair(hit, best);
+    };
+    auto check = [&](const char* when) {
+        for (int i = 0; i < 300; ++i) {
+            Vec3 o(r.rangeFloat(-40, 40), r.rangeFloat(-4, 4), r.rangeFloat(-40, 40));
+            Vec3 d = i % 3 ? glm::normalize(Vec3(r.rangeFloat(-1, 1), r.rangeFloat(-0.2f, 0.2f),
+                                                 r.rangeFloat(-1, 1)))
+                           : Vec3(i % 2 ? 1 : -1, 0, 0);  // along the axes, as grazing rays go
+            auto [want, at] = nearest(o, d);
+            auto hit = physics->raycast(o, d);
+            ASSERT_EQ(hit ? hit->object : nullptr, want) << when << ", ray " << i;
+            if (hit) {
+                EXPECT_NEAR(hit->distance, at, 1e-3) << when << ", ray " << i;
+            }
+        }
+    };
+    walk(1);
+    check("the boxes just entered");
+    walk(5);
+    check("the boxes settled, only triggers moving");
+    boxes[7].pos = Vec3(0, 0, 35);
+    boxes[7].obj->setPosition(boxes[7].pos);
+    walk(1);
+    check("a box moved");
+
+    // A trigger made solid since the last step is hit at once, though it moves with the
+    // triggers; of two shapes entered at the same distance the first created wins.
+    walk(5);
+    GameObject* w = walkers[0];
+    w->getComponent<SphereCollider>()->isTrigger = false;
+    auto hit = physics->raycast(w->position() - Vec3(0, 0, 10), Vec3(0, 0, 1));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, w);
+    GameObject* first = solidBox("First", Vec3(0, 50, 0));
+    solidBox("Second", Vec3(0, 50, 0), Vec3(1, 1, 0.5f));
+    hit = physics->raycast(Vec3(-5, 50, 0), Vec3(1, 0, 0));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, first);
+}
+
 TEST_F(Shapes, RaysMissShapesThatLeftTheSimulation) {
     GameObject* a = solidBox("A", Vec3(3, 0, 0));
     GameObject* b = solidBox("B", Vec3(6, 0, 0));

@@ -1,14 +1,16 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "fixture.hpp"
+#include "platform/core/math_glm.hpp"
 
 namespace chomp::test {
 namespace {
 
 struct Animators : RenderFixture {
-    static float angle(GameObject* o) { return glm::degrees(glm::angle(o->localRotation())); }
+    static float angle(GameObject* o) {
+        return glm::degrees(glm::angle(toGlm(o->localRotation())));
+    }
 };
 
 TEST_F(Animators, TheBiteFlagOpensAndClosesTheJawAndItSettlesWhenCleared) {
@@ -55,7 +57,7 @@ TEST_F(Animators, TheJawOpensDownwardFromItsOwnRestPose) {
     EXPECT_GT(jaw->forward().x, 0.5f) << "still faces its own way";
     anim->setBool("isAttackNew", false);
     frames(30);
-    EXPECT_NEAR(std::fabs(glm::dot(jaw->localRotation(), rest)), 1, 1e-5);
+    EXPECT_NEAR(std::fabs(glm::dot(toGlm(jaw->localRotation()), toGlm(rest))), 1, 1e-5);
 }
 
 TEST_F(Animators, WalkingSwingsTheLimbsAgainstEachOtherAndAPauseFreezesThem) {
@@ -81,7 +83,8 @@ TEST_F(Animators, WalkingSwingsTheLimbsAgainstEachOtherAndAPauseFreezesThem) {
     Quat held = legL->localRotation();
     engine.time().timeScale = 0;
     frames(20);
-    EXPECT_NEAR(std::fabs(glm::dot(legL->localRotation(), held)), 1, 1e-6) << "paused";
+    EXPECT_NEAR(std::fabs(glm::dot(toGlm(legL->localRotation()), toGlm(held))), 1, 1e-6)
+        << "paused";
     engine.time().timeScale = 1;
     anim->setBool("isWalking", false);
     frames(30);

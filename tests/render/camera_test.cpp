@@ -1,4 +1,5 @@
 #include "fixture.hpp"
+#include "platform/core/math_glm.hpp"
 #include "platform/render/render_scene.hpp"
 
 namespace chomp::test {

@@ -2,6 +2,7 @@
 
 #include "fixture.hpp"
 #include "platform/render/mesh.hpp"
+#include "platform/render/render_scene.hpp"
 
 namespace chomp::test {
 namespace {
@@ -154,6 +155,62 @@ TEST_F(Planning, MirroredObjectsDrawApartAndLightsAreGathered) {
     EXPECT_EQ(plan.sunColor, Vec3(2, 1, 1));
     EXPECT_EQ(plan.pointCount, kMaxPointLights);
     EXPECT_EQ(plan.pointPosition[0], Vec4(0, 1, 0, 5));
+}
+
+// What a frame draws follows every change between frames, though the planner works out
+// again only what moved or was listed since: compared with a frame whose every entry is
+// worked out anew from the objects.
+TEST_F(Planning, ChangesBetweenFramesAreDrawnAsAFreshPlannerDrawsThem) {
+    camera({0, 0, -20});
+    std::vector<MeshRenderer*> r;
+    for (int i = 0; i < 200; ++i) r.push_back(mesh("m", "box", {float(i % 20) - 10, 0, 0}));
+    GameObject* parent = object("parent", {0, 3, 0});
+    MeshRenderer* child = mesh("child", "sphere", {1, 0, 0}, parent);
+    auto drawnPlaces = [](const FramePlan& p) {
+        std::vector<std::tuple<float, float, float, float>> v;
+        for (auto& d : p.instances) v.emplace_back(d.model[3].x, d.model[3].y, d.model[3].z, d.color.r);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto same = [&](const char* step) {
+        run();
+        FramePlanner fresh;
+        FramePlan want;
+        findRenderScene(engine)->meshes.refreshAll = true;
+        fresh.plan(engine, 9.0f / 16.0f, want);
+        EXPECT_EQ(drawnPlaces(plan), drawnPlaces(want)) << step;
+        EXPECT_EQ(plan.objects, want.objects) << step;
+        EXPECT_EQ(plan.culled, want.culled) << step;
+    };
+    same("first frame");
+    r[0]->gameObject().setLocalPosition({0, 0, -100});  // out of view
+    r[1]->gameObject().setLocalPosition({0, 1, 5});
+    parent->setLocalPosition({2, -3, 0});  // the child follows its parent
+    same("moved");
+    child->gameObject().setParent(&r[2]->gameObject(), false);
+    r[2]->gameObject().setLocalScale({-1, 2, 1});  // mirrored, and the child under it too
+    same("re-parented");
+    r[3]->setEnabled(false);
+    r[4]->gameObject().setActive(false);
+    r[5]->mesh = "teapot";
+    r[6]->color = {0.5f, 1, 1, 1};
+    same("disabled, switched off, renamed, recoloured");
+    r[3]->setEnabled(true);
+    r[4]->gameObject().setActive(true);
+    r[4]->gameObject().setLocalPosition({3, 3, 3});
+    r[5]->mesh = "sphere";
+    same("back on");
+    // Renamed out of view to a mesh that reaches into it: drawn within a few frames.
+    r[0]->mesh = "sphere";
+    r[0]->gameObject().setLocalPosition({0, 0, -20.4f});  // just behind the near plane
+    run();
+    r[0]->mesh = "box";
+    for (int i = 0; i < 32; ++i) run();
+    same("renamed out of view");
+    for (int i = 10; i < 150; ++i) engine.destroy(&r[size_t(i)]->gameObject());
+    frames(1);  // enough leave that the list squeezes its holes out
+    mesh("late", "cone", {0, 2, 0});
+    same("destroyed and added");
 }
 
 TEST_F(Planning, NoCameraNoScene) {

@@ -223,6 +223,21 @@ TEST_F(Frames, ShadersAlsoBuildAsOpenGlEs3WithMultisampling) {
     EXPECT_TRUE(near(at(5, 5), {51, 102, 204}));
 }
 
+// The window's default smoothing hangs on this: 4x for a GPU, off where the CPU draws.
+TEST_F(Frames, SoftwareRenderersAreToldFromGraphicsCards) {
+    start();
+    EXPECT_FALSE(surface->device().empty()) << "the surface names what draws";
+    for (const char* cpu : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe",
+                            "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), "
+                            "SwiftShader driver)",
+                            "Mesa X11 Software Rasterizer", "Microsoft Basic Render Driver"})
+        EXPECT_TRUE(softwareRenderer(cpu)) << cpu;
+    for (const char* gpu : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce RTX 3060",
+                            "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", "Apple M1",
+                            "Adreno (TM) 640", "Mali-G78", ""})
+        EXPECT_FALSE(softwareRenderer(gpu)) << gpu;
+}
+
 TEST_F(Frames, PngFilesRoundTrip) {
     std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 128};
     std::string file = (assets.dir / "x.png").string();

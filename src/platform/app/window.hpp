@@ -13,8 +13,8 @@ struct WindowOptions {
     int height = 960;
     bool fullscreen = false;
     std::string title = "Chomp";
-    // Multisampling: 0 (off), 2 or 4 samples; -1 for the default (4 on a display, off on
-    // the offscreen driver, where the software renderer is slow enough).
+    // Multisampling: 0 (off), 2 or 4 samples; -1 for the device's default: 4 on a graphics
+    // card, off on a software renderer, on the offscreen driver and in a phone's browser.
     int msaa = -1;
 };
 

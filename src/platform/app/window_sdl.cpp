@@ -20,9 +20,44 @@
 #include "platform/render/renderer.hpp"
 #include "platform/ui/ui.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// clang-format off
+// A phone's browser (its own word for it, else its name, else a finger for a pointer).
+EM_JS(int, chomp_page_is_phone, (), {
+    if (navigator.userAgentData && navigator.userAgentData.mobile) return 1;
+    if (/Android|iPhone|iPad|iPod|Mobi/i.test(navigator.userAgent)) return 1;
+    return matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches;
+});
+// What draws, where the browser tells (it names only "WebKit WebGL" to plain asking).
+EM_JS(char*, chomp_page_gpu_name, (), {
+    var gl = (typeof GLctx !== "undefined" && GLctx) || Module.ctx;
+    var ext = gl && gl.getExtension("WEBGL_debug_renderer_info");
+    var s = ext ? String(gl.getParameter(ext.UNMASKED_RENDERER_WEBGL)) : "";
+    var n = lengthBytesUTF8(s) + 1;
+    var out = _malloc(n);
+    stringToUTF8(s, out, n);
+    return out;
+});
+// clang-format on
+#endif
+
 namespace chomp {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// 4x pays in a desktop's browser on a graphics card; not on a phone, nor where the browser
+// draws in software (SwiftShader, as headless browsers do).
+bool webSmoothingPays(const std::string& device) {
+    if (chomp_page_is_phone()) return false;
+    char* gpu = chomp_page_gpu_name();
+    std::string name = gpu ? gpu : "";
+    std::free(gpu);
+    return !softwareRenderer(name.empty() ? device : name);
+}
+#endif
 
 struct Rect {
     int x = 0, y = 0, w = 1, h = 1;  // in drawable pixels, origin at the bottom left
@@ -381,20 +416,33 @@ std::unique_ptr<Window> openWindow(Engine& e, const WindowOptions& opts) {
     o.title = opts.title;
     o.resizable = true;
     o.fullscreen = opts.fullscreen;
-    // Smooth edges on real graphics; the software renderer offscreen is slow enough.
+    // Smooth edges where it pays: 4x on a graphics card; off where a software renderer
+    // works every sample out on the CPU, on the offscreen driver (which draws through one)
+    // and in a phone's browser, whose fill rate goes to the render scale instead.
+    const bool chosen = opts.msaa >= 0;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     bool offscreen = driver && SDL_strcasecmp(driver, "offscreen") == 0;
 #ifdef __EMSCRIPTEN__
-    // A browser's canvas is drawn at the render scale instead: phones' fill rate goes there.
-    offscreen = true;
+    offscreen = true;  // the canvas is opened plain; see below
 #endif
-    int msaa = opts.msaa >= 0 ? std::min(opts.msaa, 8) : offscreen ? 0 : 4;
+    int msaa = chosen ? std::min(opts.msaa, 8) : offscreen ? 0 : 4;
     // Drawn straight into the window, multisampled there, where the system offers it;
     // else into a framebuffer of the renderer's own that is copied to the window.
     o.drawsDirectly = true;
     o.msaa = msaa;
     auto surface = openGlSurface(o, e.log());
     if (!surface) return nullptr;
+    if (!chosen && msaa > 0 && softwareRenderer(surface->device())) {
+        surface.reset();
+        o.msaa = msaa = 0;
+        surface = openGlSurface(o, e.log());
+        if (!surface) return nullptr;
+    }
+#ifdef __EMSCRIPTEN__
+    // A browser's canvas keeps the attributes it was first opened with, so the page's choice
+    // comes after: where smoothing pays, the renderer draws 4x into a framebuffer of its own.
+    if (!chosen && webSmoothingPays(surface->device())) msaa = 4;
+#endif
     bool direct = surface->hasDepth() && surface->samples() >= msaa;
     auto renderer = Renderer::create(e.log(), surface->gles(), msaa);
     if (!renderer) return nullptr;

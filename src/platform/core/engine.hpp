@@ -8,7 +8,7 @@
 // active component in creation order; routines whose wait is over; late step; delayed
 // destroys that are due and pending destroys; a pending scene load; rendering.
 //
-// The containers the engine keeps its indexes in live in engine.cpp (Engine::Impl), so that a
+// The containers the engine keeps its indexes in are Engine::Impl (engine_impl.hpp), so that a
 // file using the engine compiles none of them.
 #include <cstdint>
 #include <memory>
@@ -42,6 +42,8 @@ public:
     virtual void onPhysicsDispatch(Engine&) {}
     virtual void onRender(Engine&) {}
     virtual void onObjectDestroyed(GameObject&) {}
+    // Before a scene's objects are built (a recorded match starts here).
+    virtual void onSceneLoading(Engine&, const std::string& /*name*/) {}
     virtual void onSceneLoaded(Engine&) {}
 };
 
@@ -267,7 +269,7 @@ private:
     TagList* lastTagList_ = nullptr;
     TagList& tagList(const std::string& tag);
     Places places_;
-    static constexpr int kMoveWatchers = 2;
+    static constexpr int kMoveWatchers = 3;
     std::vector<ObjectRef> moved_[kMoveWatchers];  // per watcher, each object once
     std::vector<std::string> templatesLoading_;
 

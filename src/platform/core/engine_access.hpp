@@ -39,9 +39,10 @@ public:
         return false;
     }
     // Parts of the platform that keep something worked out from objects' world transforms
-    // (the physics back end's shapes, the engine's index of places) and want to hear only
-    // of the objects that moved, rather than look at every object again.
-    enum MoveWatcher : uint8_t { kWatchPhysics = 1, kWatchPlaces = 2 };
+    // (the physics back end's shapes, the engine's index of places, the frame planner's
+    // bounds) and want to hear only of the objects that moved, rather than look at every
+    // object again.
+    enum MoveWatcher : uint8_t { kWatchPhysics = 1, kWatchPlaces = 2, kWatchRender = 4 };
     // From now on (or no longer), a change of the object's world transform (its own, an
     // ancestor's, a new parent) puts it on the watcher's list of moved objects.
     static void watchMoves(GameObject& o, MoveWatcher w, bool on) {
@@ -76,7 +77,7 @@ public:
 
 private:
     static std::vector<ObjectRef>& movedList(Engine& e, MoveWatcher w) {
-        return e.moved_[w == kWatchPhysics ? 0 : 1];
+        return e.moved_[w == kWatchPhysics ? 0 : w == kWatchPlaces ? 1 : 2];
     }
 };
 

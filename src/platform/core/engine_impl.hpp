@@ -20,7 +20,7 @@ namespace chomp {
 struct Engine::TagList {
     std::vector<std::pair<uint64_t, GameObject*>> items;
     size_t blanks = 0;
-    size_t lastRemoved = 0;  // objects leave in creation order: the next is often after it
+    size_t lastRemoved = 0;          // objects leave in creation order: the next is often after it
     Places::Grid* places = nullptr;  // once a search round a point has asked
     void add(uint64_t seq, GameObject* o);
     void remove(uint64_t seq);

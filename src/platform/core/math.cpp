@@ -4,12 +4,25 @@
 #include <cmath>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <limits>
 
+#include "platform/core/math_glm.hpp"
 #include "platform/core/portable_math.hpp"
 
 namespace chomp {
+
+Quat inverse(Quat q) {
+    return fromGlm(glm::inverse(toGlm(q)));
+}
+Quat normalize(Quat q) {
+    return fromGlm(glm::normalize(toGlm(q)));
+}
+float length(Quat q) {
+    return glm::length(toGlm(q));
+}
+float dot(Quat a, Quat b) {
+    return glm::dot(toGlm(a), toGlm(b));
+}
 
 float distance(Vec3 a, Vec3 b) {
     return glm::length(a - b);
@@ -42,12 +55,13 @@ Quat lookRotation(Vec3 dir, Vec3 up) {
     r = glm::normalize(r);
     Vec3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);  // columns: local x, y, z in world space
-    return glm::normalize(glm::quat_cast(m));
+    return fromGlm(glm::normalize(glm::quat_cast(m)));
 }
 
 // glm's slerp, on the portable functions: along the shorter arc, and a plain blend of the
 // components where the two are so close that the arc's sine would lose its digits.
-Quat slerp(Quat a, Quat b, float t) {
+Quat slerp(Quat qa, Quat qb, float t) {
+    glm::quat a = toGlm(qa), b = toGlm(qb);
     t = std::clamp(t, 0.0f, 1.0f);
     float cosTheta = glm::dot(a, b);
     if (cosTheta < 0) {
@@ -58,13 +72,13 @@ Quat slerp(Quat a, Quat b, float t) {
         return Quat(glm::mix(a.w, b.w, t), glm::mix(a.x, b.x, t), glm::mix(a.y, b.y, t),
                     glm::mix(a.z, b.z, t));
     float angle = portable::acos(cosTheta);
-    return (portable::sin((1 - t) * angle) * a + portable::sin(t * angle) * b) /
-           portable::sin(angle);
+    return fromGlm((portable::sin((1 - t) * angle) * a + portable::sin(t * angle) * b) /
+                   portable::sin(angle));
 }
 
 Quat angleAxis(float radians, Vec3 axis) {
     float half = radians * 0.5f;
-    return Quat(portable::cos(half), axis * portable::sin(half));
+    return fromGlm(glm::quat(portable::cos(half), axis * portable::sin(half)));
 }
 
 Quat eulerToQuat(Vec3 deg) {
@@ -72,7 +86,7 @@ Quat eulerToQuat(Vec3 deg) {
     Quat qx = angleAxis(r.x, Vec3(1, 0, 0));
     Quat qy = angleAxis(r.y, Vec3(0, 1, 0));
     Quat qz = angleAxis(r.z, Vec3(0, 0, 1));
-    return glm::normalize(qy * qx * qz);
+    return fromGlm(glm::normalize(toGlm(qy) * toGlm(qx) * toGlm(qz)));
 }
 
 static float wrap360(float a) {
@@ -84,7 +98,7 @@ static float wrap360(float a) {
 
 Vec3 quatToEuler(Quat q) {
     // Inverse of eulerToQuat (y * x * z order).
-    glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    glm::mat3 m = glm::mat3_cast(glm::normalize(toGlm(q)));
     // m = Ry * Rx * Rz ; m[col][row]
     float sx = -m[2][1];
     sx = std::clamp(sx, -1.0f, 1.0f);

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <new>
 #include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/math_glm.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -198,15 +199,20 @@ bool GameObject::isDescendantOf(const GameObject* other) const {
 }
 
 Mat4 GameObject::localMatrix() const {
-    Mat4 m = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_);
+    Mat4 m = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(toGlm(localRot_));
     return glm::scale(m, localScale_);
 }
 
 Mat4 GameObject::worldMatrix() const {
-    if (matrixAt_ == stamp_) return world_;
+    static_assert(sizeof(Mat4) == sizeof(world_));
+    if (matrixAt_ == stamp_) {
+        Mat4 kept;
+        std::memcpy(&kept, world_, sizeof(world_));
+        return kept;
+    }
     Mat4 m = localMatrix();
     for (auto* o = parent_; o; o = o->parent_) m = o->localMatrix() * m;
-    world_ = m;
+    std::memcpy(world_, &m, sizeof(world_));
     matrixAt_ = stamp_;
     return m;
 }
@@ -223,8 +229,9 @@ Vec3 GameObject::keptInside(Vec3 v, Vec3 old, float limit) {
 }
 
 void GameObject::setLocalRotation(Quat q) {
-    float len = glm::length(q);
-    if (std::isfinite(len) && len > 1e-12f) localRot_ = q / len;
+    glm::quat g = toGlm(q);
+    float len = glm::length(g);
+    if (std::isfinite(len) && len > 1e-12f) localRot_ = fromGlm(g / len);
     moved();
 }
 
@@ -246,7 +253,7 @@ Quat GameObject::rotation() const {
 }
 
 void GameObject::setRotation(Quat q) {
-    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    setLocalRotation(parent_ ? fromGlm(glm::inverse(toGlm(parent_->rotation())) * toGlm(q)) : q);
 }
 
 Vec3 GameObject::lossyScale() const {

@@ -214,7 +214,9 @@ private:
     uint64_t stamp_ = 0;
     // The world matrix and rotation, worked out as before and kept while the stamp holds.
     mutable uint64_t matrixAt_ = ~uint64_t(0), rotationAt_ = ~uint64_t(0);
-    mutable Mat4 world_{1};
+    // glm's matrix, column by column (object.cpp copies it in and out): the matrix type's
+    // header stays out of every file that sees an object.
+    alignas(16) mutable float world_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     mutable Quat worldRot_{1, 0, 0, 0};
 };
 

@@ -182,8 +182,7 @@ void Places::near(const Grid& g, Vec3 centre, float radius, std::vector<GameObje
     for (const Item& it : found) out.push_back(it.obj);
 }
 
-GameObject* Places::nearest(const Grid& g, Vec3 from,
-                            FunctionRef<bool(GameObject&)> accept) const {
+GameObject* Places::nearest(const Grid& g, Vec3 from, FunctionRef<bool(GameObject&)> accept) const {
     // The scan this stands for takes, in creation order, each accepted object strictly nearer
     // than the best so far: the least distance wins, and of equal ones the first created.
     GameObject* best = nullptr;

@@ -41,8 +41,9 @@ std::vector<std::string> ComponentRegistry::names() const {
 }
 
 void ActionTable::set(const std::string& name, Callback<void(Component&, const int*)> call) {
-    auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
-                               [](const ActionDesc& a, const std::string& n) { return a.name < n; });
+    auto it =
+        std::lower_bound(byName_.begin(), byName_.end(), name,
+                         [](const ActionDesc& a, const std::string& n) { return a.name < n; });
     if (it != byName_.end() && it->name == name)
         it->call = std::move(call);
     else

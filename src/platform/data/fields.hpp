@@ -253,7 +253,8 @@ public:
         return *this;
     }
     TypeBuilder& action(const std::string& name, void (T::*fn)(int)) {
-        t_.actions.set(name, [fn](Component& c, const int* a) { (static_cast<T&>(c).*fn)(a ? *a : 0); });
+        t_.actions.set(name,
+                       [fn](Component& c, const int* a) { (static_cast<T&>(c).*fn)(a ? *a : 0); });
         return *this;
     }
 

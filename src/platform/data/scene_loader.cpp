@@ -22,6 +22,7 @@
 #include "platform/core/engine_access.hpp"
 #include "platform/core/engine_impl.hpp"
 #include "platform/core/files.hpp"
+#include "platform/core/math_glm.hpp"
 #include "platform/data/json.hpp"
 
 namespace chomp {
@@ -463,6 +464,7 @@ TemplateRef Engine::loadTemplate(const std::string& path) {
 
 void Engine::loadSceneJson(const Json& doc, const std::string& label, const std::string& name) {
     impl_->resourceFiles_.clear();  // files are looked for afresh at each scene load
+    for (auto& s : systems_) guarded("scene loading", [&] { s->onSceneLoading(*this, name); });
     SceneLoader loader(*this, label);
     auto roots = loader.build(doc, nullptr);
     // The file is good: only now does the old scene go.

@@ -1,5 +1,6 @@
 #pragma once
 // Input state for one frame, filled by the window back end (or by tests) before the frame.
+#include <functional>
 #include <set>
 #include <string>
 
@@ -44,6 +45,29 @@ enum class Key {
     Count
 };
 
+// One call fed to the input system, as it took it (for recording a match).
+struct FedInput {
+    enum class Kind { Down, Move, Up, KeyDown, KeyUp, Text, Stick, Screen };
+    FedInput(Kind k, Vec2 v, Key key = Key::Count, std::string text = {})
+        : kind(k), value(v), key(key), text(std::move(text)) {}
+    Kind kind;
+    Vec2 value;  // the pointer's position (whole pixels), the stick as given, the size
+    Key key;
+    std::string text;
+};
+
+// What lasts from one frame's input to the next (a held touch, held keys), for a recorded
+// match to start from.
+struct InputState {
+    Touch touch;
+    bool hasTouch = false;
+    bool endPending = false;
+    bool touchOnUi = false;
+    std::set<Key> held;
+    Vec2 stickGiven{0};
+    Vec2 screen{540, 960};
+};
+
 class InputSystem : public EngineSystem {
 public:
     // Touches: the first touch only (the mouse acts as the first touch on desktops).
@@ -80,7 +104,15 @@ public:
     // A press counted in this frame by a system that runs after the feed (the UI turns a
     // controller's Start into Back during play).
     void addPress(Key k) { pressed_.insert(k); }
-    void setScreenSize(Vec2 s) { screen_ = s; }
+    void setScreenSize(Vec2 s);
+    // Every feed call above (a screen size or stick only when it changes) is passed here
+    // first; while it is set, pointer positions are rounded to whole pixels and the stick to
+    // thousandths, so that a recorded match plays back exactly. False drops the call (a
+    // replay holds the input while it plays).
+    std::function<bool(const FedInput&)> onFed;
+    // Between frames (after one, before the next one's feed).
+    InputState state() const;
+    void restore(const InputState& s);
     std::string clipboard;
     bool clipboardWritten = false;  // set when the UI copied into `clipboard`, for the back end
 
@@ -105,6 +137,7 @@ private:
     std::set<Key> held_, pressed_;
     std::string text_;
     Vec2 padStick_{0};
+    Vec2 stickGiven_{0};
     Vec2 screen_{540, 960};
 };
 

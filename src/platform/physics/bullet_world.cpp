@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -211,10 +212,22 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
     auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     bool shapes = a->getUserIndex() == kShapeTag && b->getUserIndex() == kShapeTag;
-    if (shapes && pair.m_algorithm) {
+    if (shapes) {
         auto* ia = static_cast<const Collider::Impl*>(a->getUserPointer());
         auto* ib = static_cast<const Collider::Impl*>(b->getUserPointer());
-        if (ia->dirtyStep != self.step && ib->dirtyStep != self.step) return;
+        if (pair.m_algorithm && ia->dirtyStep != self.step && ib->dirtyStep != self.step) return;
+        // Shapes whose exact boxes are apart do not touch, whatever their wider bounds say.
+        const BroadphaseBounds &x = ia->bounds, &y = ib->bounds;
+        if (x.tightMin.x() > y.tightMax.x() || y.tightMin.x() > x.tightMax.x() ||
+            x.tightMin.y() > y.tightMax.y() || y.tightMin.y() > x.tightMax.y() ||
+            x.tightMin.z() > y.tightMax.z() || y.tightMin.z() > x.tightMax.z()) {
+            if (pair.m_algorithm) {
+                self.scratch.resize(0);
+                pair.m_algorithm->getAllContactManifolds(self.scratch);
+                for (int i = 0; i < self.scratch.size(); ++i) self.scratch[i]->clearManifold();
+            }
+            return;
+        }
     }
     if (!d.needsCollision(a, b)) return;
     btCollisionObjectWrapper wa(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
@@ -281,26 +294,124 @@ Dispatcher::Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {
     registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere_);
 }
 
-World::World(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
-             btCollisionConfiguration* c, const std::vector<btRigidBody*>& simulated)
-    : btDiscreteDynamicsWorld(d, b, s, c), simulated_(simulated) {
+namespace {
+
+// A collision object's place in the order of the scene: its object's creation, then the
+// shape's component (a body comes after its object's shapes).
+std::pair<uint64_t, uint32_t> orderKey(const btCollisionObject* co) {
+    if (co->getUserIndex() == kShapeTag) {
+        auto* c = static_cast<const Collider::Impl*>(co->getUserPointer());
+        return {c->seq, c->index};
+    }
+    auto* b = static_cast<const Rigidbody::Impl*>(co->getUserPointer());
+    return {b->owner->gameObject().creationSeq(), UINT32_MAX};
+}
+
+}  // namespace
+
+void Dispatcher::orderBodyManifolds() {
+    struct Entry {
+        std::pair<uint64_t, uint32_t> lo, hi;
+        btPersistentManifold* m;
+    };
+    std::vector<int> slots;
+    std::vector<Entry> entries;
+    for (int i = 0; i < m_manifoldsPtr.size(); ++i) {
+        btPersistentManifold* m = m_manifoldsPtr[i];
+        if (m->getBody0()->getUserIndex() != kBodyTag && m->getBody1()->getUserIndex() != kBodyTag)
+            continue;
+        auto a = orderKey(m->getBody0()), b = orderKey(m->getBody1());
+        if (b < a) std::swap(a, b);
+        slots.push_back(i);
+        entries.push_back({a, b, m});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+        return std::tie(x.lo, x.hi) < std::tie(y.lo, y.hi);
+    });
+    for (size_t k = 0; k < slots.size(); ++k) {
+        m_manifoldsPtr[slots[k]] = entries[k].m;
+        entries[k].m->m_index1a = slots[k];
+    }
+}
+
+World::World(Dispatcher* d, btDbvtBroadphase* b, btConstraintSolver* s, btCollisionConfiguration* c,
+             const std::vector<btRigidBody*>& simulated)
+    : btDiscreteDynamicsWorld(d, b, s, c), broadphase_(*b), dispatcher_(*d), simulated_(simulated) {
     setForceUpdateAllAabbs(false);
     setGravity(btVector3(0, 0, 0));  // each body gets its own, see updateBody
 }
 
+// Bullet's own update of a moving body's bounds, placed as shapes are.
 void World::updateAabbs() {
-    for (auto* b : simulated_)
-        if (b->isActive()) updateSingleAabb(b);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    for (auto* b : simulated_) {
+        if (!b->isActive()) continue;
+        btVector3 mn, mx;
+        const btCollisionShape& shape = *b->getCollisionShape();
+        shape.getAabb(b->getWorldTransform(), mn, mx);
+        if (getDispatchInfo().m_useContinuous) {
+            // The box swept to where the body is heading this step.
+            btTransform next;
+            b->predictIntegratedTransform(getDispatchInfo().m_timeStep, next);
+            btVector3 mn2, mx2;
+            shape.getAabb(next, mn2, mx2);
+            mn.setMin(mn2);
+            mx.setMax(mx2);
+        }
+        mn -= threshold;
+        mx += threshold;
+        if (!((mx - mn).length2() < btScalar(1e12))) {  // not a number, too, as Bullet's own
+            b->setActivationState(DISABLE_SIMULATION);  // flung out of any sensible world
+            continue;
+        }
+        place(*b, static_cast<Rigidbody::Impl*>(b->getUserPointer())->bounds, mn, mx);
+    }
+}
+
+void World::performDiscreteCollisionDetection() {
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    if (!simulated_.empty()) dispatcher_.orderBodyManifolds();
+}
+
+void World::place(btCollisionObject& co, BroadphaseBounds& b, const btVector3& mn,
+                  const btVector3& mx) {
+    // Eight steps of motion ahead, at most the shape's own size (or two units for a small
+    // one): a step that jumps far is a teleport, not a pace to plan for.
+    constexpr float kLeadSteps = 8, kMinLeadCap = 2;
+    bool inside = b.placed && b.fatMin.x() <= mn.x() && b.fatMin.y() <= mn.y() &&
+                  b.fatMin.z() <= mn.z() && mx.x() <= b.fatMax.x() && mx.y() <= b.fatMax.y() &&
+                  mx.z() <= b.fatMax.z();
+    if (!inside) {
+        b.fatMin = mn;
+        b.fatMax = mx;
+        if (b.moved && b.lastStep + 1 >= step) {  // it moved the step before too
+            for (int i = 0; i < 3; ++i) {
+                float cap = std::max(mx[i] - mn[i], kMinLeadCap);
+                b.fatMin[i] += std::clamp((mn[i] - b.tightMin[i]) * kLeadSteps, -cap, 0.0f);
+                b.fatMax[i] += std::clamp((mx[i] - b.tightMax[i]) * kLeadSteps, 0.0f, cap);
+            }
+        }
+    }
+    b.tightMin = mn;
+    b.tightMax = mx;
+    b.lastStep = step;
+    b.moved = b.placed;  // not on entry: what a new shape's set-up changes is no pace
+    b.placed = true;
+    // Within its box Bullet only notes that it moved (it stays in the tree of moving shapes);
+    // outside, it re-inserts it with its new box and looks for new neighbours.
+    broadphase_.setAabb(co.getBroadphaseHandle(), b.fatMin, b.fatMax, m_dispatcher1);
 }
 
 // ---- Entering and leaving --------------------------------------------------------------
 
 PhysicsSystem::Impl::Impl() {
-    // A moving shape's bounds in the broadphase reach ahead of it, by its own size in the
-    // direction it went, so that it is not re-inserted (and its neighbours searched again in
-    // both trees) every step or two it moves: a walking stickman now goes some ten steps on
-    // one insertion. Wider bounds only add candidate pairs, which the exact test sorts out.
-    broadphase.setVelocityPrediction(2.0f);
+    // Moving shapes get bounds that reach ahead by their own motion (World::place), not
+    // Bullet's, which reach ahead by the shape's size on every axis.
+    broadphase.setVelocityPrediction(0);
+    // Pairs whose bounds parted are dropped within the step, not a tenth of them a step:
+    // lingering pairs are each tested by the narrowphase every step.
+    broadphase.m_cupdates = 100;
     // Bullet refines its tree of still shapes by re-inserting 1 % of them every step for a
     // while after any shape settles there, which with walkers settling all the time is every
     // step: in a large city that is dozens of scattered tree walks a step for nothing, as
@@ -458,6 +569,7 @@ void PhysicsSystem::Impl::attach(Collider::Impl& c, Rigidbody::Impl* b) {
 }
 
 void PhysicsSystem::Impl::wake(Collider::Impl& c) {
+    if (!c.owner->isTrigger) solidMovedStep = step;  // rays read the flag as it stands
     if (c.woken || !c.inWorld) return;
     c.woken = true;
     c.wokenIndex = wokenShapes.size();
@@ -548,6 +660,7 @@ void PhysicsSystem::Impl::sync(Collider::Impl& c) {
         return;
     }
     btTransform t(bt(p.rot), bt(origin));
+    if (group != kTriggerGroup) solidMovedStep = step;
     c.co.setWorldTransform(t);
     c.co.setInterpolationWorldTransform(t);
     if (!c.inBroadphase || group != c.group) {
@@ -558,11 +671,18 @@ void PhysicsSystem::Impl::sync(Collider::Impl& c) {
         c.group = group;
         world.addCollisionObject(&c.co, group, maskOf(group));
         c.inBroadphase = true;
+        // Bullet entered it with its exact box.
+        c.shape->getAabb(t, c.bounds.tightMin, c.bounds.tightMax);
+        c.bounds.fatMin = c.bounds.tightMin;
+        c.bounds.fatMax = c.bounds.tightMax;
+        c.bounds.lastStep = step;
+        c.bounds.placed = true;
+        c.bounds.moved = false;
         if (c.body) c.body->shapeDirty = true;
     } else {
         btVector3 mn, mx;
         c.shape->getAabb(t, mn, mx);
-        broadphase.setAabb(c.co.getBroadphaseHandle(), mn, mx, &dispatcher);
+        world.place(c.co, c.bounds, mn, mx);
     }
     c.dirtyStep = dirtyTarget;
 }
@@ -620,6 +740,7 @@ void PhysicsSystem::Impl::rebuildBody(Rigidbody::Impl& b, const btTransform& at)
     b.compound = std::move(compound);
     b.appliedMass = m;
     world.addRigidBody(b.body.get(), kBodyGroup, mask);
+    b.bounds.placed = false;
     b.body->activate(true);
     b.shapeDirty = false;
 }
@@ -696,6 +817,7 @@ void PhysicsSystem::Impl::rebalance() {
 
 void PhysicsSystem::Impl::simulate(Engine& e, float dt) {
     ++step;
+    world.step = step;
     dirtyTarget = step;
     dispatcher.step = step;
     // Bullet's tree of bounds degrades as shapes are added one by one (a scene load, a
@@ -768,13 +890,14 @@ void PhysicsSystem::Impl::gatherContacts() {
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        const btCollisionObject* a = m->getBody0();
-        const btCollisionObject* b = m->getBody1();
-        if (a->getUserIndex() != kShapeTag || b->getUserIndex() != kShapeTag) continue;
+        // Most pairs in the broadphase do not touch: look at the manifold before its objects.
         bool touching = false;
         for (int j = 0; j < m->getNumContacts() && !touching; ++j)
             touching = m->getContactPoint(j).getDistance() <= 0;
         if (!touching) continue;
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        if (a->getUserIndex() != kShapeTag || b->getUserIndex() != kShapeTag) continue;
         auto* ia = static_cast<Collider::Impl*>(a->getUserPointer());
         auto* ib = static_cast<Collider::Impl*>(b->getUserPointer());
         if (!ia->params.trigger && !ib->params.trigger) continue;
@@ -808,10 +931,13 @@ void PhysicsSystem::Impl::dispatch(Engine& e) {
     std::vector<Event> list;
     list.swap(events);
     auto deliver = [&e](const Side& self, const Side& other, Kind kind) {
-        if (!valid(self) || !other.obj.get()) return;
+        GameObject* obj = self.obj.get();
+        if (!obj || !valid(self) || !other.obj.get()) return;
         Collider& otherShape = *other.col;
-        EngineAccess::forEachComponent(e, self.obj.get(), [&](Component& comp) {
-            if (!valid(self)) return;  // switched off by a handler on the same object
+        // Index loop: a handler may add components to the object.
+        for (size_t i = 0; i < obj->components().size(); ++i) {
+            Component& comp = *obj->components()[i];
+            if (!comp.isActiveAndEnabled()) continue;
             e.guarded("contact", [&] {
                 switch (kind) {
                     case Kind::Begin:
@@ -825,7 +951,8 @@ void PhysicsSystem::Impl::dispatch(Engine& e) {
                         break;
                 }
             });
-        });
+            if (!valid(self)) return;  // switched off by a handler on the same object
+        }
     };
     for (auto& ev : list) {
         deliver(ev.pair.a, ev.pair.b, ev.kind);
@@ -837,57 +964,104 @@ void PhysicsSystem::Impl::dispatch(Engine& e) {
 
 namespace {
 
-struct RayCollector : btBroadphaseRayCallback {
-    std::vector<std::pair<float, Collider::Impl*>>& out;
-    btVector3 from, dir;
-    bool triggers;
-    RayCollector(std::vector<std::pair<float, Collider::Impl*>>& o, const btVector3& f,
-                 const btVector3& d, float length, bool t)
-        : out(o), from(f), dir(d), triggers(t) {
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
+// A ray as the tree walk tests it, four lanes at a time (x, y, z and one left idle): its
+// origin and 1 / direction, a huge number for a zero component.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Mask __attribute__((vector_size(16)));
+
+struct TreeRay {
+    Lanes o, inv;
+    TreeRay(const btVector3& origin, const btVector3& d) {
+        for (int k = 0; k < 3; ++k) {
+            o[k] = origin[k];
+            inv[k] = d[k] == 0 ? 1e30f : 1 / d[k];
         }
-        m_lambda_max = length;
+        o[3] = inv[3] = 0;
     }
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (co->getUserIndex() != kShapeTag) return true;
-        auto* c = static_cast<Collider::Impl*>(co->getUserPointer());
-        // The flag is read as it stands now: it may have been set since the last step.
-        if (!c->inWorld || (c->owner->isTrigger && !triggers)) return true;
-        float t0, t1;
-        if (slab(from, dir, proxy->m_aabbMin, proxy->m_aabbMax, t0, t1) && t1 >= 0)
-            out.emplace_back(std::max(t0, 0.0f), c);
-        return true;
+    static Lanes load(const btVector3& v) {
+        Lanes l;
+        std::memcpy(&l, v.m_floats, sizeof l);
+        return l;
+    }
+    // Where it enters a node's box (at 0 when it starts inside), if it does before `limit`.
+    bool enters(const btDbvtVolume& v, float limit, float& t) const {
+        Lanes a = (load(v.Mins()) - o) * inv, b = (load(v.Maxs()) - o) * inv;
+        Mask first = a < b;  // lanes of all ones where a is the nearer side
+        Lanes near = Lanes((Mask(a) & first) | (Mask(b) & ~first));
+        Lanes far = Lanes((Mask(b) & first) | (Mask(a) & ~first));
+        float lo = std::max(std::max(near[0], near[1]), std::max(near[2], 0.0f));
+        float hi = std::min(std::min(far[0], far[1]), std::min(far[2], limit));
+        t = lo;
+        return lo <= hi;
     }
 };
 
 }  // namespace
 
+// Walks both of the broadphase's trees, the nearer child of each node first, testing each
+// shape as its leaf comes up; a node that starts farther than the nearest hit so far is not
+// opened. Of two shapes hit at the same distance the first in the scene's order wins, so that
+// the answer does not hang on the shape of the trees.
 std::optional<RayHit> PhysicsSystem::Impl::raycast(Vec3 origin, Vec3 direction, bool hitTriggers) {
     float len = glm::length(direction);
     if (!finite(origin) || !std::isfinite(len) || len < 1e-12f) return std::nullopt;
     Vec3 d = direction / len;
-    // "Unlimited" ends where the scene's bounds end.
-    btVector3 wmin, wmax, one(1, 1, 1);
-    broadphase.getBroadphaseAabb(wmin, wmax);
-    float t0, t1;
-    if (!slab(bt(origin), bt(d), wmin - one, wmax + one, t0, t1) || t1 < 0) return std::nullopt;
-    float length = t1 + 1;
-    rayCandidates.clear();
-    RayCollector cb(rayCandidates, bt(origin), bt(d), length, hitTriggers);
-    broadphase.rayTest(bt(origin), bt(origin + d * length), cb);
-    std::sort(rayCandidates.begin(), rayCandidates.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+    const btVector3 o = bt(origin);
+    const TreeRay ray(o, bt(d));
     float best = kInf;
     Collider::Impl* hit = nullptr;
-    for (auto& [entry, c] : rayCandidates) {
-        if (entry > best) break;
+    auto& stack = rayStack;
+    stack.clear();
+    // Bullet keeps shapes placed within the last two steps in a tree of their own; when those
+    // are all triggers a ray that skips triggers need not walk it.
+    const bool movingSolids = step < solidMovedStep + 3;
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (&tree == &broadphase.m_sets[0] && !movingSolids && !hitTriggers) continue;
         float t;
-        if (rayShape(*c, origin, d, t) && t < best) {
-            best = t;
-            hit = c;
+        if (!tree.m_root || !ray.enters(tree.m_root->volume, best, t)) continue;
+        stack.emplace_back(t, tree.m_root);
+        while (!stack.empty()) {
+            auto [entry, node] = stack.back();
+            stack.pop_back();
+            if (entry > best) continue;
+            // Down the nearer child, the other kept for later.
+            while (node->isinternal()) {
+                const btDbvtNode* n0 = node->childs[0];
+                const btDbvtNode* n1 = node->childs[1];
+                float t0, t1;
+                bool in0 = ray.enters(n0->volume, best, t0);
+                bool in1 = ray.enters(n1->volume, best, t1);
+                if (in0 && in1) {
+                    if (t1 < t0) {
+                        std::swap(n0, n1);
+                        std::swap(t0, t1);
+                    }
+                    stack.emplace_back(t1, n1);
+                    node = n0;
+                } else if (in0 || in1) {
+                    node = in0 ? n0 : n1;
+                } else {
+                    node = nullptr;
+                    break;
+                }
+            }
+            if (!node) continue;
+            auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (co->getUserIndex() != kShapeTag) continue;
+            auto* c = static_cast<Collider::Impl*>(co->getUserPointer());
+            // The flag is read as it stands now: it may have been set since the last step.
+            if (!c->inWorld || (c->owner->isTrigger && !hitTriggers)) continue;
+            float t0, t1;
+            if (!slab(o, bt(d), c->bounds.tightMin, c->bounds.tightMax, t0, t1) || t1 < 0 ||
+                t0 > best)
+                continue;
+            float t;
+            if (!rayShape(*c, origin, d, t) || t > best) continue;
+            if (t < best || !hit || std::tie(c->seq, c->index) < std::tie(hit->seq, hit->index)) {
+                best = t;
+                hit = c;
+            }
         }
     }
     if (!hit) return std::nullopt;

@@ -46,6 +46,19 @@ Pose worldPose(const GameObject& o);
 
 enum class ShapeKind { Box, Sphere, Capsule };
 
+// Where a collision object stands in Bullet's broadphase. A shape that keeps moving stands
+// there in a box that reaches ahead of it by a few steps of its own motion (each face by how
+// far that face went in the last step), so it is re-inserted only every few steps; one
+// placed somewhere after standing still (a teleport, a spawn) gets its exact box. The box
+// follows the motion, not the size: a large shape that grows slowly widens little.
+struct BroadphaseBounds {
+    btVector3 tightMin{0, 0, 0}, tightMax{0, 0, 0};  // the exact box at the last update
+    btVector3 fatMin{0, 0, 0}, fatMax{0, 0, 0};      // the box it stands in
+    uint64_t lastStep = 0;                           // step of the last update
+    bool placed = false;                             // since it entered the broadphase
+    bool moved = false;                              // the last update moved it
+};
+
 // The shape fields of a collider, compared at each sync to notice edits.
 struct ShapeParams {
     Vec3 center{0};
@@ -97,6 +110,7 @@ struct Collider::Impl {
     size_t wokenIndex = 0;
     Rigidbody::Impl* body = nullptr;               // nearest rigid body in the simulation
     btTransform rel = btTransform::getIdentity();  // place in its simulated body
+    BroadphaseBounds bounds;
 };
 
 struct Rigidbody::Impl {
@@ -115,6 +129,7 @@ struct Rigidbody::Impl {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;  // stands in for a body without solid shapes
     float appliedMass = -1;
+    BroadphaseBounds bounds;
     Vec3 lastPos{0};  // where physics last put the object, to notice game code moving it
     Quat lastRot{1, 0, 0, 0};
 };
@@ -124,6 +139,10 @@ public:
     explicit Dispatcher(btCollisionConfiguration* c);
     uint64_t step = 0;  // proxies whose dirtyStep equals this are tested again
     btManifoldArray scratch;
+    // Puts the manifolds of simulated bodies in an order of their objects' own, in the
+    // places they hold among all manifolds: the solver's results depend on that order, and
+    // Bullet's follows when the broadphase found each pair.
+    void orderBodyManifolds();
 
 private:
     // Balls against boxes are the common case (eating volumes, crowds, bullets against
@@ -135,11 +154,19 @@ private:
 // pass over every object's bounds would wake the whole static scene every step.
 class World : public btDiscreteDynamicsWorld {
 public:
-    World(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
-          btCollisionConfiguration* c, const std::vector<btRigidBody*>& simulated);
+    World(Dispatcher* d, btDbvtBroadphase* b, btConstraintSolver* s, btCollisionConfiguration* c,
+          const std::vector<btRigidBody*>& simulated);
     void updateAabbs() override;
+    void performDiscreteCollisionDetection() override;
+    // Moves an object's entry in the broadphase to its exact box `mn`..`mx`, the box
+    // widened ahead of it as BroadphaseBounds describes.
+    void place(btCollisionObject& co, BroadphaseBounds& b, const btVector3& mn,
+               const btVector3& mx);
+    uint64_t step = 0;
 
 private:
+    btDbvtBroadphase& broadphase_;
+    Dispatcher& dispatcher_;
     const std::vector<btRigidBody*>& simulated_;
 };
 
@@ -208,6 +235,7 @@ struct PhysicsSystem::Impl {
     std::vector<ObjectRef> movedObjects;
     Vec3 gravity{0, -9.81f, 0};
     uint64_t step = 0;
+    uint64_t solidMovedStep = 0;  // last step a shape that is not a trigger entered or moved
     uint64_t dirtyTarget = 1;
     uint64_t nextEntry = 1;
     size_t entriesSinceRebalance = 0;
@@ -216,7 +244,7 @@ struct PhysicsSystem::Impl {
     uint64_t lastRebalanceStep = 0;
     std::vector<Pair> prev, cur;
     std::vector<Event> events;
-    std::vector<std::pair<float, Collider::Impl*>> rayCandidates;
+    std::vector<std::pair<float, const btDbvtNode*>> rayStack;  // kept: no allocation a ray
 };
 
 }  // namespace chomp

@@ -2,6 +2,7 @@
 // What a mesh renderer covers, as geometry: its primitive's shape in the renderer's world
 // transform (a sphere exactly, every other primitive as the box it fills). Sight lines are
 // tested against what is drawn, whatever collision shapes an object has.
+#include "platform/core/math_glm.hpp"
 #include "platform/render/render.hpp"
 
 namespace chomp {

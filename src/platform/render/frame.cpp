@@ -32,6 +32,18 @@ struct Frustum {
             if (glm::dot(Vec3(p), c) + p.w < -r) return true;
         return false;
     }
+    // Wholly beyond one plane, with room for rounding: then so is every sphere in the box,
+    // as outside() sees it.
+    bool boxOutside(Vec3 lo, Vec3 hi) const {
+        for (auto& p : planes) {
+            Vec3 n(p);
+            Vec3 far(n.x >= 0 ? hi.x : lo.x, n.y >= 0 ? hi.y : lo.y, n.z >= 0 ? hi.z : lo.z);
+            float slack = 1e-5f * (std::fabs(p.w) + std::fabs(far.x) + std::fabs(far.y) +
+                                   std::fabs(far.z)) + 1e-5f;
+            if (glm::dot(n, far) + p.w < -slack) return true;
+        }
+        return false;
+    }
 };
 
 Vec3 rgb(const Color& c) {
@@ -78,6 +90,8 @@ void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
     for (auto& g : groups_) g.items.clear();
     see_.clear();
 
+    // Entries follow every move even in frames without a camera: the list of moves is taken.
+    if (RenderScene* scene = findRenderScene(e)) scene->meshes.refresh(e);
     Camera* cam = mainCamera(e);
     out.hasCamera = cam != nullptr;
     if (!cam) return;
@@ -122,12 +136,39 @@ void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
     Vec3 camFwd = cam->gameObject().forward();
     const float tanHalfFov = 1.0f / std::max(out.projection[1][1], 1e-6f);
     constexpr float kCoarseBelow = 0.04f;  // of the half height: under 20 pixels on a phone
-    for (MeshRenderer* mr : rs->meshes.items) {
-        if (!mr) continue;
-        if (!mr->isActiveAndEnabled()) continue;
+    MeshList& list = rs->meshes;
+    // Only the bounds are read for what is out of view; the renderer, its material and its
+    // entry only for what is drawn.
+    const size_t n = list.items.size();
+    uint64_t lastKey = ~uint64_t(0);
+    Group* lastGroup = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        if (i % MeshList::kBlock == 0) {
+            const MeshList::Block& k = list.blocks[i / MeshList::kBlock];
+            if (k.live == 0 || (k.missing == 0 && frustum.boxOutside(k.lo, k.hi))) {
+                out.objects += k.live;
+                out.culled += k.live;
+                i += MeshList::kBlock - 1;
+                continue;
+            }
+        }
+        Vec4 b = list.bounds[i];
+        if (b.w == MeshList::kEmpty) continue;
         ++out.objects;
-        int mesh = primitiveIndex(mr->mesh);
-        if (mesh < 0) {
+        if (b.w != MeshList::kMissing && frustum.outside(Vec3(b), b.w)) {
+            ++out.culled;
+            continue;
+        }
+        MeshRenderer* mr = list.items[i];
+        if (mr->mesh != list.entries[i].meshName) {  // renamed since it was placed
+            list.place(i);
+            b = list.bounds[i];
+            if (b.w != MeshList::kMissing && frustum.outside(Vec3(b), b.w)) {
+                ++out.culled;
+                continue;
+            }
+        }
+        if (b.w == MeshList::kMissing) {
             if (std::find(warnedMeshes_.begin(), warnedMeshes_.end(), mr->mesh) ==
                 warnedMeshes_.end()) {
                 warnedMeshes_.push_back(mr->mesh);
@@ -135,46 +176,42 @@ void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
             }
             continue;
         }
-        Mat4 model = mr->gameObject().worldMatrix();
-        Vec3 centre(model[3]);
-        float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
-                                          glm::dot(Vec3(model[1]), Vec3(model[1])),
-                                          glm::dot(Vec3(model[2]), Vec3(model[2]))}));
-        float radius = primitiveMesh(mesh).radius * scale;
-        if (frustum.outside(centre, radius)) {
-            ++out.culled;
-            continue;
-        }
+        const MeshEntry& en = list.entries[i];
+        Vec3 centre(b);
+        float radius = b.w;
         // Coarse meshes for what is small on screen: radius against the view's half height.
         float depth = glm::dot(centre - out.cameraPosition, camFwd);
         bool coarse =
-            hasCoarseMesh(mesh) && radius < kCoarseBelow * std::max(depth, 1e-3f) * tanHalfFov;
-        mesh = meshSlot(mesh, coarse);
+            hasCoarseMesh(en.mesh) && radius < kCoarseBelow * std::max(depth, 1e-3f) * tanHalfFov;
+        int mesh = meshSlot(en.mesh, coarse);
         const Material& mat = mr->drawnMaterial();
         Vec4 color = mat.color.vec() * mr->color.vec();
         int shader = std::clamp(mat.shader, 0, 2);
         if (color.a <= 0.0f) continue;  // fully clear
-        bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+        bool mirrored = en.mirrored;
         int tex = textureSlot(e, mat.mainTexture.path);
-        InstanceData d{model, color,
-                       Vec4(property(mat, "specular", 0.25f), property(mat, "rim", 0.2f),
-                            property(mat, "tilingX", 1), property(mat, "tilingY", 1))};
         uint64_t key = batchKey(mesh, shader, mirrored, tex);
         const Picture* pic = tex >= 0 ? textures_[size_t(tex)].get() : nullptr;
+        Vec4 params(property(mat, "specular", 0.25f), property(mat, "rim", 0.2f),
+                    property(mat, "tilingX", 1), property(mat, "tilingY", 1));
         if (shader == int(ShaderKind::LitTransparent)) {
-            see_.push_back({depth, key, pic, d});
+            see_.push_back({depth, key, pic, InstanceData{en.model, color, params}});
             continue;
         }
-        auto [it, fresh] = groupByKey_.try_emplace(key, groups_.size());
-        if (fresh) {
-            Group g;
-            g.batch.mesh = mesh;
-            g.batch.shader = shader;
-            g.batch.mirrored = mirrored;
-            g.batch.texture = pic;
-            groups_.push_back(std::move(g));
+        if (key != lastKey) {
+            auto [it, isNew] = groupByKey_.try_emplace(key, groups_.size());
+            if (isNew) {
+                Group g;
+                g.batch.mesh = mesh;
+                g.batch.shader = shader;
+                g.batch.mirrored = mirrored;
+                g.batch.texture = pic;
+                groups_.push_back(std::move(g));
+            }
+            lastKey = key;
+            lastGroup = &groups_[it->second];
         }
-        groups_[it->second].items.push_back(d);
+        lastGroup->items.push_back(InstanceData{en.model, color, params});
     }
 
     for (auto& g : groups_) {
@@ -192,7 +229,7 @@ void FramePlanner::plan(Engine& e, float aspect, FramePlan& out) {
     // See-through objects far to near; neighbours that share a batch key draw together.
     std::stable_sort(see_.begin(), see_.end(),
                      [](const Clear& a, const Clear& b) { return a.depth > b.depth; });
-    uint64_t lastKey = 0;
+    lastKey = 0;
     for (const Clear& c : see_) {
         if (out.transparent.empty() || c.key != lastKey) {
             DrawBatch b;

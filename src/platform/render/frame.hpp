@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/math_glm.hpp"
 #include "platform/render/draw_list.hpp"
 
 namespace chomp {

@@ -36,6 +36,8 @@ public:
     bool gles() const { return gles_; }
     // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
     const std::string& driver() const { return driver_; }
+    // What draws: OpenGL's renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)", a GPU's name).
+    const std::string& device() const { return device_; }
     // Whether the window's own framebuffer has a depth buffer, and its samples (0: one).
     bool hasDepth() const { return depth_; }
     int samples() const { return samples_; }
@@ -56,7 +58,12 @@ private:
     int samples_ = 0;
     bool paced_ = false;
     std::string driver_;
+    std::string device_;
 };
+
+// Whether a renderer string names one that draws on the CPU (Mesa's llvmpipe and softpipe,
+// SwiftShader, Windows' basic renderer): there every extra sample costs the CPU its time.
+bool softwareRenderer(const std::string& device);
 
 // nullptr and one error line in the log when no display is available (SDL falling back to
 // its offscreen or dummy driver without being asked to counts as no display) or when no

@@ -4,6 +4,8 @@
 #include <emscripten/html5.h>
 #endif
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -186,7 +188,19 @@ std::unique_ptr<GlSurface> openGlSurface(const GlSurfaceOptions& opts, Log& log)
         log.error(std::string("OpenGL entry point missing: ") + missing);
         return nullptr;
     }
+    if (const GLubyte* name = gl::GetString(GL_RENDERER))
+        s->device_ = reinterpret_cast<const char*>(name);
     return s;
+}
+
+bool softwareRenderer(const std::string& device) {
+    for (const char* cpu : {"llvmpipe", "softpipe", "swiftshader", "software", "swrast",
+                            "basic render"}) {
+        auto it = std::search(device.begin(), device.end(), cpu, cpu + std::strlen(cpu),
+                              [](char a, char b) { return std::tolower(uint8_t(a)) == b; });
+        if (it != device.end()) return true;
+    }
+    return false;
 }
 
 }  // namespace chomp

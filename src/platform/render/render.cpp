@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <sstream>
 
+#include "platform/core/engine_access.hpp"
 #include "platform/core/files.hpp"
+#include "platform/core/math_glm.hpp"
 #include "platform/core/portable_math.hpp"
 #include "platform/data/json.hpp"
+#include "platform/render/mesh.hpp"
 #include "platform/render/render_scene.hpp"
 
 namespace chomp {
@@ -25,28 +29,31 @@ std::unordered_map<const Engine*, RenderScene>& scenes() {
 }
 
 // `slotOf` names the component's private record of its place; the components pass it.
-template <class T>
-void unlist(RenderList<T>& l, T* c, uint32_t T::*slotOf) {
+template <class L, class T>
+void unlist(L& l, T* c, uint32_t T::*slotOf) {
     uint32_t& slot = c->*slotOf;
     if (slot < l.items.size()) {
         l.items[slot] = nullptr;
+        l.removed(slot);
         ++l.holes;
     }
     slot = ~0u;
     if (l.holes < 64 || l.holes * 2 < l.items.size()) return;
     size_t w = 0;
-    for (T* x : l.items)
-        if (x) {
+    for (size_t r = 0; r < l.items.size(); ++r)
+        if (T* x = l.items[r]) {
             x->*slotOf = uint32_t(w);
-            l.items[w++] = x;
+            l.items[w] = x;
+            if (r != w) l.moveSlot(r, w);
+            ++w;
         }
-    l.items.resize(w);
+    l.resize(w);
     l.holes = 0;
 }
 
 // Shared switch-on / switch-off / destruction plumbing of the three listed components.
-template <class T>
-void listOn(T* c, Engine*& countedIn, uint32_t T::*slotOf, RenderList<T> RenderScene::*list) {
+template <class T, class L>
+void listOn(T* c, Engine*& countedIn, uint32_t T::*slotOf, L RenderScene::*list) {
     uint32_t& slot = c->*slotOf;
     Engine& e = c->engine();
     if (countedIn && countedIn != &e) return;  // never moves between engines
@@ -58,11 +65,12 @@ void listOn(T* c, Engine*& countedIn, uint32_t T::*slotOf, RenderList<T> RenderS
     if (slot == ~0u) {
         slot = uint32_t((rs.*list).items.size());
         (rs.*list).items.push_back(c);
+        (rs.*list).added(c);
     }
 }
 
-template <class T>
-void listOff(T* c, Engine* countedIn, uint32_t T::*slotOf, RenderList<T> RenderScene::*list) {
+template <class T, class L>
+void listOff(T* c, Engine* countedIn, uint32_t T::*slotOf, L RenderScene::*list) {
     if (!countedIn || c->*slotOf == ~0u) return;
     auto it = scenes().find(countedIn);
     if (it != scenes().end())
@@ -71,8 +79,8 @@ void listOff(T* c, Engine* countedIn, uint32_t T::*slotOf, RenderList<T> RenderS
         c->*slotOf = ~0u;
 }
 
-template <class T>
-void listGone(T* c, Engine*& countedIn, uint32_t T::*slotOf, RenderList<T> RenderScene::*list) {
+template <class T, class L>
+void listGone(T* c, Engine*& countedIn, uint32_t T::*slotOf, L RenderScene::*list) {
     if (!countedIn) return;
     listOff(c, countedIn, slotOf, list);
     auto it = scenes().find(countedIn);
@@ -81,6 +89,101 @@ void listGone(T* c, Engine*& countedIn, uint32_t T::*slotOf, RenderList<T> Rende
 }
 
 }  // namespace
+
+// ---- The mesh renderers' entries ---------------------------------------------------------
+
+void MeshList::added(MeshRenderer* r) {
+    bounds.emplace_back(0, 0, 0, kEmpty);
+    entries.emplace_back();
+    fresh.push_back(uint32_t(items.size() - 1));
+    touch(items.size() - 1);
+    if (watching) EngineAccess::watchMoves(r->gameObject(), EngineAccess::kWatchRender, true);
+}
+
+void MeshList::place(size_t slot) {
+    MeshRenderer* r = items[slot];
+    MeshEntry& en = entries[slot];
+    if (en.meshName != r->mesh || en.mesh < 0) {
+        en.meshName = r->mesh;
+        en.mesh = primitiveIndex(r->mesh);
+        en.meshRadius = en.mesh >= 0 ? primitiveMesh(en.mesh).radius : 0;
+    }
+    en.model = r->gameObject().worldMatrix();
+    const Mat4& m = en.model;
+    float scale = std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])),
+                                      glm::dot(Vec3(m[1]), Vec3(m[1])),
+                                      glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+    en.mirrored = glm::determinant(glm::mat3(m)) < 0;
+    bounds[slot] = Vec4(Vec3(m[3]), en.mesh >= 0 ? en.meshRadius * scale : kMissing);
+    touch(slot);
+}
+
+void MeshList::refresh(Engine& e) {
+    if (!watching) {
+        // The first planner to look: from now on moves are heard, and everything is placed.
+        watching = true;
+        for (MeshRenderer* r : items)
+            if (r) EngineAccess::watchMoves(r->gameObject(), EngineAccess::kWatchRender, true);
+        refreshAll = true;
+    }
+    EngineAccess::takeMoved(e, EngineAccess::kWatchRender, movedScratch);
+    if (refreshAll) {
+        refreshAll = false;
+        fresh.clear();
+        blocks.clear();
+        dirtyBlocks.clear();
+        for (size_t i = 0; i < items.size(); ++i) {
+            touch(i);
+            if (items[i]) place(i);
+        }
+        boxBlocks();
+        return;
+    }
+    const ComponentType& meshType = ComponentType::of<MeshRenderer>();
+    for (const ObjectRef& ref : movedScratch) {
+        GameObject* o = ref.get();
+        if (!o) continue;
+        for (auto& c : o->components()) {
+            if (&c->type() != &meshType) continue;
+            uint32_t slot = static_cast<MeshRenderer*>(c.get())->listed_;
+            if (slot < items.size() && items[slot] == c.get()) place(slot);
+        }
+    }
+    for (uint32_t slot : fresh)
+        if (slot < items.size() && items[slot]) place(slot);
+    fresh.clear();
+    // `mesh` is a plain field that code may rename at any time; out of view nothing reads
+    // it, so a few renderers a frame are looked at in turn, and a renamed mesh's bounds
+    // hold again within 32 frames.
+    for (size_t k = items.size() / 32 + 1; k > 0 && !items.empty(); --k) {
+        if (sweep >= items.size()) sweep = 0;
+        if (MeshRenderer* r = items[sweep]; r && r->mesh != entries[sweep].meshName) place(sweep);
+        ++sweep;
+    }
+    boxBlocks();
+}
+
+void MeshList::boxBlocks() {
+    for (uint32_t b : dirtyBlocks) {
+        if (b >= blocks.size()) continue;
+        Block& k = blocks[b];
+        k = Block{};
+        k.lo = Vec3(std::numeric_limits<float>::max());
+        k.hi = Vec3(-std::numeric_limits<float>::max());
+        for (size_t i = b * kBlock, end = std::min(bounds.size(), i + kBlock); i < end; ++i) {
+            Vec4 s = bounds[i];
+            if (s.w == kEmpty) continue;
+            ++k.live;
+            if (s.w == kMissing) {
+                ++k.missing;
+                continue;
+            }
+            k.lo = glm::min(k.lo, Vec3(s) - s.w);
+            k.hi = glm::max(k.hi, Vec3(s) + s.w);
+        }
+    }
+    dirtyBlocks.clear();
+}
 
 RenderScene* findRenderScene(const Engine& e) {
     auto it = scenes().find(&e);
@@ -292,7 +395,7 @@ Mat4 Camera::view() const {
     if (!object()) return Mat4(1.0f);
     const GameObject& o = gameObject();
     // The inverse of the camera's rigid placement; its scale is ignored.
-    Mat4 rotInv = glm::mat4_cast(glm::conjugate(glm::normalize(o.rotation())));
+    Mat4 rotInv = glm::mat4_cast(glm::conjugate(glm::normalize(toGlm(o.rotation()))));
     return glm::translate(rotInv, -o.position());
 }
 

@@ -57,6 +57,7 @@ public:
     ~MeshRenderer() override;
 
 private:
+    friend struct MeshList;
     MaterialPtr shared_;
     MaterialPtr instance_;
     std::string sharedFor_;  // the `material` path shared_ was loaded for

@@ -49,6 +49,7 @@ public:
         bool isInt;
         int32_t intValue;
         std::string stringValue;
+        bool operator==(const Entry&) const = default;
     };
     virtual std::vector<Entry> entries() const = 0;
 

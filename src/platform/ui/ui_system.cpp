@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/core/math_glm.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/joystick.hpp"
 #include "platform/render/render.hpp"

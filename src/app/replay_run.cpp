@@ -1,0 +1,316 @@
+#include "app/replay_run.hpp"
+
+#include <cmath>
+
+#include "game/eater.hpp"
+#include "game/progress.hpp"
+#include "match/match_manager.hpp"
+#include "platform/input/input.hpp"
+#include "platform/store/store.hpp"
+
+namespace chomp {
+
+static constexpr const char* kMatchScene = "game";
+static constexpr const char* kRecordedFlags[] = {"autopilot", "careless"};
+
+ReplayResult currentMatchResult(Engine& e, int32_t coinsAtStart) {
+    ReplayResult r;
+    MatchManager* gm = e.findComponent<MatchManager>();
+    if (!gm) return r;
+    if (Eater* pc = Eater::on(gm->player.get())) r.score = pc->points();
+    for (size_t i = 0; i < gm->listScores.size(); ++i)
+        if (gm->listScores[i].Index() == -1) r.rank = int32_t(i) + 1;
+    if (e.hasStore()) r.coins = Progress(e.store()).coins() - coinsAtStart;
+    return r;
+}
+
+static bool matchOver(Engine& e) {
+    MatchManager* gm = e.findComponent<MatchManager>();
+    return gm && gm->isEndGame;
+}
+
+// ---- Recording ------------------------------------------------------------------------
+
+ReplayRecorder::ReplayRecorder(Engine& e, bool windowed, float fixedFrameTime,
+                               std::function<void(Replay&&)> onRecorded)
+    : e_(e), windowed_(windowed), fixedFrameTime_(fixedFrameTime),
+      onRecorded_(std::move(onRecorded)) {
+    input_ = e.system<InputSystem>();
+    if (input_)
+        input_->onFed = [this](const FedInput& f) {
+            onFed(f);
+            return true;
+        };
+}
+
+ReplayRecorder::~ReplayRecorder() {
+    if (input_) input_->onFed = nullptr;
+}
+
+uint32_t ReplayRecorder::nextFrame() const {
+    return uint32_t(e_.time().frameCount - cur_.frameCount + 1);
+}
+
+void ReplayRecorder::onFed(const FedInput& f) {
+    if (!recording_) return;
+    using K = ReplayEvent::Kind;
+    ReplayEvent ev;
+    ev.frame = nextFrame();
+    ev.x = int32_t(std::lround(f.value.x));
+    ev.y = int32_t(std::lround(f.value.y));
+    switch (f.kind) {
+        case FedInput::Kind::Down:
+            ev.kind = K::Down;
+            break;
+        case FedInput::Kind::Move:
+            ev.kind = K::Move;
+            // Only a frame's last move counts: positions are whole pixels, so the steps
+            // between add up to the same.
+            if (!cur_.events.empty() && cur_.events.back().kind == K::Move &&
+                cur_.events.back().frame == ev.frame) {
+                cur_.events.back() = ev;
+                return;
+            }
+            break;
+        case FedInput::Kind::Up:
+            ev.kind = K::Up;
+            break;
+        case FedInput::Kind::KeyDown:
+        case FedInput::Kind::KeyUp:
+            ev.kind = f.kind == FedInput::Kind::KeyDown ? K::KeyDown : K::KeyUp;
+            ev.x = ev.y = 0;
+            ev.key = int32_t(f.key);
+            break;
+        case FedInput::Kind::Text:
+            ev.kind = K::Text;
+            ev.x = ev.y = 0;
+            ev.text = f.text;
+            break;
+        case FedInput::Kind::Stick:
+            ev.kind = K::Stick;
+            ev.x = int32_t(std::lround(f.value.x * 1000));
+            ev.y = int32_t(std::lround(f.value.y * 1000));
+            break;
+        case FedInput::Kind::Screen:
+            ev.kind = K::Screen;
+            break;
+    }
+    cur_.events.push_back(std::move(ev));
+}
+
+void ReplayRecorder::clockStep(int32_t ms) {
+    if (!recording_ || ms == 0) return;
+    ReplayEvent ev;
+    ev.frame = nextFrame();
+    ev.kind = ReplayEvent::Kind::ClockStep;
+    ev.x = ms;
+    cur_.events.push_back(ev);
+}
+
+void ReplayRecorder::onSceneLoading(Engine& e, const std::string& name) {
+    finish();
+    if (name != kMatchScene) return;
+    cur_ = Replay{};
+    cur_.build = replayBuildId();
+    if (arenaSeed_) {
+        cur_.seed = *arenaSeed_;
+        arenaSeed_.reset();
+    } else {
+        cur_.seed = (uint64_t(e.random().next()) << 32) | e.random().next();
+    }
+    e.random().seed(cur_.seed);
+    cur_.scene = name;
+    if (e.hasStore()) {
+        cur_.stage = Progress(e.store()).stage();
+        coinsAtStart_ = Progress(e.store()).coins();
+        for (Store::Entry& en : e.store().entries())
+            if (en.isInt || maskedStoreValue(en.key, en.stringValue) == en.stringValue)
+                cur_.store.push_back(std::move(en));  // credentials stay home
+    }
+    for (const char* f : kRecordedFlags)
+        if (e.hasFlag(f)) cur_.flags.push_back(f);
+    const Time& t = e.time();
+    cur_.time = t.time;
+    cur_.unscaledTime = t.unscaledTime;
+    cur_.frameCount = t.frameCount;
+    cur_.timeScale = t.timeScale;
+    cur_.wallClockNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(e.clock().now().time_since_epoch())
+            .count();
+    if (input_) {
+        InputState s = input_->state();
+        ReplayInputState& in = cur_.input;
+        in.hasTouch = s.hasTouch;
+        in.phase = uint8_t(s.touch.phase);
+        in.x = int32_t(std::lround(s.touch.position.x));
+        in.y = int32_t(std::lround(s.touch.position.y));
+        in.dx = int32_t(std::lround(s.touch.delta.x));
+        in.dy = int32_t(std::lround(s.touch.delta.y));
+        in.endPending = s.endPending;
+        in.touchOnUi = s.touchOnUi;
+        for (Key k : s.held) in.held.push_back(int32_t(k));
+        in.stickX = int32_t(std::lround(s.stickGiven.x * 1000));
+        in.stickY = int32_t(std::lround(s.stickGiven.y * 1000));
+        in.screenW = int32_t(s.screen.x);
+        in.screenH = int32_t(s.screen.y);
+    }
+    cur_.fixedFrameTime = fixedFrameTime_;
+    recording_ = true;
+}
+
+void ReplayRecorder::onFrameBegin(Engine& e) {
+    if (!recording_) return;
+    cur_.frames = uint32_t(e.time().frameCount - cur_.frameCount);
+    if (windowed_)
+        cur_.frameMs.push_back(uint16_t(std::lround(e.time().unscaledDeltaTime * 1000)));
+    if (input_ && input_->wentToBackground) {
+        ReplayEvent ev;
+        ev.frame = cur_.frames;
+        ev.kind = ReplayEvent::Kind::Background;
+        cur_.events.push_back(ev);
+    }
+}
+
+void ReplayRecorder::onRender(Engine& e) {
+    if (recording_ && cur_.result.endFrame == 0 && matchOver(e)) cur_.result.endFrame = cur_.frames;
+}
+
+void ReplayRecorder::finish() {
+    if (!recording_) return;
+    recording_ = false;
+    uint32_t end = cur_.result.endFrame;
+    cur_.result = currentMatchResult(e_, coinsAtStart_);
+    cur_.result.endFrame = end;
+    if (onRecorded_) onRecorded_(std::move(cur_));
+    cur_ = Replay{};
+}
+
+// ---- Playback -------------------------------------------------------------------------
+
+ReplayPlayer::ReplayPlayer(Engine& e, DrivenClock& clock, Replay r)
+    : e_(e), clock_(clock), input_(e.system<InputSystem>()), r_(std::move(r)) {
+    if (input_)
+        input_->onFed = [this](const FedInput& f) {
+            if (feeding_) return true;
+            if (onLiveInput && f.kind != FedInput::Kind::Screen) onLiveInput(f);
+            return false;
+        };
+    start();
+}
+
+ReplayPlayer::~ReplayPlayer() {
+    if (input_) input_->onFed = nullptr;
+}
+
+void ReplayPlayer::start() {
+    Store& s = e_.store();
+    for (const Store::Entry& en : s.entries()) s.deleteKey(en.key);
+    for (const Store::Entry& en : r_.store)
+        if (en.isInt)
+            s.setInt(en.key, en.intValue);
+        else
+            s.setString(en.key, en.stringValue);
+    coinsAtStart_ = Progress(s).coins();
+    for (const char* f : kRecordedFlags) e_.setFlag(f, false);
+    for (const std::string& f : r_.flags) e_.setFlag(f, true);
+    Time& t = e_.time();
+    t = Time{};
+    t.time = r_.time;
+    t.unscaledTime = r_.unscaledTime;
+    t.frameCount = r_.frameCount;
+    t.timeScale = r_.timeScale;
+    clock_.set(DateTime(std::chrono::duration_cast<DateTime::duration>(
+        std::chrono::nanoseconds(r_.wallClockNs))));
+    if (input_) {
+        const ReplayInputState& in = r_.input;
+        InputState st;
+        st.hasTouch = in.hasTouch && in.phase <= uint8_t(TouchPhase::Canceled);
+        st.touch.phase = st.hasTouch ? TouchPhase(in.phase) : TouchPhase::Began;
+        st.touch.position = Vec2(float(in.x), float(in.y));
+        st.touch.delta = Vec2(float(in.dx), float(in.dy));
+        st.endPending = in.endPending;
+        st.touchOnUi = in.touchOnUi;
+        for (int32_t k : in.held)
+            if (k >= 0 && k < int32_t(Key::Count)) st.held.insert(Key(k));
+        st.stickGiven = Vec2(float(in.stickX), float(in.stickY)) / 1000.0f;
+        if (in.screenW > 0 && in.screenH > 0)
+            st.screen = Vec2(float(in.screenW), float(in.screenH));
+        input_->restore(st);
+    }
+    e_.random().seed(r_.seed);
+    e_.loadSceneNow(r_.scene);
+    frame_ = 0;
+    next_ = 0;
+    endFrame_ = 0;
+}
+
+void ReplayPlayer::restart() { start(); }
+
+float ReplayPlayer::feedNext() {
+    ++frame_;
+    feeding_ = true;
+    if (input_) input_->wentToBackground = false;
+    using K = ReplayEvent::Kind;
+    for (; next_ < r_.events.size() && r_.events[next_].frame <= frame_; ++next_) {
+        const ReplayEvent& ev = r_.events[next_];
+        Vec2 at(float(ev.x), float(ev.y));
+        if (ev.kind == K::ClockStep) {
+            clock_.advance(double(ev.x) / 1000.0);
+            continue;
+        }
+        if (!input_) continue;
+        // A key or a size no build makes is left out, not fed.
+        if ((ev.kind == K::KeyDown || ev.kind == K::KeyUp) &&
+            (ev.key < 0 || ev.key >= int32_t(Key::Count)))
+            continue;
+        if (ev.kind == K::Screen && (ev.x <= 0 || ev.y <= 0)) continue;
+        switch (ev.kind) {
+            case K::Down:
+                input_->pointerDown(at);
+                break;
+            case K::Move:
+                input_->pointerMove(at);
+                break;
+            case K::Up:
+                input_->pointerUp(at);
+                break;
+            case K::KeyDown:
+                input_->keyDown(Key(ev.key));
+                break;
+            case K::KeyUp:
+                input_->keyUp(Key(ev.key));
+                break;
+            case K::Text:
+                input_->typeText(ev.text);
+                break;
+            case K::Stick:
+                input_->setPadStick(at / 1000.0f);
+                break;
+            case K::Screen:
+                input_->setScreenSize(at);
+                break;
+            case K::Background:
+                input_->wentToBackground = true;
+                break;
+            case K::ClockStep:
+            case K::Count:
+                break;
+        }
+    }
+    feeding_ = false;
+    float dt = r_.frameTime(frame_);
+    clock_.advance(dt);
+    return dt;
+}
+
+void ReplayPlayer::afterFrame() {
+    if (endFrame_ == 0 && matchOver(e_)) endFrame_ = frame_;
+}
+
+ReplayResult ReplayPlayer::result() const {
+    ReplayResult r = currentMatchResult(e_, coinsAtStart_);
+    r.endFrame = endFrame_;
+    return r;
+}
+
+}  // namespace chomp
