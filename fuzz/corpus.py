@@ -10,6 +10,7 @@ scene:    the scene files, every template (a template is a one-object scene), th
 template: every template file and the test templates.
 store:    stores written by the program itself (`chomp prefs`), plus an empty file.
 input:    the input scripts of the tests.
+replay:   two short matches recorded by the program.
 settings: settings and services files as the game writes and documents them.
 services: message files, remote values and stored reminders as the local services write them.
 picture:  the small pictures of the assets.
@@ -139,6 +140,15 @@ def main():
         put("steps.json", b'[{"at": 0.5, "tap": "Canvas/Start"}, {"at": 1, "touch": "begin", '
             b'"x": 540, "y": 960}, {"at": 1.2, "touch": "end", "x": 600, "y": 900}, '
             b'{"at": 2, "key": "Escape"}, {"at": 3, "text": "Zo\u00eb"}]')
+    elif target == "replay":
+        chomp = sys.argv[3]
+        for args in (["--autopilot", "--seconds", "4"], ["--seconds", "1"]):
+            with tempfile.TemporaryDirectory() as d:
+                f = pathlib.Path(d) / "m.chrp"
+                subprocess.run([chomp, "--headless", "--scene", "game", "--data-dir", d,
+                                "--record", str(f)] + args, check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                put(f"match-{args[-1]}.chrp", f.read_bytes())
     elif target == "settings":
         put("settings.json", b'{"sound": false, "msaa": "2x"}\n')
         put("services.json", b'{"desktopNotifications": false, "remoteConfigFile": "r.json", '

@@ -12,9 +12,11 @@
 #include <thread>
 
 #include "app/assemble.hpp"
+#include "app/replay_controls.hpp"
 #include "app/replay_files.hpp"
 #include "app/replay_run.hpp"
 #include "app/series.hpp"
+#include "game/replay_offer.hpp"
 #include "platform/app/main_loop.hpp"
 #include "platform/app/script_feed.hpp"
 #include "platform/app/setup.hpp"
@@ -350,9 +352,17 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         std::chrono::steady_clock::time_point started;
         int64_t msSoFar = 0;
         ReplayRecorder* recorder = nullptr;
-        std::optional<Replay> lastRecorded;  // for --record
+        std::optional<Replay> lastRecorded;  // for --record and the results card's Replay
         std::unique_ptr<ReplayPlayer> player;
+        std::unique_ptr<ReplayControls> controls;
         bool replayPaused = false, replayFast = false;
+        std::optional<ReplayControls::Press> replayAction;
+        // The results card's Replay, played in this run.
+        bool replayWanted = false;
+        std::unique_ptr<Store> playStore;
+        Time timeBeforeReplay;
+        DateTime clockBeforeReplay;
+        std::pair<bool, bool> flagsBeforeReplay;
     };
     auto run = std::make_shared<Run>(assets);
     Log& log = run->log;
@@ -423,17 +433,66 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         std::cerr << "chomp: " << e.what() << "\n";
         return 1;
     }
-    if (run->player)
-        run->player->onLiveInput = [weak = std::weak_ptr<Run>(run)](const FedInput& f) {
+    // The playback's controls in a window: taps on them, or keys; acted on between frames.
+    auto watchPlayback = [weak = std::weak_ptr<Run>(run)] {
+        auto r = weak.lock();
+        if (!r || !r->player) return;
+        if (r->window) r->controls = std::make_unique<ReplayControls>(r->engine);
+        r->player->onLiveInput = [weak](const FedInput& f) {
             auto r = weak.lock();
             if (!r) return;
-            if (f.kind == FedInput::Kind::Up) r->replayPaused = !r->replayPaused;  // a tap
-            if (f.kind != FedInput::Kind::KeyDown) return;
-            if (f.key == Key::Enter) r->replayPaused = !r->replayPaused;
-            if (f.key == Key::Right) r->replayFast = !r->replayFast;
-            if (f.key == Key::Home) r->player->restart();
-            if (f.key == Key::Escape || f.key == Key::Back) r->engine.quit();
+            using P = ReplayControls::Press;
+            if (f.kind == FedInput::Kind::Up && r->controls) {
+                if (auto p = r->controls->at(f.value)) r->replayAction = *p;
+            } else if (f.kind == FedInput::Kind::KeyDown) {
+                if (f.key == Key::Enter) r->replayAction = P::Pause;
+                if (f.key == Key::Right) r->replayAction = P::Fast;
+                if (f.key == Key::Home) r->replayAction = P::Start;
+                if (f.key == Key::Escape || f.key == Key::Back) r->replayAction = P::Leave;
+            }
         };
+    };
+    watchPlayback();
+    // The results card's Replay: the match just finished plays in this engine, on a store of
+    // its own, and Exit comes back to the menu.
+    if (run->recorder && run->window)
+        engine.addSystem(std::make_unique<ReplayOffer>([weak = std::weak_ptr<Run>(run)] {
+            if (auto r = weak.lock()) r->replayWanted = true;
+        }));
+    auto enterReplay = [run, watchPlayback] {
+        Run& r = *run;
+        r.recorder->hold(true);  // the match just finished is recorded now
+        if (!r.lastRecorded) {
+            r.recorder->hold(false);
+            return;
+        }
+        r.timeBeforeReplay = r.engine.time();
+        r.clockBeforeReplay = r.drivenClock.now();
+        r.flagsBeforeReplay = {r.engine.hasFlag("autopilot"), r.engine.hasFlag("careless")};
+        r.playStore = openSqliteStore(":memory:", r.log);
+        r.engine.setStore(r.playStore.get());
+        try {
+            r.player = std::make_unique<ReplayPlayer>(r.engine, r.drivenClock, *r.lastRecorded);
+        } catch (const LoadError& e) {
+            r.log.error(std::string("the replay cannot start: ") + e.what());
+        }
+        r.replayPaused = r.replayFast = false;
+        watchPlayback();
+    };
+    auto leaveReplay = [run] {
+        Run& r = *run;
+        r.controls.reset();
+        r.player.reset();
+        r.engine.setStore(r.store.get());
+        r.playStore.reset();
+        r.engine.setFlag("autopilot", r.flagsBeforeReplay.first);
+        r.engine.setFlag("careless", r.flagsBeforeReplay.second);
+        r.engine.time() = r.timeBeforeReplay;
+        // The next frame's step moves the wall clock on by the time the replay took.
+        r.drivenClock.set(r.clockBeforeReplay);
+        r.recorder->hold(false);
+        r.engine.loadScene("main");
+    };
     // Where the UI's objects stand, and what --dump writes, for a page's tests to read at any
     // moment.
     webOnLocate([weak = std::weak_ptr<Run>(run)](const std::string& path) -> std::optional<Vec2> {
@@ -474,7 +533,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     if (o.headless && !o.frames && !o.seconds && run->script)
         untilUnscaled = run->script->lastTime() + 1;
     run->last = run->started = std::chrono::steady_clock::now();
-    auto frame = [run, o, seconds, untilUnscaled, fixedFrames]() -> bool {
+    auto frame = [run, o, seconds, untilUnscaled, fixedFrames, enterReplay,
+                  leaveReplay]() -> bool {
         Run& r = *run;
         Engine& engine = r.engine;
         // Back on the main menu: a browser's page does what Back does to any page instead.
@@ -489,6 +549,23 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         if (seconds && engine.time().time + r.pausedFor >= *seconds - 1e-9) return false;
         float dt = o.frameTime;
         if (r.window && !r.window->pumpEvents(engine)) return false;
+        if (r.replayWanted && !r.player) enterReplay();
+        r.replayWanted = false;
+        if (r.player && r.replayAction) {
+            using P = ReplayControls::Press;
+            P p = *r.replayAction;
+            r.replayAction.reset();
+            if (p == P::Pause) r.replayPaused = !r.replayPaused;
+            if (p == P::Fast) r.replayFast = !r.replayFast;
+            if (p == P::Start) r.player->restart();
+            if (p == P::Leave) {
+                if (!r.recorder) return false;  // --replay: the program ends
+                leaveReplay();
+            }
+        }
+        if (r.player && r.controls)
+            r.controls->show(r.replayPaused, r.replayFast, r.player->frame(),
+                             r.player->replay().frames);
         if (r.player) {
             // A headless playback ends with its last frame; a window shows it until left.
             if (r.player->finished() && !r.window) return false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "platform/core/files.hpp"
@@ -251,9 +250,10 @@ void flag(IO& io, bool& b) {
 template <class IO, class T>
 void bitsOf(IO& io, T& v) {  // a float or a double, bit for bit
     using U = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
-    U u = std::bit_cast<U>(v);
+    U u;  // memcpy: the browser's library has no std::bit_cast
+    std::memcpy(&u, &v, sizeof u);
     unsignedField(io, kHead, u);
-    v = std::bit_cast<T>(u);
+    std::memcpy(&v, &u, sizeof v);
 }
 template <class IO>
 void text(IO& io, int ctx, std::string& s) {
@@ -305,6 +305,8 @@ void fields(IO& io, Replay& r) {
     for (int32_t* v : {&in.stickX, &in.stickY, &in.screenW, &in.screenH}) s32(io, kHead, *v);
 
     unsignedField(io, kHead, r.frames);
+    if constexpr (IO::reading)
+        if (r.frames > kMaxReplayFrames) throw Damaged{"damaged (more frames than are recorded)"};
     bitsOf(io, r.fixedFrameTime);
     // Frame times by the two before: a display's pace repeats (17, 17, 16 at 60 Hz).
     uint64_t nMs = io.size(kHead, r.frameMs.size());
@@ -320,7 +322,10 @@ void fields(IO& io, Replay& r) {
     }
 
     uint64_t nEvents = io.size(kHead, r.events.size());
-    if constexpr (IO::reading) r.events.resize(size_t(nEvents));
+    if constexpr (IO::reading) {
+        if (nEvents > io.left / 2) throw Damaged{"damaged (a count past its length)"};
+        r.events.resize(size_t(nEvents));  // each at least its gap and kind
+    }
     uint32_t frame = 0;
     int32_t px = 0, py = 0, sx = 0, sy = 0;
     int32_t vx = 0, vy = 0;  // the last pointer step
@@ -453,6 +458,8 @@ std::variant<Replay, std::string> decodeReplay(std::string_view in, bool anyBuil
                std::to_string(bodyLength) + " bytes)";
     if (in.size() - pos > bodyLength)
         return std::string("damaged (bytes after its end)");
+    if (rawLength > kMaxReplayRawBytes)
+        return std::string("damaged (its body would decode to more than a replay holds)");
     Replay r;
     try {
         // The coder's first byte is always 0 (its carry has nowhere to go).

@@ -23,6 +23,10 @@ namespace chomp {
 
 constexpr uint8_t kReplayVersion = 1;
 constexpr size_t kMaxReplayBytes = 1u << 20;  // a replay file read is refused past this
+constexpr uint64_t kMaxReplayRawBytes = 16u << 20;  // and one whose body decodes to more
+// A recording stops after an hour of frames at 60 Hz, or 20 s of them after the match ended.
+constexpr uint32_t kMaxReplayFrames = 60 * 60 * 60;
+constexpr uint32_t kReplayFramesAfterEnd = 20 * 60;
 
 // What one input call fed into the input system, as the input system got it.
 struct ReplayEvent {

@@ -36,7 +36,13 @@ ReplayRecorder::ReplayRecorder(Engine& e, bool windowed, float fixedFrameTime,
     : e_(e), windowed_(windowed), fixedFrameTime_(fixedFrameTime),
       onRecorded_(std::move(onRecorded)) {
     input_ = e.system<InputSystem>();
-    if (input_)
+    hold(false);
+}
+
+void ReplayRecorder::hold(bool on) {
+    if (on) finish();
+    held_ = on;
+    if (!on && input_)
         input_->onFed = [this](const FedInput& f) {
             onFed(f);
             return true;
@@ -109,7 +115,7 @@ void ReplayRecorder::clockStep(int32_t ms) {
 
 void ReplayRecorder::onSceneLoading(Engine& e, const std::string& name) {
     finish();
-    if (name != kMatchScene) return;
+    if (name != kMatchScene || held_) return;
     cur_ = Replay{};
     cur_.build = replayBuildId();
     if (arenaSeed_) {
@@ -172,7 +178,12 @@ void ReplayRecorder::onFrameBegin(Engine& e) {
 }
 
 void ReplayRecorder::onRender(Engine& e) {
-    if (recording_ && cur_.result.endFrame == 0 && matchOver(e)) cur_.result.endFrame = cur_.frames;
+    if (!recording_) return;
+    if (cur_.result.endFrame == 0 && matchOver(e)) cur_.result.endFrame = cur_.frames;
+    // The results card may stay up for hours: the file stays small.
+    if (cur_.frames >= kMaxReplayFrames ||
+        (cur_.result.endFrame != 0 && cur_.frames - cur_.result.endFrame >= kReplayFramesAfterEnd))
+        finish();
 }
 
 void ReplayRecorder::finish() {
@@ -187,6 +198,24 @@ void ReplayRecorder::finish() {
 
 // ---- Playback -------------------------------------------------------------------------
 
+namespace {
+
+// Tells the player playing in this engine, if any, that a scene is about to load.
+class ReplayWatch : public EngineSystem {
+public:
+    ReplayPlayer* player = nullptr;
+    void onSceneLoading(Engine&, const std::string&) override {
+        if (player) player->beforeSceneLoad();
+    }
+};
+
+ReplayWatch& watchOf(Engine& e) {
+    if (auto* w = e.system<ReplayWatch>()) return *w;
+    return *e.addSystem(std::make_unique<ReplayWatch>());
+}
+
+}  // namespace
+
 ReplayPlayer::ReplayPlayer(Engine& e, DrivenClock& clock, Replay r)
     : e_(e), clock_(clock), input_(e.system<InputSystem>()), r_(std::move(r)) {
     if (input_)
@@ -195,11 +224,17 @@ ReplayPlayer::ReplayPlayer(Engine& e, DrivenClock& clock, Replay r)
             if (onLiveInput && f.kind != FedInput::Kind::Screen) onLiveInput(f);
             return false;
         };
+    watchOf(e_).player = this;
     start();
 }
 
 ReplayPlayer::~ReplayPlayer() {
     if (input_) input_->onFed = nullptr;
+    watchOf(e_).player = nullptr;
+}
+
+void ReplayPlayer::beforeSceneLoad() {
+    if (!starting_ && !result_ && frame_ >= r_.frames) result_ = result();
 }
 
 void ReplayPlayer::start() {
@@ -238,10 +273,18 @@ void ReplayPlayer::start() {
         input_->restore(st);
     }
     e_.random().seed(r_.seed);
-    e_.loadSceneNow(r_.scene);
     frame_ = 0;
     next_ = 0;
     endFrame_ = 0;
+    result_.reset();
+    starting_ = true;
+    try {
+        e_.loadSceneNow(r_.scene);
+    } catch (...) {
+        starting_ = false;
+        throw;
+    }
+    starting_ = false;
 }
 
 void ReplayPlayer::restart() { start(); }
@@ -308,6 +351,7 @@ void ReplayPlayer::afterFrame() {
 }
 
 ReplayResult ReplayPlayer::result() const {
+    if (result_) return *result_;
     ReplayResult r = currentMatchResult(e_, coinsAtStart_);
     r.endFrame = endFrame_;
     return r;

@@ -41,6 +41,9 @@ public:
     // Ends the match being recorded, if any, handing it to onRecorded.
     void finish();
     bool recording() const { return recording_; }
+    // While held (a replay plays in this engine) nothing is recorded and the input is left to
+    // the player; on release the recorder takes the input again.
+    void hold(bool on);
 
     void onFrameBegin(Engine&) override;
     void onRender(Engine&) override;
@@ -56,6 +59,7 @@ private:
     std::function<void(Replay&&)> onRecorded_;
     std::optional<uint64_t> arenaSeed_;
     bool recording_ = false;
+    bool held_ = false;
     Replay cur_;
     int32_t coinsAtStart_ = 0;
     int32_t screenW_ = 0, screenH_ = 0;
@@ -72,6 +76,9 @@ public:
     float feedNext();
     // After each frame: notes the frame the match ended in.
     void afterFrame();
+    // The recording ended where the match's scene was left: at the end of its last frame,
+    // before the next scene's load (the engine's ReplayWatch calls it).
+    void beforeSceneLoad();
     bool finished() const { return frame_ >= r_.frames; }
     uint32_t frame() const { return frame_; }
     const Replay& replay() const { return r_; }
@@ -94,6 +101,8 @@ private:
     uint32_t endFrame_ = 0;
     int32_t coinsAtStart_ = 0;
     bool feeding_ = false;
+    bool starting_ = false;
+    std::optional<ReplayResult> result_;  // taken when the last frame left the scene
 };
 
 }  // namespace chomp

@@ -1,5 +1,7 @@
 #include "match/match_manager.hpp"
+
 #include "game/progress.hpp"
+#include "game/replay_offer.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,14 +54,16 @@ void MatchManager::describe(TypeBuilder<MatchManager>& t) {
         .field("currentTYPEGAMEOVER", &MatchManager::currentTYPEGAMEOVER)
         .field("pauseUI", &MatchManager::pauseUI)
         .field("pauseClockText", &MatchManager::pauseClockText)
-        .field("coinsEarnedText", &MatchManager::coinsEarnedText);
+        .field("coinsEarnedText", &MatchManager::coinsEarnedText)
+        .field("replayButton", &MatchManager::replayButton);
     t.action("btnRestart", &MatchManager::btnRestart)
         .action("btnNext", &MatchManager::btnNext)
         .action("btnMain", &MatchManager::btnMain)
         .action("pauseBtn", &MatchManager::pauseBtn)
         .action("resumPauseBtn", &MatchManager::resumPauseBtn)
         .action("shopBtn", &MatchManager::shopBtn)
-        .action("shopNoAdsBtn", &MatchManager::shopNoAdsBtn);
+        .action("shopNoAdsBtn", &MatchManager::shopNoAdsBtn)
+        .action("replayBtn", &MatchManager::replayBtn);
 }
 
 // ---- Set-up ---------------------------------------------------------------------------
@@ -267,6 +271,11 @@ void MatchManager::gameOver() {
     }
     if (timeShowText) timeShowText.object()->setActive(false);
     showCoinsEarned();
+    if (GameObject* replay = replayButton.get()) replay->setActive(engine().system<ReplayOffer>());
+}
+
+void MatchManager::replayBtn() {
+    if (auto* offer = engine().system<ReplayOffer>(); offer && offer->play) offer->play();
 }
 
 void MatchManager::showFinalScore() {

@@ -34,7 +34,7 @@
 //   buttons                      Button onClick {"target": "<gameManage object>",
 //                                "component": "gameManage", "action": "btnNext"}; actions:
 //                                btnRestart btnNext btnMain pauseBtn resumPauseBtn shopBtn
-//                                shopNoAdsBtn.
+//                                shopNoAdsBtn replayBtn.
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +89,7 @@ public:
     ObjectRef pauseUI;
     ComponentRef<Text> pauseClockText;   // may be empty: the pause screen's word on the clock
     ComponentRef<Text> coinsEarnedText;  // may be empty: the results card's coins
+    ObjectRef replayButton;  // may be empty: shown on the results card where replays play
 
     static void describe(TypeBuilder<MatchManager>& t);
 
@@ -127,6 +128,7 @@ public:
     void resumPauseBtn();
     void shopBtn();
     void shopNoAdsBtn();
+    void replayBtn();
 
 private:
     void respawnCheck();

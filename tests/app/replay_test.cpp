@@ -143,15 +143,19 @@ struct Replays : ::testing::Test {
     std::string bin = CHOMP_BINARY;
 };
 
-// Recorded headless (autopilot, a touch script) and in a window (its own frame times): each
-// plays back headless to the same dump, scene and store alike.
+// Recorded headless (autopilot, a touch script, a match left by Restart for the next) and in
+// a window (its own frame times): the last plays back headless to the same dump, scene and
+// store alike, and every match the data folder kept ends as recorded.
 TEST_F(Replays, RecordedMatchesPlayBackToTheSameDump) {
     std::ofstream(dir / "touch.json") << circlingTouch(0.5, 12);
+    std::ofstream(dir / "restart.json") << R"([{"at": 46, "tap": "Canvas/GameOverUI/Panel/Restart"}])";
     struct Case {
         const char* name;
         std::string run;
     } cases[] = {
         {"autopilot", "--headless --autopilot --seed 3 --seconds 50"},
+        {"restart", "--headless --autopilot --seed 6 --seconds 55 --input " +
+                        (dir / "restart.json").string()},
         {"input", "--headless --seed 4 --input " + (dir / "touch.json").string()},
         {"window",
          "--seed 5 --seconds 3 --input " + (dir / "touch.json").string() + " --window 270x480"},
@@ -177,6 +181,15 @@ TEST_F(Replays, RecordedMatchesPlayBackToTheSameDump) {
         ASSERT_FALSE(a.empty());
         EXPECT_TRUE(a == b) << "the dumps differ: diff " << (rec / "played.json") << " "
                             << (rec / "replayed.json");
+        int kept = 0;
+        for (const auto& f : fs::directory_iterator(rec / "data" / "replays")) {
+            if (f.path().filename() == "best.chrp") continue;  // a copy of one of them
+            Outcome r = shell(bin + " --headless --replay " + f.path().string() + " --data-dir " +
+                              (rec / "back").string());
+            EXPECT_EQ(r.status, 0) << f.path() << "\n" << r.out;
+            ++kept;
+        }
+        EXPECT_EQ(kept, std::string(c.name) == "restart" ? 2 : 1);
     }
 }
 

@@ -44,6 +44,7 @@ J managerObject() {
     g["pauseUI"] = "Canvas/PauseUI";
     g["pauseClockText"] = "Canvas/PauseUI/Panel/ClockNote";
     g["coinsEarnedText"] = "Canvas/GameOverUI/Panel/CoinsRow/Value";
+    g["replayButton"] = "Canvas/GameOverUI/Panel/Replay";
     addComp(m, g);
     J best = comp("bestScore");
     best["scoreText"] = "Canvas/GameOverUI/Panel/ScoreRow/Value";

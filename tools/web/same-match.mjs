@@ -20,13 +20,14 @@ const dir = resolve(opt('--dir', join(source, 'build-web')));
 const native = resolve(opt('--native', join(source, 'build/chomp')));
 const keep = opt('--keep', '');
 
-// From a fresh store, with the robot player: 20 s of a match at the usual 1/60 s frames, and
-// a whole match and its results at 1/10 s frames (the same physics steps, fewer frames).
-// Matches in series are left out: between matches the robot waits on the house ads, whose
-// client loads on a worker in real time, so a series goes as fast as the machine does.
+// From a fresh store, with the robot player: 20 s of a match at the usual 1/60 s frames, a
+// whole match and its results at 1/10 s frames (the same physics steps, fewer frames), and
+// two whole matches through the game's buttons, the second at the stage the first reached
+// (the house ads between them load on the game's clock, so a series keeps its pace).
 const CASES = [
   { name: 'a match, seed 3', args: { seed: 3, scene: 'game', seconds: 20 } },
   { name: 'a whole match, seed 11', args: { seed: 11, scene: 'game', seconds: 100, 'frame-time': 0.1 } },
+  { name: 'two matches through the buttons, seed 11', args: { seed: 11, matches: 2, 'frame-time': 0.1 } },
 ];
 const DUMP = '/tmp/same-match.json';
 // What may differ and is no part of the match: dates, which the driven clock counts from the

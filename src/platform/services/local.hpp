@@ -44,6 +44,9 @@ public:
     void setMediationConsent(const std::string& network, bool granted) override;
     void waitIdle();
     void stop();
+    // At a frame's start (main thread): hands the jobs whose delay has passed on the game's
+    // clock to the worker and waits for them, so their results come in this frame.
+    void pump(Engine& e);
 
     struct Core;
 

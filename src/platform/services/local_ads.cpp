@@ -1,6 +1,8 @@
-// House ads: the game advertises its own shop. Loading waits a configurable delay on the
-// client's worker thread (standing for the network) and hands the result to the main
-// thread; showing builds a screen of UI objects on a canvas drawn above everything else.
+// House ads: the game advertises its own shop. Loading waits a configurable delay of the
+// game's clock (unscaled time), then runs on the client's worker thread (standing for the
+// network), which the frame waits for, so the result reaches the main thread at that frame's
+// start however loaded the machine is: a match and a series play the same again, from a
+// replay too. Showing builds a screen of UI objects on a canvas drawn above everything else.
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +29,18 @@ struct LocalAdClient::Core {
     std::shared_ptr<LocalContext> ctx;
     Worker worker{"ads"};
     int screensShown = 0;  // picks the character of the next full-screen ad
+    // Jobs waiting out their delay on the game's clock, for the worker.
+    struct Delayed {
+        double due;
+        uint64_t seq;
+        std::function<void()> job;
+    };
+    std::vector<Delayed> delayed;
+    uint64_t seq = 0;
+    void postAfter(std::function<void()> job, double seconds) {
+        double now = ctx->engine ? ctx->engine->time().unscaledTime : 0;
+        delayed.push_back({now + seconds, seq++, std::move(job)});
+    }
 };
 
 // ---- The house ad screen ---------------------------------------------------------------
@@ -64,16 +78,7 @@ private:
 
 namespace {
 
-GameObject* uiNode(Engine& e, const char* name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax,
-                   Vec2 pos, Vec2 size) {
-    GameObject* o = e.createObject(name, parent);
-    auto* r = o->addComponent<RectLayout>();
-    r->anchorMin = anchorMin;
-    r->anchorMax = anchorMax;
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    return o;
-}
+constexpr auto uiNode = createUiNode;
 
 Image* image(GameObject* o, Color c, const std::string& picture = {}) {
     auto* img = o->addComponent<Image>();
@@ -174,7 +179,7 @@ void startLoad(const std::shared_ptr<LocalAdClient::Core>& core, std::weak_ptr<S
     const ServiceSettings& s = *core->ctx->settings;
     bool fail = s.adLoadFails || adUnitId.empty();
     std::shared_ptr<MainThreadExecutor> ex = core->ctx->executor;
-    core->worker.post(
+    core->postAfter(
         [self, seq, fail, ex] {
             // Nothing to download for a house ad: the delay stands for the request.
             ex->post([self, seq, fail] {
@@ -386,6 +391,20 @@ void LocalAdClient::waitIdle() {
     core_->worker.waitIdle();
 }
 
+void LocalAdClient::pump(Engine& e) {
+    auto& d = core_->delayed;
+    if (d.empty()) return;
+    std::sort(d.begin(), d.end(), [](const Core::Delayed& a, const Core::Delayed& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
+    const double now = e.time().unscaledTime + 1e-9;
+    size_t n = 0;
+    while (n < d.size() && d[n].due <= now) core_->worker.post(std::move(d[n++].job));
+    if (n == 0) return;
+    d.erase(d.begin(), d.begin() + long(n));
+    core_->worker.waitIdle();
+}
+
 void LocalAdClient::setiOSAppPauseOnBackground(bool on) {
     core_->ctx->debug(kWho, std::string("iOS pause on background ") + (on ? "on" : "off") +
                                 " (no effect on this platform)");
@@ -399,7 +418,7 @@ void LocalAdClient::setRequestConfiguration(const RequestConfiguration& c) {
 void LocalAdClient::initialize(std::function<void(const InitStatus&)> onComplete) {
     core_->ctx->debug(kWho, "initialising");
     std::shared_ptr<LocalContext> ctx = core_->ctx;
-    core_->worker.post(
+    core_->postAfter(
         [ctx, onComplete] {
             ctx->executor->post([ctx] { ctx->debug(kWho, "initialised: house ads ready"); });
             InitStatus st;

@@ -180,6 +180,7 @@ ServicesSystem::~ServicesSystem() {
 }
 
 void ServicesSystem::onFrameBegin(Engine& e) {
+    impl_->ads->pump(e);
     impl_->ctx->executor->runPending(&e);
     impl_->notifications->showDue(e.clock().now());
 }

@@ -372,6 +372,11 @@ std::string savingBanner(Engine& e);
 // The screen the UI lays out for: the UiSystem's last, else the input's, else 1080 x 1920.
 Vec2 uiScreenSize(const Engine& e);
 
+// A new object under `parent` (a root when null) with a RectLayout of those anchors,
+// position and size: what code that builds a screen starts each node with.
+GameObject* createUiNode(Engine& e, const char* name, GameObject* parent, Vec2 anchorMin,
+                         Vec2 anchorMax, Vec2 pos, Vec2 size);
+
 void registerUiComponents(ComponentRegistry& r);
 
 }  // namespace chomp

@@ -112,6 +112,17 @@ void registerUiComponents(ComponentRegistry& r) {
     if (!r.find(Joystick::kTypeName)) registerInputComponents(r);
 }
 
+GameObject* createUiNode(Engine& e, const char* name, GameObject* parent, Vec2 anchorMin,
+                         Vec2 anchorMax, Vec2 pos, Vec2 size) {
+    GameObject* o = e.createObject(name, parent);
+    auto* r = o->addComponent<RectLayout>();
+    r->anchorMin = anchorMin;
+    r->anchorMax = anchorMax;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    return o;
+}
+
 Vec2 uiScreenSize(const Engine& e) {
     if (auto* ui = e.system<UiSystem>(); ui && ui->screenSize().x > 0 && ui->screenSize().y > 0)
         return ui->screenSize();
