@@ -336,18 +336,18 @@ try {
   });
 
   await check('a death vibrates, and not with the sound switched off', async () => {
-    // Seed 4, careless, at 1/10 s frames: the gunmen kill the shark within 40 s of the match,
-    // as on the desktop. Played in a phone of its own, once as it comes and once with the
+    // Seed 3, careless, at 1/10 s frames: the shark dies within 50 s of the match, as on the
+    // desktop (`chomp --headless --autopilot --careless --seed 3 --frame-time 0.1`). Played in a phone of its own, once as it comes and once with the
     // sound switched off in its settings.
     const deaths = await launchPhone(newProfile());
     try {
       await deaths.ctx.addInitScript(recordVibrations);
       const match = async () => {
-        await deaths.page.goto(base + '?headless&autopilot&careless&seed=4&scene=game&seconds=40&frame-time=0.1&dump=/tmp/death.json');
+        await deaths.page.goto(base + '?headless&autopilot&careless&seed=3&scene=game&seconds=60&frame-time=0.1&dump=/tmp/death.json');
         await waitFor(deaths.page, () => window.chompPage && chompPage.exitStatus !== null, null, 120000);
         const died = await deaths.page.evaluate(() => JSON.parse(Module.FS.readFile('/tmp/death.json', { encoding: 'utf8' }))
           .objects.find(o => o.tag === 'Player').components.find(c => c.type === 'playerControl').died);
-        expect(died === true, 'the shark did not die in this match');
+        expect(died === true, 'the shark did not die in this match (the game changed: choose a seed whose careless autopilot dies)');
         return deaths.page.evaluate(() => window.chompVibrations);
       };
       const on = await match();
