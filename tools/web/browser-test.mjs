@@ -80,6 +80,8 @@ async function seedStore(phone, url, ints) {
   await phone.page.goto(url + 'chomp-files.json');
   await phone.page.evaluate(b => localStorage.setItem('chomp-file:/data/prefs.db', b), storeFile(ints));
 }
+// A death's vibration, in ms (PlayerCues::kDeathBuzzMs); a hit's is 40.
+const PlayerDeathBuzzMs = 250;
 // The vibrations asked of the browser, recorded (a desktop browser has no vibrator).
 const recordVibrations = () => { window.chompVibrations = []; navigator.vibrate = ms => { window.chompVibrations.push(ms); return true; }; };
 // Every focus of the hidden text field, with the event being handled when it was made.
@@ -333,6 +335,31 @@ try {
     await openGame(page, base + '?seed=3&scene=main');
   });
 
+  await check('a death vibrates, and not with the sound switched off', async () => {
+    // Seed 3, careless, at 1/10 s frames: the shark dies within 50 s of the match, as on the
+    // desktop (`chomp --headless --autopilot --careless --seed 3 --frame-time 0.1`). Played in a phone of its own, once as it comes and once with the
+    // sound switched off in its settings.
+    const deaths = await launchPhone(newProfile());
+    try {
+      await deaths.ctx.addInitScript(recordVibrations);
+      const match = async () => {
+        await deaths.page.goto(base + '?headless&autopilot&careless&seed=3&scene=game&seconds=60&frame-time=0.1&dump=/tmp/death.json');
+        await waitFor(deaths.page, () => window.chompPage && chompPage.exitStatus !== null, null, 120000);
+        const died = await deaths.page.evaluate(() => JSON.parse(Module.FS.readFile('/tmp/death.json', { encoding: 'utf8' }))
+          .objects.find(o => o.tag === 'Player').components.find(c => c.type === 'playerControl').died);
+        expect(died === true, 'the shark did not die in this match (the game changed: choose a seed whose careless autopilot dies)');
+        return deaths.page.evaluate(() => window.chompVibrations);
+      };
+      const on = await match();
+      expect(on.includes(PlayerDeathBuzzMs), `no vibration at the death (${JSON.stringify(on)})`);
+      await deaths.page.evaluate(() => localStorage.setItem('chomp-file:/data/settings.json', '{"sound": false}'));
+      const off = await match();
+      expect(off.length === 0, `the sound is off, yet the phone vibrated ${JSON.stringify(off)}`);
+    } finally {
+      await deaths.close();
+    }
+  });
+
   if (hasMenu) {
     await check('Back on the menu keeps it with nothing before the page, else leaves as Back does', async () => {
       const p2 = await drive(phone.ctx, await phone.ctx.newPage());
@@ -377,8 +404,10 @@ try {
 
   await check('the store survives a reload', async () => {
     await openGame(page, base + (hasMenu ? '?seed=4' : '?seed=4&scene=game') + '&render-scale=80');
-    const kept = await stateOf(page, s => s.store);
-    // At once: no wait for the page's other saves.
+    // The program stands still from the snapshot on, so the snapshot is the last write it made
+    // (a match or the menu would otherwise write on until the page goes); then at once, with
+    // no wait for the page's other saves, the reload.
+    const kept = await page.evaluate(() => { Module.pauseMainLoop(); return chompPage.dump().store; });
     await openGame(page, base + (hasMenu ? '?seed=4' : '?seed=4&scene=game'));
     if (hasMenu) {
       await page.waitForFunction(() => chompPage.dump().scene === 'main', null, { timeout: 30000, polling: 100 });
@@ -400,7 +429,8 @@ try {
 
   if (hasShop) {
     // A phone of its own, with coins to spend in its store.
-    const shopPhone = await launchPhone(newProfile());
+    const shopProfile = newProfile();
+    const shopPhone = await launchPhone(shopProfile);
     const sp = shopPhone.page;
     const card = i => `Canvas/ScrollRectPet/Content/ScrollRectFull/Pages/Page0/Card${i}`;
     let bought = null;
@@ -494,7 +524,7 @@ try {
       await shopPhone.close();
     }
     await check('the store survives the browser restarting on the same profile', async () => {
-      const again = await launchPhone(profiles[1]);
+      const again = await launchPhone(shopProfile);
       try {
         await openGame(again.page, base + '?seed=3&scene=Shop');
         const st = await storeOf(again.page);
@@ -505,6 +535,29 @@ try {
       }
     });
   }
+
+  await check('the loading bar moves while a slow link loads', async () => {
+    // A first visit on a 1.6 Mbit/s link takes some seconds: the bar shows it going, in steps.
+    const slow = await launchPhone(newProfile());
+    try {
+      await slow.cdp.send('Network.enable');
+      await slow.cdp.send('Network.emulateNetworkConditions',
+        { offline: false, latency: 40, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.5e6 / 8 });
+      await slow.page.goto(base + '?seed=3', { waitUntil: 'commit' });
+      await waitFor(slow.page, () => {
+        const fill = document.getElementById('fill'), box = document.getElementById('loading');
+        if (!fill || !box || box.classList.contains('hidden')) return false;
+        const w = parseFloat(fill.style.width);
+        window.chompWidths = window.chompWidths || new Set();
+        if (w > 0 && w < 100) window.chompWidths.add(w);
+        return window.chompWidths.size >= 4;
+      }, null, 20000).catch(async () => {
+        throw new Error(`the bar stood at ${JSON.stringify(await slow.page.evaluate(() => [...(window.chompWidths || [])]))}`);
+      });
+    } finally {
+      await slow.close();
+    }
+  });
 
   await check('sound starts after a real touch, and only then', async () => {
     // A fresh phone read only through peek: the driver grants the page no user activation.

@@ -2,6 +2,8 @@
 //  - frame time of the same autopilot match (scene game, seed 3, fixed 1/60 s steps) in
 //    headless chromium and in the desktop program (SDL's offscreen driver), at the same canvas
 //    size, both on Mesa's llvmpipe, taken in turn (desktop, browser, desktop, ...) at each size;
+//    the browser once drawing every pixel of the canvas (render scale 100 %) and once at the
+//    render scale it chooses itself there (half a software rasteriser's pixels each way);
 //    the browser on SwiftShader too with --swiftshader;
 //  - the page's start-up: navigation to the first frame drawn, at a phone's viewport, on
 //    loopback and on a link throttled to 10 Mbit/s;
@@ -36,7 +38,9 @@ const ms = x => `${x.toFixed(1)} ms`;
 
 // Frame time in the browser: the match runs `frames` fixed steps and ends; the time from the
 // warm-up frame to the end, per frame. The frame rate is not capped at the display's.
-async function browserFrameTime(base, renderer, [W, H]) {
+// `scale`: the render scale's percent in the address (100: a pixel for each of the desktop's),
+// or null for the page's own choice on this renderer.
+async function browserFrameTime(base, renderer, [W, H], scale = 100) {
   const gl = renderer === 'llvmpipe'
     ? ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist']
     : ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu'];
@@ -49,7 +53,7 @@ async function browserFrameTime(base, renderer, [W, H]) {
   });
   try {
     const page = ctx.pages()[0] || await ctx.newPage();
-    await openGame(page, `${base}?${match}&frames=${frames}&render-scale=100`);
+    await openGame(page, `${base}?${match}&frames=${frames}${scale ? `&render-scale=${scale}` : ''}`);
     const rendererName = await page.evaluate(() => {
       const c = document.createElement('canvas').getContext('webgl2');
       const e = c && c.getExtension('WEBGL_debug_renderer_info');
@@ -107,7 +111,8 @@ async function visit(base, profile, link = null) {
       mkdirSync(shots, { recursive: true });
       writeFileSync(join(shots, 'startup.png'), await phone.page.screenshot());
     }
-    return { firstFrameMs: r.firstFrameMs, bytes: sent };
+    const phases = await phone.page.evaluate(() => chompPage.phases);
+    return { firstFrameMs: r.firstFrameMs, bytes: sent, phases };
   } finally {
     await phone.close();
   }
@@ -136,6 +141,9 @@ try {
   console.log(`  loopback, first visit:        ${list(fresh.map(v => v.firstFrameMs))}`);
   console.log(`  loopback, second visit:       ${list(again.map(v => v.firstFrameMs))}`);
   console.log(`  10 Mbit/s, 40 ms, first visit: ${list(slow.map(v => v.firstFrameMs))}`);
+  // Where a first visit's start-up goes: each step's end, ms from navigation (medians).
+  const steps = Object.keys(fresh[0].phases).sort((a, b) => fresh[0].phases[a] - fresh[0].phases[b]);
+  console.log(`  loopback, first visit, steps:  ${steps.map(k => `${k} ${median(fresh.map(v => v.phases[k]))}`).join(', ')}`);
   // Rounds taken in turn, desktop then browser at each size: each browser figure has the
   // desktop's of the same minute beside it, on a machine whose other work comes and goes.
   for (const size of sizes) {
@@ -143,15 +151,21 @@ try {
     for (let r = 0; r < rounds; ++r) {
       const desk = desktopFrameTime(size);
       const llvm = await browserFrameTime(base, 'llvmpipe', size);
+      const own = await browserFrameTime(base, 'llvmpipe', size, null);
       const swift = withSwiftShader ? await browserFrameTime(base, 'swiftshader', size) : null;
-      pairs.push({ desk, llvm, swift });
+      pairs.push({ desk, llvm, own, swift });
     }
     console.log(`frame time, autopilot match, ${frames - warm} frames after ${warm}, canvas ${size.join('x')} (${pairs[0].llvm.canvas.join('x')}), ${rounds} rounds in turn:`);
     console.log(`  desktop program, llvmpipe:     ${pairs.map(p => ms(p.desk.perFrame)).join(', ')}`);
     console.log(`  browser, llvmpipe:             ${pairs.map(p => ms(p.llvm.perFrame)).join(', ')} (${pairs[0].llvm.renderer})`);
     if (withSwiftShader) console.log(`  browser, SwiftShader:          ${pairs.map(p => ms(p.swift.perFrame)).join(', ')}`);
     const ratios = pairs.map(p => p.llvm.perFrame / p.desk.perFrame);
-    console.log(`  browser / desktop on llvmpipe: ${ratios.map(x => x.toFixed(2)).join(', ')} (median ${median(ratios).toFixed(2)})`);
+    console.log(`  browser / desktop on llvmpipe: ${ratios.map(x => x.toFixed(2)).join(', ')} (median ${median(ratios).toFixed(2)}), the same pixels`);
+    // The page's own render scale on a software rasteriser draws fewer pixels than the canvas
+    // has; the desktop program draws all of its window's.
+    console.log(`  browser, its own render scale: ${pairs.map(p => ms(p.own.perFrame)).join(', ')} (drawing ${pairs[0].own.canvas.join('x')})`);
+    const own = pairs.map(p => p.own.perFrame / p.desk.perFrame);
+    console.log(`  that / desktop:                ${own.map(x => x.toFixed(2)).join(', ')} (median ${median(own).toFixed(2)})`);
   }
 } finally {
   server.close();

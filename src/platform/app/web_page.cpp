@@ -61,12 +61,13 @@ EM_JS(int, chomp_page_render_scale_param, (), {
 
 namespace chomp {
 
-double webRenderScale(int storedPercent, double dpr) {
+double webRenderScale(int storedPercent, double dpr, bool softwareRenderer) {
     if (!(dpr > 0)) dpr = 1;
     if (storedPercent >= 25 && storedPercent <= 100) return storedPercent / 100.0;
     // Phones have 2 to 4 device pixels per CSS pixel; past 1.5 the picture gains little and the
-    // frame rate drops with every pixel filled.
-    return std::min(1.0, 1.5 / dpr);
+    // frame rate drops with every pixel filled. A software rasteriser fills every pixel on the
+    // CPU: it gets a quarter of them.
+    return std::min(softwareRenderer ? 0.5 : 1.0, 1.5 / dpr);
 }
 
 #ifdef __EMSCRIPTEN__
@@ -154,7 +155,7 @@ void webOnFieldAt(std::function<std::optional<WebField>(Vec2)> at) {
     fieldSource() = std::move(at);
 }
 
-void webFitCanvas(Store* store) {
+void webFitCanvas(Store* store, bool softwareRenderer) {
     static int percent = -1;
     if (percent < 0) {
         int asked = chomp_page_render_scale_param();
@@ -165,7 +166,7 @@ void webFitCanvas(Store* store) {
     if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS)
         return;
     const double dpr = emscripten_get_device_pixel_ratio();
-    const double scale = dpr * webRenderScale(percent, dpr);
+    const double scale = dpr * webRenderScale(percent, dpr, softwareRenderer);
     const int w = std::max(1, int(std::lround(cssW * scale)));
     const int h = std::max(1, int(std::lround(cssH * scale)));
     int cw = 0, ch = 0;
@@ -277,7 +278,7 @@ void webOfferRace() {}
 std::string webPageAddress() {
     return {};
 }
-void webFitCanvas(Store*) {}
+void webFitCanvas(Store*, bool) {}
 void webFrameDrawn() {}
 void webOnDump(std::function<std::string()>) {}
 void webOnLocate(std::function<std::optional<Vec2>(const std::string&)>) {}

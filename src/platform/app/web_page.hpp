@@ -44,8 +44,9 @@ void webOfferRace();
 std::string webPageAddress();
 // Sizes the canvas's pixels to its size on the page times the device's pixel ratio times the
 // render scale: the store's "renderScale" (percent, 25 to 100; a `render-scale` parameter in
-// the page's address sets it), else at most 1.5 pixels per CSS pixel.
-void webFitCanvas(Store* store);
+// the page's address sets it), else at most 1.5 pixels per CSS pixel, and at most half of
+// each CSS pixel's device pixels on a software rasteriser.
+void webFitCanvas(Store* store, bool softwareRenderer);
 // Counts a drawn frame; the first one takes the loading screen away.
 void webFrameDrawn();
 
@@ -59,7 +60,8 @@ void webOnLocate(std::function<std::optional<Vec2>(const std::string& path)> loc
 // The window's 9:16 view within the canvas's pixels (origin bottom left), for webOnLocate.
 void webSetView(int x, int y, int w, int h, int drawW, int drawH);
 
-// The render scale for a stored percent (0 or out of range: automatic) and a pixel ratio.
-double webRenderScale(int storedPercent, double devicePixelRatio);
+// The render scale for a stored percent (0 or out of range: automatic), a pixel ratio and
+// whether the page draws on a software rasteriser.
+double webRenderScale(int storedPercent, double devicePixelRatio, bool softwareRenderer);
 
 }  // namespace chomp

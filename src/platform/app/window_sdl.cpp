@@ -312,7 +312,7 @@ bool SdlWindow::pumpEvents(Engine& e) {
 }
 
 void SdlWindow::present(Engine& e) {
-    webFitCanvas(e.hasStore() ? &e.store() : nullptr);
+    webFitCanvas(e.hasStore() ? &e.store() : nullptr, renderer_->softwareRasterizer());
     layout();
     const UiDrawList* ui = nullptr;
     if (UiSystem* us = e.system<UiSystem>())

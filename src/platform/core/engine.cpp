@@ -785,8 +785,10 @@ std::string Engine::resourceFile(const std::string& path,
     std::error_code ec;
     fs::path base = fs::path(opts_.assetsDir) / "resources";
     for (const char* ext : exts) {
-        fs::path p = base / (path + ext);
-        if (fs::is_regular_file(p, ec)) return p.string();
+        std::string p = (base / (path + ext)).string();
+        auto [at, fresh] = impl_->resourceFiles_.try_emplace(p, false);
+        if (fresh) at->second = fs::is_regular_file(p, ec);
+        if (at->second) return p;
     }
     return {};
 }

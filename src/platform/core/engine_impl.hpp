@@ -39,6 +39,10 @@ struct Engine::Impl {
     std::unordered_map<std::string, TagList> tagIndex_;
     std::unordered_map<std::string, TemplateRef> templates_;
     std::unordered_set<std::string> failedTemplates_;  // by tryLoadTemplate
+    // Whether each file resourceFile tried is there, since the last scene load began: a scene
+    // asks for the same few resources hundreds of times, and a browser's file system answers
+    // slowly.
+    std::unordered_map<std::string, bool> resourceFiles_;
     std::unordered_map<const ComponentType*, CompList> byType_;
     std::unordered_map<std::string, SceneDoc> sceneDocs_;
     std::optional<std::string> pendingScene_;

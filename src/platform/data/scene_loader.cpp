@@ -463,6 +463,7 @@ TemplateRef Engine::loadTemplate(const std::string& path) {
 }
 
 void Engine::loadSceneJson(const Json& doc, const std::string& label, const std::string& name) {
+    impl_->resourceFiles_.clear();  // files are looked for afresh at each scene load
     for (auto& s : systems_) guarded("scene loading", [&] { s->onSceneLoading(*this, name); });
     SceneLoader loader(*this, label);
     auto roots = loader.build(doc, nullptr);

@@ -43,6 +43,9 @@ public:
     // Waits until the GPU has finished the frame (for benchmarks).
     virtual void finish() = 0;
     virtual const RenderStats& stats() const = 0;
+    // Whether the pixels are filled on the CPU (Mesa's llvmpipe, SwiftShader), known once the
+    // renderer is made.
+    virtual bool softwareRasterizer() const { return false; }
     virtual FramePlanner& planner() = 0;
 };
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -10,13 +11,40 @@
 #include "platform/render/render.hpp"
 #include "platform/render/renderer.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page's renderer as the browser names it to pages that ask (WebGL hides it behind an
+// extension): 1 when it is a software rasteriser.
+// clang-format off
+EM_JS(int, chomp_gl_software_renderer, (), {
+    var ext = GLctx && GLctx.getExtension("WEBGL_debug_renderer_info");
+    var name = ext ? String(GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL)) : "";
+    return /llvmpipe|softpipe|swiftshader|software/i.test(name) ? 1 : 0;
+});
+// clang-format on
+#endif
+
 namespace chomp {
 
 namespace {
 
+bool isSoftwareRenderer() {
+#ifdef __EMSCRIPTEN__
+    return chomp_gl_software_renderer() != 0;
+#else
+    const char* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    std::string n = name ? name : "";
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* soft : {"llvmpipe", "softpipe", "swiftshader", "software"})
+        if (n.find(soft) != std::string::npos) return true;
+    return false;
+#endif
+}
+
 // One body for both GLSL 330 core and GLSL ES 300; only the version line differs, followed by
-// the variant's POINT_LIGHTS line. Fragments run at medium precision where OpenGL ES lets
-// them (desktop GLSL ignores the qualifiers); positions stay high.
+// the variant's POINT_LIGHTS line. Fragments run at FRAGMENT_PRECISION: medium where OpenGL ES
+// lets them, high on software rasterisers (desktop GLSL ignores the qualifiers); positions stay
+// high.
 constexpr const char* kSceneVertex = R"(
 precision highp float;
 layout(location = 0) in vec3 aPos;
@@ -50,7 +78,7 @@ void main() {
 )";
 
 constexpr const char* kSceneFragment = R"(
-precision mediump float;
+precision FRAGMENT_PRECISION float;
 in highp vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -124,7 +152,7 @@ void main() {
 
 // What both interface fragment shaders start with.
 constexpr const char* kUiFragmentHead = R"(
-precision mediump float;
+precision FRAGMENT_PRECISION float;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vOutline;
@@ -180,6 +208,7 @@ public:
     bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override;
     void finish() override { gl::Finish(); }
     const RenderStats& stats() const override { return stats_; }
+    bool softwareRasterizer() const override { return software_; }
     FramePlanner& planner() override { return planner_; }
 
 private:
@@ -197,6 +226,8 @@ private:
 
     Log& log_;
     bool gles_;
+    bool software_ = false;
+    bool highFragments_ = false;
     int msaa_;
     FramePlanner planner_;
     FramePlan plan_;
@@ -238,7 +269,9 @@ private:
 
 GLuint GlRenderer::compile(const char* vs, const char* fs, const char* label, const char* defines,
                            const char* fsHead) {
-    const char* version = gles_ ? "#version 300 es\n" : "#version 330 core\n";
+    const char* version = !gles_ ? "#version 330 core\n#define FRAGMENT_PRECISION mediump\n"
+                          : highFragments_ ? "#version 300 es\n#define FRAGMENT_PRECISION highp\n"
+                                           : "#version 300 es\n#define FRAGMENT_PRECISION mediump\n";
     auto stage = [&](GLenum kind, const char* body) -> GLuint {
         GLuint s = gl::CreateShader(kind);
         const char* parts[4] = {version, defines, kind == GL_FRAGMENT_SHADER ? fsHead : "", body};
@@ -281,6 +314,10 @@ GLuint GlRenderer::compile(const char* vs, const char* fs, const char* label, co
 }
 
 bool GlRenderer::init() {
+    // Medium precision saves a phone's GPU time; a software rasteriser (llvmpipe, SwiftShader)
+    // works it out in full precision and converts at every step, at 1.6 times the cost.
+    software_ = isSoftwareRenderer();
+    highFragments_ = gles_ && software_;
     const std::string withLights = "#define POINT_LIGHTS " + std::to_string(kMaxPointLights) + "\n";
     const char* defines[2] = {"#define POINT_LIGHTS 0\n", withLights.c_str()};
     for (int i = 0; i < 2; ++i) {

@@ -43,6 +43,11 @@
     frames: 0,
     touches: 0,
     firstFrameMs: -1,
+    // When each step of the start-up ended (ms since navigation): the program's and the
+    // assets' downloads, the program compiled, the store owned, chomp.js run, the runtime
+    // ready (the store's folder read), main entered, the first frame drawn.
+    phases: {},
+    phase: function (name) { if (!(name in page.phases)) page.phases[name] = Math.round(performance.now()); },
     backGuard: false,
     // The program's state as --dump writes it (scene objects, fields, the store), or null
     // before it runs.
@@ -72,6 +77,7 @@
     frameDrawn: function () {
       if (page.frames++ === 0) {
         page.firstFrameMs = performance.now();
+        page.phase('firstFrame');
         loading.classList.add('hidden');
       }
     },
@@ -462,29 +468,34 @@
     files.forEach(function (f) { total += expected[f] || 0; have += Math.min(got[f] || 0, expected[f] || 0); });
     fill.style.width = (total ? Math.round(100 * have / total) : 0) + '%';
   };
+  // Reads a response to its end, moving the bar; `countOnly`: the bytes are not kept.
+  var readWithProgress = function (name, r, countOnly) {
+    if (!r.body || !r.body.getReader) return r.arrayBuffer();
+    var reader = r.body.getReader();
+    var chunks = [];
+    var size = 0;
+    var pump = function () {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          if (countOnly) return null;
+          var out = new Uint8Array(size);
+          var at = 0;
+          chunks.forEach(function (c) { out.set(c, at); at += c.length; });
+          return out.buffer;
+        }
+        if (!countOnly) chunks.push(step.value);
+        size += step.value.length;
+        got[name] = size;
+        progress();
+        return pump();
+      });
+    };
+    return pump();
+  };
   var fetchWithProgress = function (name) {
     return fetch(nameOf(name)).then(function (r) {
       if (!r.ok) throw new Error(name + ': ' + r.status + ' ' + r.statusText);
-      if (!r.body || !r.body.getReader) return r.arrayBuffer();
-      var reader = r.body.getReader();
-      var chunks = [];
-      var size = 0;
-      var pump = function () {
-        return reader.read().then(function (step) {
-          if (step.done) {
-            var out = new Uint8Array(size);
-            var at = 0;
-            chunks.forEach(function (c) { out.set(c, at); at += c.length; });
-            return out.buffer;
-          }
-          chunks.push(step.value);
-          size += step.value.length;
-          got[name] = size;
-          progress();
-          return pump();
-        });
-      };
-      return pump();
+      return readWithProgress(name, r);
     });
   };
 
@@ -503,14 +514,36 @@
     });
   };
 
-  // The program compiles as soon as it is here, while the assets may still be on their way.
-  var compiled = fetchWithProgress('chomp.wasm').then(function (wasm) { return WebAssembly.compile(wasm); });
-  Promise.all([compiled, fetchWithProgress('chomp.data'), ownStore()])
+  // The program compiles while it downloads (a copy of the response goes to the compiler, the
+  // bar counts the other), and the assets come meanwhile. The browser keeps the compiled code
+  // of a response it can name, for the next visit.
+  var compiled = fetch(nameOf('chomp.wasm')).then(function (r) {
+    if (!r.ok) throw new Error('chomp.wasm: ' + r.status + ' ' + r.statusText);
+    var streams = WebAssembly.compileStreaming && r.body && r.body.getReader &&
+                  /^application\/wasm\b/.test(r.headers.get('Content-Type') || '');
+    if (!streams) return readWithProgress('chomp.wasm', r).then(function (wasm) { return WebAssembly.compile(wasm); });
+    var compiling = WebAssembly.compileStreaming(r.clone());
+    return readWithProgress('chomp.wasm', r, true).then(function () { page.phase('wasm'); return compiling; });
+  }).then(function (m) { page.phase('compiled'); return m; });
+  var assets = fetchWithProgress('chomp.data').then(function (d) { page.phase('data'); return d; });
+  var owned = ownStore().then(function () { page.phase('store'); });
+  // A sound context takes a browser a while to make (150 ms in chromium): made while the
+  // downloads run and handed to the program, which would otherwise make it as it starts. It
+  // stays suspended until a touch (see resumeAudio).
+  var audioContext = null;
+  setTimeout(function () {
+    try {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (Context && !audioContext) audioContext = new Context();
+    } catch (e) { /* the program tries again and says so */ }
+  }, 0);
+  Promise.all([compiled, assets, owned])
     .then(function (ready) {
       keepOffline();
       var data = ready[1];
       window.Module = {
         canvas: canvas,
+        SDL2: audioContext ? { audioContext: audioContext } : undefined,
         instantiateWasm: function (imports, done) {
           WebAssembly.instantiate(ready[0], imports).then(function (instance) { done(instance, ready[0]); })
             .catch(function (e) { fail('the program did not start (' + (e && e.message || e) + ')'); });
@@ -523,7 +556,8 @@
         setStatus: function () {},
         onAbort: function (what) { fail('the program stopped (' + what + ')'); },
         chompAdopt: page.adopted,
-        onRuntimeInitialized: function () { if (sideways) setTimeout(function () { frozen = false; freeze(true); }); },
+        preRun: [function () { page.phase('script'); }],
+        onRuntimeInitialized: function () { page.phase('runtime'); if (sideways) setTimeout(function () { frozen = false; freeze(true); }); },
       };
       var script = document.createElement('script');
       script.src = nameOf('chomp.js');
