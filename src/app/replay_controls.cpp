@@ -25,7 +25,8 @@ ReplayControls::ReplayControls(Engine& e) : e_(e) {
     root->setSurviveLoads(true);
     root->addComponent<Canvas>()->sortOrder = 29000;  // above the game, below an advert
     root_ = root;
-    GameObject* bar = node(e, "Bar", root, {0, 1}, {1, 1}, {0, -90}, {0, 180});
+    // Along the bottom, where the stick would be: the score, clock and board stay in sight.
+    GameObject* bar = node(e, "Bar", root, {0, 0}, {1, 0}, {0, 90}, {0, 180});
     bar->addComponent<Image>()->color = Color{0, 0, 0, 0.55f};
     bar->getComponent<Image>()->raycastTarget = false;
     static const char* const kNames[] = {"Pause", "Fast", "Start", "Leave"};
