@@ -33,7 +33,16 @@ void MainMenu::onCreate() {
     MatchPlan* plan = MatchPlan::of(engine());
     std::optional<GhostEntry> offer =
         plan && plan->raceOffer ? plan->raceOffer(engine()) : std::nullopt;
-    if (GameObject* b = raceButton.get()) b->setActive(offer.has_value());
+    if (GameObject* b = raceButton.get()) {
+        b->setActive(offer.has_value());
+        // The row's other buttons close up round the middle while there is nothing to race.
+        if (GameObject* row = b->parent()) {
+            const float gap = offer ? 350.0f : 175.0f;
+            for (auto [name, side] : {std::pair{"Shop", -1.0f}, {"Daily", offer ? 0.0f : 1.0f}})
+                if (GameObject* o = row->findChild(name))
+                    if (auto* r = o->getComponent<RectLayout>()) r->anchoredPosition.x = side * gap;
+        }
+    }
 }
 
 void MainMenu::btnDaily() {

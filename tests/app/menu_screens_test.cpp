@@ -86,16 +86,16 @@ TEST_F(MenuScreens, TheMenuShowsTheTypedNameTheCharacterAndItsButtons) {
     EXPECT_GT(letters, 0.08);
     EXPECT_LT(letters, 0.6);
     EXPECT_GT(share(*pic, 300, 598, 440, 638, white), 0.9) << "nothing after the name";
-    // The green Start, the purple Shop and the orange Daily beside it (Race is hidden: there
-    // is nothing to race), the shark between title and field.
+    // The green Start, the purple Shop and the orange Daily beside it, closed up round the
+    // middle (Race is hidden: there is nothing to race), the shark between title and field.
     auto green = [](Rgb c) { return c.g > 170 && c.r < 100 && c.b < 140; };
     auto purple = [](Rgb c) { return c.r > 120 && c.b > 150 && c.g < 110; };
     EXPECT_GT(share(*pic, 115, 690, 180, 735, green), 0.7);
-    EXPECT_GT(share(*pic, 25, 795, 42, 822, purple), 0.7);
+    EXPECT_GT(share(*pic, 108, 795, 124, 822, purple), 0.7);
     auto amber = [](Rgb c) { return c.r > 180 && c.g > 90 && c.g < 150 && c.b < 80; };
-    EXPECT_GT(share(*pic, 198, 795, 215, 822, amber), 0.7);
+    EXPECT_GT(share(*pic, 284, 795, 300, 822, amber), 0.7);
     auto teal = [](Rgb c) { return c.g > 120 && c.b > 110 && c.r < 60; };
-    EXPECT_LT(share(*pic, 370, 795, 520, 822, teal), 0.05);
+    EXPECT_LT(share(*pic, 445, 795, 530, 822, teal), 0.05);
     auto grey = [](Rgb c) { return std::abs(c.r - c.b) < 40 && c.r > 90 && c.r < 220; };
     EXPECT_GT(share(*pic, 150, 360, 390, 440, grey), 0.3) << "the character";
 }
