@@ -14,7 +14,7 @@
 namespace chomp {
 namespace {
 
-constexpr int kStage = 8;          // ten rivals, 90 s
+constexpr int kStage = 8;         // ten rivals, 90 s
 constexpr int kFrames = 60 * 80;  // of a 90-second match, after its first two seconds
 
 Replay recording() {
@@ -49,7 +49,8 @@ void RaceFrame(benchmark::State& st, bool ghost, bool window) {
     h.store().setInt("CurrentLevel", kStage);
     h.engine.setFlag("autopilot", true);
     auto start = [&] {
-        if (ghost) MatchPlan::of(h.engine)->planRace(ghostEntryOf(r, CHOMP_SOURCE_ASSETS, h.dataDir()));
+        if (ghost)
+            MatchPlan::of(h.engine)->planRace(ghostEntryOf(r, CHOMP_SOURCE_ASSETS, h.dataDir()));
         h.loadScene("game");
         h.frames(120);
     };
@@ -67,10 +68,14 @@ void RaceFrame(benchmark::State& st, bool ghost, bool window) {
     }
 }
 
-void Headless(benchmark::State& st) { RaceFrame(st, st.range(0) != 0, false); }
+void Headless(benchmark::State& st) {
+    RaceFrame(st, st.range(0) != 0, false);
+}
 BENCHMARK(Headless)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
 
-void Window(benchmark::State& st) { RaceFrame(st, st.range(0) != 0, true); }
+void Window(benchmark::State& st) {
+    RaceFrame(st, st.range(0) != 0, true);
+}
 BENCHMARK(Window)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1200);
 
 }  // namespace

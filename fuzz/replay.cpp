@@ -1,10 +1,10 @@
 // Replay files (--replay, the data folder's replays): any bytes are read as a replay or
 // refused with one line.
+#include "app/replay.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "app/replay.hpp"
 
 using namespace chomp;
 

@@ -198,11 +198,14 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
                                  ")");
     if (!o.replayFile.empty()) {
         // A replay brings its own match, seed, switches and input, and records nothing.
-        for (const auto& [flag, given] :
-             {std::pair{"--scene", bool(o.scene)}, {"--seed", bool(o.seed)},
-              {"--input", !o.inputFile.empty()}, {"--matches", bool(o.matches)},
-              {"--autopilot", o.autopilot}, {"--careless", o.careless},
-              {"--record", !o.recordFile.empty()}, {"--store-journal", !o.storeJournal.empty()}})
+        for (const auto& [flag, given] : {std::pair{"--scene", bool(o.scene)},
+                                          {"--seed", bool(o.seed)},
+                                          {"--input", !o.inputFile.empty()},
+                                          {"--matches", bool(o.matches)},
+                                          {"--autopilot", o.autopilot},
+                                          {"--careless", o.careless},
+                                          {"--record", !o.recordFile.empty()},
+                                          {"--store-journal", !o.storeJournal.empty()}})
             if (given) throw UsageError(std::string(flag) + " cannot go with --replay");
         if (!o.ghostSource.empty()) throw UsageError("--ghost cannot go with --replay");
     } else if (o.anyBuild) {
@@ -396,8 +399,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     if (const char* level = std::getenv("CHOMP_LOG"); level && std::string(level) == "debug")
         log.setMinLevel(LogLevel::Debug);
     // A replay plays on a store of its own: no coins twice, no best score.
-    run->store = openSqliteStore(replay ? ":memory:" : (fs::path(dataDir) / "prefs.db").string(),
-                                 log);
+    run->store =
+        openSqliteStore(replay ? ":memory:" : (fs::path(dataDir) / "prefs.db").string(), log);
     if (!o.storeJournal.empty()) {
         std::string error;
         run->store = journalStoreWrites(std::move(run->store), o.storeJournal, error);
@@ -432,34 +435,36 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     }
     if (!replay) {
         // Every match records itself into the data folder.
-        run->recorder = engine.addSystem(std::make_unique<ReplayRecorder>(
-            engine, !fixedFrames, o.frameTime,
-            [weak = std::weak_ptr<Run>(run), dataDir](Replay&& r) {
-                auto self = weak.lock();
-                if (!self) return;
-                keepMatchReplay(dataDir, r, self->log);
-                keepDailyBest(dataDir, r, self->log);
-                self->lastRecorded = std::move(r);
-            }));
+        run->recorder = engine.addSystem(
+            std::make_unique<ReplayRecorder>(engine, !fixedFrames, o.frameTime,
+                                             [weak = std::weak_ptr<Run>(run), dataDir](Replay&& r) {
+                                                 auto self = weak.lock();
+                                                 if (!self) return;
+                                                 keepMatchReplay(dataDir, r, self->log);
+                                                 keepDailyBest(dataDir, r, self->log);
+                                                 self->lastRecorded = std::move(r);
+                                             }));
         // A race (--ghost) starts at once; a shared link played (--replay) is offered on the
         // menu's Race.
-        setUpRaces(engine, {.assetsDir = assets,
-                            .dataDir = dataDir,
-                            .recorder = run->recorder,
-                            .shared = ghost,
-                            .raceNow = ghost.has_value(),
-                            .windowed = !o.headless,
-                            .lastMatch = [weak = std::weak_ptr<Run>(run)]() -> std::optional<Replay> {
-                                auto self = weak.lock();
-                                if (!self || !self->recorder) return std::nullopt;
-                                self->recorder->finish();
-                                return self->lastRecorded;
-                            }});
+        setUpRaces(engine,
+                   {.assetsDir = assets,
+                    .dataDir = dataDir,
+                    .recorder = run->recorder,
+                    .shared = ghost,
+                    .raceNow = ghost.has_value(),
+                    .windowed = !o.headless,
+                    .lastMatch = [weak = std::weak_ptr<Run>(run)]() -> std::optional<Replay> {
+                        auto self = weak.lock();
+                        if (!self || !self->recorder) return std::nullopt;
+                        self->recorder->finish();
+                        return self->lastRecorded;
+                    }});
         if (ghost && !o.scene) scene = MatchPlan::kGameScene;
     }
     try {
         if (replay) {
-            run->player = std::make_unique<ReplayPlayer>(engine, run->drivenClock, std::move(*replay));
+            run->player =
+                std::make_unique<ReplayPlayer>(engine, run->drivenClock, std::move(*replay));
             log.info("Playing the replay " + o.replayFile);
         } else {
             engine.loadSceneNow(scene);
@@ -568,8 +573,7 @@ int runGame(const AppOptions& o, const std::string& argv0) {
     if (o.headless && !o.frames && !o.seconds && run->script)
         untilUnscaled = run->script->lastTime() + 1;
     run->last = run->started = std::chrono::steady_clock::now();
-    auto frame = [run, o, seconds, untilUnscaled, fixedFrames, enterReplay,
-                  leaveReplay]() -> bool {
+    auto frame = [run, o, seconds, untilUnscaled, fixedFrames, enterReplay, leaveReplay]() -> bool {
         Run& r = *run;
         Engine& engine = r.engine;
         // Back on the main menu: a browser's page does what Back does to any page instead.
@@ -621,7 +625,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             r.drivenClock.advance(dt);
             if (step > ms) {  // a long frame: the game steps at most 0.1 s, the clock all of it
                 r.drivenClock.advance(double(step - ms) / 1000.0);
-                if (r.recorder) r.recorder->clockStep(int32_t(std::min<int64_t>(step - ms, INT32_MAX)));
+                if (r.recorder)
+                    r.recorder->clockStep(int32_t(std::min<int64_t>(step - ms, INT32_MAX)));
             }
         }
         if (r.script) feedScript(engine, *r.script, dt);

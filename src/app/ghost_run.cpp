@@ -27,7 +27,9 @@ GhostRun::GhostRun(Replay r, const std::string& assetsDir, const std::string& da
 
 GhostRun::~GhostRun() = default;
 
-bool GhostRun::ended() const { return !player_ || player_->finished(); }
+bool GhostRun::ended() const {
+    return !player_ || player_->finished();
+}
 
 void GhostRun::advanceTo(double seconds) {
     while (!ended() && played_ < seconds - 1e-9) {

@@ -12,8 +12,8 @@
 namespace chomp {
 
 static DateTime startOf(const Replay& r) {
-    return DateTime(std::chrono::duration_cast<DateTime::duration>(
-        std::chrono::nanoseconds(r.wallClockNs)));
+    return DateTime(
+        std::chrono::duration_cast<DateTime::duration>(std::chrono::nanoseconds(r.wallClockNs)));
 }
 
 void keepDailyBest(const std::string& dataDir, const Replay& r, Log& log) {
@@ -24,8 +24,8 @@ void keepDailyBest(const std::string& dataDir, const Replay& r, Log& log) {
         if (!en.isInt && en.key == "yourName") name = en.stringValue;
     std::string why;
     if (offerDailyBest(dataDir, day.day, r.result.score, name, encodeReplay(r), why))
-        log.info("The daily arena's best of " + DailyArena::dateText(day.day) + " is kept: " +
-                 describeResult(r.result));
+        log.info("The daily arena's best of " + DailyArena::dateText(day.day) +
+                 " is kept: " + describeResult(r.result));
     else if (!why.empty())
         log.error("cannot keep the daily arena's best (" + why + ")");
 }
@@ -36,9 +36,9 @@ void setUpRaces(Engine& e, RaceSetUp s) {
     if (ReplayRecorder* rec = s.recorder)
         plan->seedMatch = [rec](Engine&, uint64_t seed) { rec->setArenaSeed(seed); };
     // A shared recording first; else the day's best, read afresh each time the menu opens.
-    auto shared = s.shared ? std::optional<GhostEntry>(ghostEntryOf(*s.shared, s.assetsDir,
-                                                                    s.dataDir))
-                           : std::nullopt;
+    auto shared = s.shared
+                      ? std::optional<GhostEntry>(ghostEntryOf(*s.shared, s.assetsDir, s.dataDir))
+                      : std::nullopt;
     plan->raceOffer = [shared, assets = s.assetsDir,
                        dir = s.dataDir](Engine& en) -> std::optional<GhostEntry> {
         if (shared) return shared;

@@ -11,7 +11,9 @@ namespace chomp {
 // Written at build time from the source tree's commit (cmake/build_id.cmake).
 extern const char* const kChompBuildId;
 
-std::string replayBuildId() { return kChompBuildId; }
+std::string replayBuildId() {
+    return kChompBuildId;
+}
 
 std::string describeResult(const ReplayResult& r) {
     return "score " + std::to_string(r.score) + ", rank " + std::to_string(r.rank) + ", coins " +
@@ -216,8 +218,12 @@ struct Reader {
     }
 };
 
-uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
-int64_t unzigzag(uint64_t v) { return int64_t(v >> 1) ^ -int64_t(v & 1); }
+uint64_t zigzag(int64_t v) {
+    return (uint64_t(v) << 1) ^ uint64_t(v >> 63);
+}
+int64_t unzigzag(uint64_t v) {
+    return int64_t(v >> 1) ^ -int64_t(v & 1);
+}
 
 template <class IO>
 void s32(IO& io, int ctx, int32_t& v) {
@@ -328,7 +334,7 @@ void fields(IO& io, Replay& r) {
     }
     uint32_t frame = 0;
     int32_t px = 0, py = 0, sx = 0, sy = 0;
-    int32_t vx = 0, vy = 0;  // the last pointer step
+    int32_t vx = 0, vy = 0;     // the last pointer step
     uint32_t pointerFrame = 0;  // and the frame it was in
     int prevKind = 0;
     for (ReplayEvent& e : r.events) {
@@ -440,8 +446,9 @@ std::string encodeReplay(const Replay& r) {
 
 std::variant<Replay, std::string> decodeReplay(std::string_view in, bool anyBuild) {
     if (in.size() < 5 || std::memcmp(in.data(), kMagic, 4) != 0)
-        return std::string(in.size() < 5 && std::string_view(kMagic, std::min<size_t>(4, in.size())) ==
-                                                in.substr(0, std::min<size_t>(4, in.size()))
+        return std::string(in.size() < 5 &&
+                                   std::string_view(kMagic, std::min<size_t>(4, in.size())) ==
+                                       in.substr(0, std::min<size_t>(4, in.size()))
                                ? "truncated (it ends within its first bytes)"
                                : "not a replay (it does not start with CHRP)");
     if (uint8_t(in[4]) != kReplayVersion)
@@ -456,8 +463,7 @@ std::variant<Replay, std::string> decodeReplay(std::string_view in, bool anyBuil
     if (in.size() - pos < bodyLength)
         return "truncated (" + std::to_string(in.size() - pos) + " of its " +
                std::to_string(bodyLength) + " bytes)";
-    if (in.size() - pos > bodyLength)
-        return std::string("damaged (bytes after its end)");
+    if (in.size() - pos > bodyLength) return std::string("damaged (bytes after its end)");
     if (rawLength > kMaxReplayRawBytes)
         return std::string("damaged (its body would decode to more than a replay holds)");
     Replay r;

@@ -22,7 +22,7 @@
 namespace chomp {
 
 constexpr uint8_t kReplayVersion = 1;
-constexpr size_t kMaxReplayBytes = 1u << 20;  // a replay file read is refused past this
+constexpr size_t kMaxReplayBytes = 1u << 20;        // a replay file read is refused past this
 constexpr uint64_t kMaxReplayRawBytes = 16u << 20;  // and one whose body decodes to more
 // A recording stops after an hour of frames at 60 Hz, or 20 s of them after the match ended.
 constexpr uint32_t kMaxReplayFrames = 60 * 60 * 60;
@@ -58,7 +58,7 @@ struct ReplayInputState {
     int32_t x = 0, y = 0, dx = 0, dy = 0;
     bool endPending = false;
     bool touchOnUi = false;
-    std::vector<int32_t> held;  // keys held
+    std::vector<int32_t> held;       // keys held
     int32_t stickX = 0, stickY = 0;  // thousandths
     int32_t screenW = 540, screenH = 960;
     bool operator==(const ReplayInputState&) const = default;
@@ -67,8 +67,8 @@ struct ReplayInputState {
 // What the match ended with, for checking that a playback ends the same.
 struct ReplayResult {
     int32_t score = 0;
-    int32_t rank = 0;   // the player's place on the board, from 1 (0: none)
-    int32_t coins = 0;  // saved coins gained over the match
+    int32_t rank = 0;       // the player's place on the board, from 1 (0: none)
+    int32_t coins = 0;      // saved coins gained over the match
     uint32_t endFrame = 0;  // the frame the match was over in (0: it never ended)
     bool operator==(const ReplayResult&) const = default;
 };
@@ -77,9 +77,9 @@ struct ReplayResult {
 std::string describeResult(const ReplayResult& r);
 
 struct Replay {
-    std::string build;       // the build's identity (replayBuildId)
-    uint64_t seed = 0;       // the arena seed: the random source is seeded with it at the start
-    int32_t stage = 0;       // the saved stage it was played at (0 is "Level 1")
+    std::string build;  // the build's identity (replayBuildId)
+    uint64_t seed = 0;  // the arena seed: the random source is seeded with it at the start
+    int32_t stage = 0;  // the saved stage it was played at (0 is "Level 1")
     std::string scene = "game";
     std::vector<Store::Entry> store;  // the saved values at its start
     std::vector<std::string> flags;   // the run's switches ("autopilot", "careless")

@@ -34,7 +34,9 @@ static bool matchOver(Engine& e) {
 
 ReplayRecorder::ReplayRecorder(Engine& e, bool windowed, float fixedFrameTime,
                                std::function<void(Replay&&)> onRecorded)
-    : e_(e), windowed_(windowed), fixedFrameTime_(fixedFrameTime),
+    : e_(e),
+      windowed_(windowed),
+      fixedFrameTime_(fixedFrameTime),
       onRecorded_(std::move(onRecorded)) {
     input_ = e.system<InputSystem>();
     hold(false);
@@ -170,8 +172,7 @@ void ReplayRecorder::onSceneLoading(Engine& e, const std::string& name) {
 void ReplayRecorder::onFrameBegin(Engine& e) {
     if (!recording_) return;
     cur_.frames = uint32_t(e.time().frameCount - cur_.frameCount);
-    if (windowed_)
-        cur_.frameMs.push_back(uint16_t(std::lround(e.time().unscaledDeltaTime * 1000)));
+    if (windowed_) cur_.frameMs.push_back(uint16_t(std::lround(e.time().unscaledDeltaTime * 1000)));
     if (input_ && input_->wentToBackground) {
         ReplayEvent ev;
         ev.frame = cur_.frames;
@@ -265,8 +266,8 @@ void ReplayPlayer::start() {
     t.unscaledTime = r_.unscaledTime;
     t.frameCount = r_.frameCount;
     t.timeScale = r_.timeScale;
-    clock_.set(DateTime(std::chrono::duration_cast<DateTime::duration>(
-        std::chrono::nanoseconds(r_.wallClockNs))));
+    clock_.set(DateTime(
+        std::chrono::duration_cast<DateTime::duration>(std::chrono::nanoseconds(r_.wallClockNs))));
     if (input_) {
         const ReplayInputState& in = r_.input;
         InputState st;
@@ -298,7 +299,9 @@ void ReplayPlayer::start() {
     starting_ = false;
 }
 
-void ReplayPlayer::restart() { start(); }
+void ReplayPlayer::restart() {
+    start();
+}
 
 float ReplayPlayer::feedNext() {
     ++frame_;

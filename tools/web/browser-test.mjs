@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchPhone, drive, openGame, drag, tap, nextFrames, stateOf, playerOf, blankness, freePort,
-         peek, waitPeek, quietTap, browserBack } from './phone.mjs';
+         peek, waitPeek, quietTap, browserBack, checks, expect } from './phone.mjs';
 import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -24,21 +24,7 @@ const chompBin = resolve(opt('--chomp', join(source, 'build/chomp')));
 const hasMenu = existsSync(join(source, 'assets/scenes/main.json'));
 const hasShop = existsSync(join(source, 'assets/scenes/Shop.json'));
 
-let passed = 0, failed = 0;
-const results = [];
-async function check(name, fn) {
-  const t0 = Date.now();
-  try {
-    await fn();
-    passed++;
-    results.push(`ok   ${name} (${Date.now() - t0} ms)`);
-  } catch (e) {
-    failed++;
-    results.push(`FAIL ${name}: ${e && e.message || e}`);
-  }
-  console.log(results[results.length - 1]);
-}
-function expect(cond, what) { if (!cond) throw new Error(what); }
+const { check, finish } = checks();
 
 const objectAt = (page, path) => page.evaluate(p => chompPage.dump().objects.find(o => o.path === p) || null, path);
 const shown = (page, path) => page.evaluate(p => { const o = chompPage.dump().objects.find(x => x.path === p); return !!(o && o.activeInHierarchy); }, path);
@@ -606,5 +592,4 @@ try {
   for (const p of profiles) rmSync(p, { recursive: true, force: true });
 }
 console.log(`browser test at 360x640, 3x: ${((Date.now() - started) / 1000).toFixed(1)} s`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();

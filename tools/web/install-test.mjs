@@ -12,7 +12,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { localCertificate } from './cert.mjs';
-import { CHROMIUM, chromiumFlags, freePort, launchPhone, openGame } from './phone.mjs';
+import { CHROMIUM, checks, chromiumFlags, expect, freePort, launchPhone, openGame } from './phone.mjs';
 import { isHashed, serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -25,19 +25,7 @@ const shots = opt('--shots', '');
 const FIRST_VISIT_BYTES = 2e6;
 const SLOW_LINK = { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 2e6 / 8 };
 
-let passed = 0, failed = 0;
-async function check(name, fn) {
-  const t0 = Date.now();
-  try {
-    await fn();
-    passed++;
-    console.log(`ok   ${name} (${Date.now() - t0} ms)`);
-  } catch (e) {
-    failed++;
-    console.log(`FAIL ${name}: ${e && e.message || e}`);
-  }
-}
-function expect(cond, what) { if (!cond) throw new Error(what); }
+const { check, finish } = checks();
 
 // A server of a copy of the site (the update check rewrites it) that counts what it sends.
 const temp = mkdtempSync(join(tmpdir(), 'chomp-install-'));
@@ -277,5 +265,4 @@ try {
   rmSync(temp, { recursive: true, force: true });
 }
 console.log(`install test at 360x640, 3x: ${((Date.now() - started) / 1000).toFixed(1)} s`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();

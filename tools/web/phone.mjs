@@ -145,3 +145,28 @@ export async function freePort(lo, hi) {
   }
   throw new Error(`no free port from ${lo} to ${hi}`);
 }
+
+// The checks of one test program: each prints "ok   NAME (ms)" or "FAIL NAME: why" as it
+// ends; finish() prints the count and exits 1 when any failed.
+export function checks() {
+  let passed = 0, failed = 0;
+  return {
+    async check(name, fn) {
+      const t0 = Date.now();
+      try {
+        await fn();
+        passed++;
+        console.log(`ok   ${name} (${Date.now() - t0} ms)`);
+      } catch (e) {
+        failed++;
+        console.log(`FAIL ${name}: ${e && e.message || e}`);
+      }
+    },
+    finish() {
+      console.log(`${passed} passed, ${failed} failed`);
+      process.exit(failed ? 1 : 0);
+    },
+  };
+}
+
+export function expect(cond, what) { if (!cond) throw new Error(what); }

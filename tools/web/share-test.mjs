@@ -6,7 +6,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchPhone, openGame, drag, tap, nextFrames, stateOf, freePort } from './phone.mjs';
+import { launchPhone, openGame, drag, tap, nextFrames, stateOf, freePort, checks, expect } from './phone.mjs';
 import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -16,19 +16,7 @@ const dir = resolve(opt('--dir', join(here, '../../build-web')));
 const shots = opt('--shots', '');
 if (shots) mkdirSync(shots, { recursive: true });
 
-let passed = 0, failed = 0;
-async function check(name, fn) {
-  const t0 = Date.now();
-  try {
-    await fn();
-    passed++;
-    console.log(`ok   ${name} (${Date.now() - t0} ms)`);
-  } catch (e) {
-    failed++;
-    console.log(`FAIL ${name}: ${e && e.message || e}`);
-  }
-}
-function expect(cond, what) { if (!cond) throw new Error(what); }
+const { check, finish } = checks();
 const waitFor = (page, fn, arg, timeout = 30000) => page.waitForFunction(fn, arg, { timeout, polling: 100 });
 const gm = d => { for (const o of d.objects) for (const c of o.components) if (c.type === 'gameManage') return c; return null; };
 const scoreOf = page => stateOf(page, d => {
@@ -115,5 +103,4 @@ try {
   for (const p of profiles) rmSync(p, { recursive: true, force: true });
 }
 console.log(`share test at 360x640, 3x: ${((Date.now() - started) / 1000).toFixed(1)} s`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();
