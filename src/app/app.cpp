@@ -316,25 +316,20 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         return 2;
     }
 
-    std::optional<Replay> replay;
-    if (!o.replayFile.empty()) {
-        auto loaded = loadReplayFrom(o.replayFile, o.anyBuild);  // a file or a shared link
+    // A replay to play or a ghost to race: a file or a shared link; a bad one is one line.
+    auto loadInto = [](std::optional<Replay>& into, const std::string& source, bool anyBuild,
+                       const char* what) {
+        auto loaded = loadReplayFrom(source, anyBuild);
         if (auto* why = std::get_if<std::string>(&loaded)) {
-            std::cerr << "chomp: " << *why << "\n";
-            return 2;
+            std::cerr << "chomp: " << what << *why << "\n";
+            return false;
         }
-        replay = std::move(std::get<Replay>(loaded));
-    }
-
-    std::optional<Replay> ghost;
-    if (!o.ghostSource.empty()) {
-        auto loaded = loadReplayFrom(o.ghostSource);
-        if (auto* why = std::get_if<std::string>(&loaded)) {
-            std::cerr << "chomp: --ghost: " << *why << "\n";
-            return 2;
-        }
-        ghost = std::move(std::get<Replay>(loaded));
-    }
+        into = std::move(std::get<Replay>(loaded));
+        return true;
+    };
+    std::optional<Replay> replay, ghost;
+    if (!o.replayFile.empty() && !loadInto(replay, o.replayFile, o.anyBuild, "")) return 2;
+    if (!o.ghostSource.empty() && !loadInto(ghost, o.ghostSource, false, "--ghost: ")) return 2;
 
     std::unique_ptr<InputScript> script;
     if (!o.inputFile.empty()) {

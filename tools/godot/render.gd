@@ -60,6 +60,16 @@ func _init():
 		signboard.material_override.flags_unshaded = true
 	_hud()
 
+# A unit cylinder (or, with a top of radius 0, a cone).
+func _round(top):
+	var m = CylinderMesh.new()
+	m.top_radius = top
+	m.bottom_radius = 0.5
+	m.height = 1
+	m.radial_segments = 24
+	m.rings = 1
+	return m
+
 # The game's unit shapes: box, sphere, cylinder and cone of size 1, a capsule 0.5 wide and
 # 1 tall, a wedge, a plane of 1 x 1.
 func _shapes():
@@ -70,18 +80,8 @@ func _shapes():
 	sphere.height = 1
 	sphere.radial_segments = 24
 	sphere.rings = 16
-	var cylinder = CylinderMesh.new()
-	cylinder.top_radius = 0.5
-	cylinder.bottom_radius = 0.5
-	cylinder.height = 1
-	cylinder.radial_segments = 24
-	cylinder.rings = 1
-	var cone = CylinderMesh.new()
-	cone.top_radius = 0
-	cone.bottom_radius = 0.5
-	cone.height = 1
-	cone.radial_segments = 24
-	cone.rings = 1
+	var cylinder = _round(0.5)
+	var cone = _round(0)
 	var capsule = CapsuleMesh.new()
 	capsule.radius = 0.25
 	capsule.mid_height = 0.5
