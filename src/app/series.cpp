@@ -1,5 +1,4 @@
 #include "app/series.hpp"
-#include "game/progress.hpp"
 
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 
 #include "frontend/carousel.hpp"
 #include "frontend/shop.hpp"
+#include "game/progress.hpp"
 #include "game/tally.hpp"
 #include "match/match_manager.hpp"
 #include "platform/core/wall_clock.hpp"
@@ -293,7 +293,9 @@ void MatchSeries::startMatch() {
     wallStart_ = std::chrono::steady_clock::now();
     tally_->ate.clear();
     tally_->rivalsEatenByRivals = 0;
-    cur_.pilot = !e_.hasFlag("autopilot") ? "idle" : e_.hasFlag("careless") ? "careless" : "autopilot";
+    cur_.pilot = !e_.hasFlag("autopilot") ? "idle"
+                 : e_.hasFlag("careless") ? "careless"
+                                          : "autopilot";
     leader_ = nullptr;
     rivalSpeedSum_ = rivalBaseSum_ = 0;
     rivalSamples_ = 0;

@@ -1,10 +1,8 @@
 #include "app/share_link.hpp"
 
-
 namespace chomp {
 
-static const char kAlphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 std::string base64urlEncode(std::string_view bytes) {
     std::string out;

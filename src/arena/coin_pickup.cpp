@@ -1,7 +1,6 @@
 #include "arena/coin_pickup.hpp"
+
 #include "game/progress.hpp"
-
-
 #include "platform/store/store.hpp"
 
 namespace chomp {

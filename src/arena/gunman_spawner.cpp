@@ -1,7 +1,7 @@
 #include "arena/gunman_spawner.hpp"
-#include "game/progress.hpp"
 
 #include "arena/spawn_points.hpp"
+#include "game/progress.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/store/store.hpp"
 

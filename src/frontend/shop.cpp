@@ -1,8 +1,8 @@
 #include "frontend/shop.hpp"
-#include "game/progress.hpp"
 
 #include <string>
 
+#include "game/progress.hpp"
 #include "platform/data/fields.hpp"
 #include "platform/store/store.hpp"
 

@@ -42,8 +42,8 @@ std::string DailyArena::dateText(int64_t day) {
 
 std::optional<DailyBest> readDailyBest(const std::string& dataDir, int64_t day) {
     std::string text, why;
-    if (readBoundedFile((fs::path(dataDir) / DailyArena::kBestInfo).string(),
-                        kMaxSettingsBytes, text, why) != FileRead::Ok)
+    if (readBoundedFile((fs::path(dataDir) / DailyArena::kBestInfo).string(), kMaxSettingsBytes,
+                        text, why) != FileRead::Ok)
         return std::nullopt;
     Json j = Json::parse(text, nullptr, false);
     if (!j.is_object() || !j.value("day", Json()).is_number_integer() ||
@@ -59,8 +59,8 @@ std::optional<DailyBest> readDailyBest(const std::string& dataDir, int64_t day) 
     return b;
 }
 
-bool offerDailyBest(const std::string& dataDir, int64_t day, int32_t score,
-                    const std::string& name, const std::string& replayBytes, std::string& why) {
+bool offerDailyBest(const std::string& dataDir, int64_t day, int32_t score, const std::string& name,
+                    const std::string& replayBytes, std::string& why) {
     if (auto kept = readDailyBest(dataDir, day); kept && kept->score >= score) return false;
     // The recording first: a crash between the two leaves the old note, which names another
     // day or a lower score, so the next match simply offers again.

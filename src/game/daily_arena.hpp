@@ -46,7 +46,7 @@ struct DailyBest {
 std::optional<DailyBest> readDailyBest(const std::string& dataDir, int64_t day);
 // Keeps `replayBytes` as the day's best when it beats the one kept (or that one is of
 // another day). True when kept; false with `why` when the files could not be written.
-bool offerDailyBest(const std::string& dataDir, int64_t day, int32_t score,
-                    const std::string& name, const std::string& replayBytes, std::string& why);
+bool offerDailyBest(const std::string& dataDir, int64_t day, int32_t score, const std::string& name,
+                    const std::string& replayBytes, std::string& why);
 
 }  // namespace chomp

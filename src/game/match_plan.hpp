@@ -1,8 +1,8 @@
 #pragma once
-// What the program offers the game scene, and what its next matches play when they are not the saved stage: the daily
-// arena (one seed and stage for everyone each day) or a race against a recorded match (the
-// ghost's seed and stage, with the ghost's shark alongside). A plain match has no plan, or an
-// empty one, and plays exactly as before.
+// What the program offers the game scene, and what its next matches play when they are not the
+// saved stage: the daily arena (one seed and stage for everyone each day) or a race against a
+// recorded match (the ghost's seed and stage, with the ghost's shark alongside). A plain match has
+// no plan, or an empty one, and plays exactly as before.
 //
 // The program adds one MatchPlan system to its engine; the menu fills it, the match manager
 // reads it at set-up, Menu (and Next) empty it, Restart keeps it.
@@ -39,11 +39,11 @@ public:
 
 // A recording the menu can race: who made it, with what, and how to start its ghost.
 struct GhostEntry {
-    std::string name;      // the name the ghost's player had ("Ghost" when none)
-    uint64_t seed = 0;     // the match's random source
-    int32_t stage = 0;     // the stage it played
-    int32_t character = 0; // the shark it chose
-    int32_t score = 0;     // what its match ended with
+    std::string name;       // the name the ghost's player had ("Ghost" when none)
+    uint64_t seed = 0;      // the match's random source
+    int32_t stage = 0;      // the stage it played
+    int32_t character = 0;  // the shark it chose
+    int32_t score = 0;      // what its match ended with
     Callback<std::unique_ptr<GhostDriver>()> start;  // a fresh ghost for each match
 };
 
