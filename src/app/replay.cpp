@@ -225,6 +225,15 @@ int64_t unzigzag(uint64_t v) {
     return int64_t(v >> 1) ^ -int64_t(v & 1);
 }
 
+// Steps between positions wrap as the file's 32-bit numbers do, so no value a damaged or
+// odd file holds can overflow them.
+int32_t wrapSub(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+int32_t wrapAdd(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+
 template <class IO>
 void s32(IO& io, int ctx, int32_t& v) {
     uint64_t z = zigzag(v);
@@ -355,11 +364,11 @@ void fields(IO& io, Replay& r) {
         using K = ReplayEvent::Kind;
         // Positions and the stick as steps from the last: a drag moves a few pixels a frame.
         auto delta = [&](int ctxX, int ctxY, int32_t& lx, int32_t& ly) {
-            int32_t dx = e.x - lx, dy = e.y - ly;
+            int32_t dx = wrapSub(e.x, lx), dy = wrapSub(e.y, ly);
             s32(io, ctxX, dx);
             s32(io, ctxY, dy);
-            e.x = lx + dx;
-            e.y = ly + dy;
+            e.x = wrapAdd(lx, dx);
+            e.y = wrapAdd(ly, dy);
             lx = e.x;
             ly = e.y;
         };
@@ -372,13 +381,13 @@ void fields(IO& io, Replay& r) {
             case K::Move: {
                 // A drag moves about as far each frame as in the last one.
                 bool steady = pointerFrame + 1 == e.frame;
-                int32_t bx = px + (steady ? vx : 0), by = py + (steady ? vy : 0);
+                int32_t bx = wrapAdd(px, steady ? vx : 0), by = wrapAdd(py, steady ? vy : 0);
                 int32_t ox = px, oy = py;
                 delta(steady ? kDdx : kDx, steady ? kDdy : kDy, bx, by);
                 px = e.x;
                 py = e.y;
-                vx = px - ox;
-                vy = py - oy;
+                vx = wrapSub(px, ox);
+                vy = wrapSub(py, oy);
                 break;
             }
             case K::KeyDown:

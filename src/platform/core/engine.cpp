@@ -124,7 +124,9 @@ Engine::~Engine() {
         if (!s.obj) continue;
         for (auto& c : s.obj->components_) c->object_ = s.obj.get();
     }
-    systems_.clear();
+    // Systems go in the reverse order of their adding: one added later may hold on to an
+    // earlier one (the replay recorder to the input system) until its own destructor runs.
+    while (!systems_.empty()) systems_.pop_back();
     slots_.clear();
 }
 
