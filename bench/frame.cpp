@@ -13,6 +13,9 @@
 //                       renderer) drawn into the window's surface with N-sample MSAA and L
 //                       name labels (200, or 0 for what the labels cost), waited for: frames
 //                       per second (LP_NUM_THREADS=0 puts the rasteriser on the timed thread)
+//   LabelsOffscreen/K/L the HUD and L labels (200 or 0) alone over the ground, drawn the
+//                       same way without MSAA: what the labels cost, their finished colours
+//                       kept (K = 1, the default) or composed every frame (K = 0)
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -35,7 +38,7 @@ struct Arena {
     std::unique_ptr<Engine> engine;
     int meshes = 0;
 
-    explicit Arena(int labels = 200) {
+    explicit Arena(int labels = 200, bool scene = true) {
         static bool registered = false;
         if (!registered) {
             registerRenderComponents(registry());
@@ -76,46 +79,49 @@ struct Arena {
         add("plane", {0, 0, 0}, {120, 1, 120}, {0.45f, 0.7f, 0.35f, 1});
         Random& rnd = e.random();
         rnd.seed(7);
-        auto colour = [&] {
-            return Color{rnd.rangeFloat(0.3f, 1.0f), rnd.rangeFloat(0.3f, 1.0f),
-                         rnd.rangeFloat(0.3f, 1.0f), 1};
-        };
-        // Roads, buildings, props and trees spread over the arena.
-        for (int i = 0; i < 40; ++i)
-            add("box", {float(i % 8) * 14 - 49, 0.02f, float(i / 8) * 20 - 40}, {12, 0.04f, 3},
-                {1, 1, 1, 1}, nullptr, "road");
-        for (int i = 0; i < 300; ++i) {
-            float h = rnd.rangeFloat(2.0f, 8.0f);
-            add("box", {rnd.rangeFloat(-22.0f, 22.0f), h / 2, rnd.rangeFloat(-20.0f, 40.0f)},
-                {rnd.rangeFloat(2.0f, 5.0f), h, rnd.rangeFloat(2.0f, 5.0f)}, colour());
-        }
-        for (int i = 0; i < 200; ++i) {
-            GameObject* tree = add(
-                "cylinder", {rnd.rangeFloat(-22.0f, 22.0f), 0.5f, rnd.rangeFloat(-20.0f, 40.0f)},
-                {0.3f, 1, 0.3f}, {0.5f, 0.35f, 0.2f, 1});
-            add("cone", {0, 1.5f, 0}, {6, 2, 6}, {0.2f, 0.6f, 0.25f, 1}, tree);
-        }
-        for (int i = 0; i < 250; ++i)
-            add(i % 2 ? "sphere" : "wedge",
-                {rnd.rangeFloat(-22.0f, 22.0f), 0.5f, rnd.rangeFloat(-20.0f, 40.0f)}, {1, 1, 1},
-                colour());
-        // Stickmen: a body with head, arms and legs.
-        while (meshes < 1990) {
-            GameObject* body =
-                add("capsule", {rnd.rangeFloat(-22.0f, 22.0f), 1, rnd.rangeFloat(-20.0f, 40.0f)},
+        if (scene) {
+            auto colour = [&] {
+                return Color{rnd.rangeFloat(0.3f, 1.0f), rnd.rangeFloat(0.3f, 1.0f),
+                             rnd.rangeFloat(0.3f, 1.0f), 1};
+            };
+            // Roads, buildings, props and trees spread over the arena.
+            for (int i = 0; i < 40; ++i)
+                add("box", {float(i % 8) * 14 - 49, 0.02f, float(i / 8) * 20 - 40}, {12, 0.04f, 3},
+                    {1, 1, 1, 1}, nullptr, "road");
+            for (int i = 0; i < 300; ++i) {
+                float h = rnd.rangeFloat(2.0f, 8.0f);
+                add("box", {rnd.rangeFloat(-22.0f, 22.0f), h / 2, rnd.rangeFloat(-20.0f, 40.0f)},
+                    {rnd.rangeFloat(2.0f, 5.0f), h, rnd.rangeFloat(2.0f, 5.0f)}, colour());
+            }
+            for (int i = 0; i < 200; ++i) {
+                GameObject* tree =
+                    add("cylinder",
+                        {rnd.rangeFloat(-22.0f, 22.0f), 0.5f, rnd.rangeFloat(-20.0f, 40.0f)},
+                        {0.3f, 1, 0.3f}, {0.5f, 0.35f, 0.2f, 1});
+                add("cone", {0, 1.5f, 0}, {6, 2, 6}, {0.2f, 0.6f, 0.25f, 1}, tree);
+            }
+            for (int i = 0; i < 250; ++i)
+                add(i % 2 ? "sphere" : "wedge",
+                    {rnd.rangeFloat(-22.0f, 22.0f), 0.5f, rnd.rangeFloat(-20.0f, 40.0f)}, {1, 1, 1},
+                    colour());
+            // Stickmen: a body with head, arms and legs.
+            while (meshes < 1990) {
+                GameObject* body = add(
+                    "capsule", {rnd.rangeFloat(-22.0f, 22.0f), 1, rnd.rangeFloat(-20.0f, 40.0f)},
                     {1, 1, 1}, colour());
-            add("sphere", {0, 0.7f, 0}, {0.4f, 0.4f, 0.4f}, {1, 0.85f, 0.7f, 1}, body);
-            add("capsule", {-0.2f, -0.7f, 0}, {0.3f, 0.6f, 0.3f}, {0.2f, 0.2f, 0.3f, 1}, body);
-            add("capsule", {0.2f, -0.7f, 0}, {0.3f, 0.6f, 0.3f}, {0.2f, 0.2f, 0.3f, 1}, body);
-            add("capsule", {-0.35f, 0, 0}, {0.2f, 0.5f, 0.2f}, {1, 0.85f, 0.7f, 1}, body);
+                add("sphere", {0, 0.7f, 0}, {0.4f, 0.4f, 0.4f}, {1, 0.85f, 0.7f, 1}, body);
+                add("capsule", {-0.2f, -0.7f, 0}, {0.3f, 0.6f, 0.3f}, {0.2f, 0.2f, 0.3f, 1}, body);
+                add("capsule", {0.2f, -0.7f, 0}, {0.3f, 0.6f, 0.3f}, {0.2f, 0.2f, 0.3f, 1}, body);
+                add("capsule", {-0.35f, 0, 0}, {0.2f, 0.5f, 0.2f}, {1, 0.85f, 0.7f, 1}, body);
+            }
+            // A see-through building and a few unlit signs.
+            GameObject* glass = add("box", {0, 2, 0}, {4, 4, 4}, {1, 1, 1, 1});
+            glass->getComponent<MeshRenderer>()->materialInstance().copyPropertiesFrom(
+                *loadMaterial(e, "touming"));
+            while (meshes < 2000)
+                add("plane", {float(meshes % 10) * 4 - 20, 0.05f, 10}, {2, 1, 2}, {1, 1, 0, 1},
+                    nullptr, "sign");
         }
-        // A see-through building and a few unlit signs.
-        GameObject* glass = add("box", {0, 2, 0}, {4, 4, 4}, {1, 1, 1, 1});
-        glass->getComponent<MeshRenderer>()->materialInstance().copyPropertiesFrom(
-            *loadMaterial(e, "touming"));
-        while (meshes < 2000)
-            add("plane", {float(meshes % 10) * 4 - 20, 0.05f, 10}, {2, 1, 2}, {1, 1, 0, 1}, nullptr,
-                "sign");
         // 200 floating name labels and a HUD of 30 widgets.
         for (int i = 0; i < labels; ++i) {
             GameObject* o = e.createObject("label" + std::to_string(i));
@@ -242,17 +248,8 @@ void PrepareAndSubmit(benchmark::State& state) {
 }
 BENCHMARK(PrepareAndSubmit)->Unit(benchmark::kMillisecond);
 
-void FrameOffscreen(benchmark::State& state) {
-    Arena arena(int(state.range(1)));
-    Gpu gpu(arena.engine->log(), int(state.range(0)));
-    if (!gpu.renderer) {
-        state.SkipWithError("no offscreen OpenGL");
-        return;
-    }
-    if (gpu.surface->samples() < state.range(0)) {
-        state.SkipWithError("no multisampled window surface");
-        return;
-    }
+// Frames into the window's surface, each waited for.
+void windowFrames(benchmark::State& state, Arena& arena, Gpu& gpu) {
     for (auto _ : state) {
         gpu.renderToWindow(arena);
         gpu.surface->swap();
@@ -271,10 +268,42 @@ void FrameOffscreen(benchmark::State& state) {
     gpu.renderer->planner().plan(*arena.engine, 540.0f / 960.0f, plan);
     report(state, plan, gpu.renderer->stats().drawCalls);
 }
+
+void FrameOffscreen(benchmark::State& state) {
+    Arena arena(int(state.range(1)));
+    Gpu gpu(arena.engine->log(), int(state.range(0)));
+    if (!gpu.renderer) {
+        state.SkipWithError("no offscreen OpenGL");
+        return;
+    }
+    if (gpu.surface->samples() < state.range(0)) {
+        state.SkipWithError("no multisampled window surface");
+        return;
+    }
+    windowFrames(state, arena, gpu);
+}
 BENCHMARK(FrameOffscreen)
     ->Args({0, 200})
     ->Args({4, 200})
     ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void LabelsOffscreen(benchmark::State& state) {
+    Arena arena(int(state.range(1)), false);
+    Gpu gpu(arena.engine->log());
+    if (!gpu.renderer) {
+        state.SkipWithError("no offscreen OpenGL");
+        return;
+    }
+    gpu.renderer->keepText(state.range(0) != 0);
+    windowFrames(state, arena, gpu);
+    state.counters["kept"] = gpu.renderer->stats().textKept;
+}
+BENCHMARK(LabelsOffscreen)
+    ->Args({1, 200})
+    ->Args({0, 200})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -449,7 +449,8 @@ std::unique_ptr<Window> openWindow(Engine& e, const WindowOptions& opts) {
     e.log().info(std::string("window: ") + surface->driver() +
                  (surface->gles() ? ", OpenGL ES 3.0" : ", OpenGL 3.3") +
                  (msaa ? ", " + std::to_string(msaa) + "x MSAA" : std::string()) +
-                 (direct ? "" : ", through a framebuffer"));
+                 (direct ? "" : ", through a framebuffer") +
+                 (renderer->keepsText() ? "" : ", text composed every frame"));
     return std::make_unique<SdlWindow>(std::move(surface), std::move(renderer), e.log(), direct);
 }
 

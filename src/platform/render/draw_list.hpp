@@ -16,6 +16,7 @@ struct Picture {
     int height = 0;
     std::vector<uint8_t> rgba;  // width * height * 4, first row at the top
     uint64_t version = 1;       // bump after changing the pixels
+    uint64_t rewrites = 0;      // bump too when pixels drawn from before change
     bool filterLinear = true;
     // A font atlas: red is a glyph's coverage, green and blue its outline's, drawn in the
     // vertex's colour and outline colour; otherwise an image tinted by the vertex colour.

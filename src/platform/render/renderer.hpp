@@ -17,6 +17,7 @@ struct RenderStats {
     int drawCalls = 0;  // scene and user interface, this frame
     int objects = 0;    // mesh renderers considered
     int culled = 0;     // of which outside the view
+    int textKept = 0;   // text quads drawn from their kept finished colours
 };
 
 class Renderer {
@@ -46,6 +47,11 @@ public:
     // Whether the pixels are filled on the CPU (Mesa's llvmpipe, SwiftShader), known once the
     // renderer is made.
     virtual bool softwareRasterizer() const { return false; }
+    // Whether text lines that stay the same are drawn from their finished colours, kept
+    // (label_cache.hpp); on by default where float textures can be drawn into. Either way
+    // draws the same pixels.
+    virtual void keepText(bool on) = 0;
+    virtual bool keepsText() const = 0;
     virtual FramePlanner& planner() = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/render/gl_api.hpp"
+#include "platform/render/label_cache.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/render.hpp"
 #include "platform/render/renderer.hpp"
@@ -34,7 +35,8 @@ bool isSoftwareRenderer() {
 #else
     const char* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
     std::string n = name ? name : "";
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     for (const char* soft : {"llvmpipe", "softpipe", "swiftshader", "software"})
         if (n.find(soft) != std::string::npos) return true;
     return false;
@@ -177,6 +179,16 @@ void main() {
 }
 )";
 
+// Text drawn from its kept finished colours (label_cache.hpp): float texels fetched as they
+// are, in full precision, so that the blender gets what the text shader gave.
+constexpr const char* kKeptTextFragment = R"(
+precision FRAGMENT_PRECISION float;
+in highp vec2 vUv;
+uniform highp sampler2D uTex;
+layout(location = 0) out highp vec4 fragColor;
+void main() { fragColor = texture(uTex, vUv); }
+)";
+
 static_assert(sizeof(UiVertex) == 48, "UI vertex layout is shared with the shader");
 
 struct GpuMesh {
@@ -209,6 +221,8 @@ public:
     void finish() override { gl::Finish(); }
     const RenderStats& stats() const override { return stats_; }
     bool softwareRasterizer() const override { return software_; }
+    void keepText(bool on) override { keepText_ = on && keptTextFbo_; }
+    bool keepsText() const override { return keepText_; }
     FramePlanner& planner() override { return planner_; }
 
 private:
@@ -221,6 +235,10 @@ private:
     GLuint sceneTexture(const Picture* p);
     void drawScene(const FramePlan& plan);
     void drawBatches(const std::vector<DrawBatch>& list);
+    // Gathers the interface's vertices and draws the text lines to keep into their kept
+    // texels, before the frame's own target is bound; drawUi then draws it.
+    void prepareUi(const UiDrawList& ui);
+    void findKeptText(const UiDrawList& ui);
     void drawUi(const UiDrawList& ui, int w, int h);
     void sweepTextures();
 
@@ -246,7 +264,7 @@ private:
         GLuint id = 0;
         GLint screen = -1, tex = -1;
     };
-    UiProgram uiProgram_, textProgram_;
+    UiProgram uiProgram_, textProgram_, keptTextProgram_;
     GpuMesh meshes_[kMeshSlots];
     GLuint instanceVbo_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
@@ -255,6 +273,26 @@ private:
     GLuint repeatSampler_ = 0, clampLinear_ = 0, clampNearest_ = 0;
     std::unordered_map<const Picture*, GpuTexture> textures_;
     std::vector<UiVertex> uiVertices_;
+    // Runs of the interface's vertices drawn alike: a batch, or part of a text batch of
+    // which some lines come from their kept colours.
+    struct UiRun {
+        GLint first = 0;
+        GLsizei count = 0;
+        bool kept = false;
+    };
+    std::vector<UiRun> uiRuns_;
+    std::vector<size_t> runEnd_;  // past each batch's last run
+    LabelCache keptText_;
+    bool keepText_ = false;
+    GLuint keptTextTexture_ = 0, keptTextFbo_ = 0;
+    int keptTextHeight_ = 0;
+    // Lines found in the cache this frame: their first vertex, where they are kept.
+    struct KeptLine {
+        size_t first;
+        LabelCache::Place place;
+        const UiBatch* batch;
+    };
+    std::vector<KeptLine> kept_;
     int frames_ = 0;
 
     // Where frames are drawn (multisampled when msaa_ > 0) and resolved for display.
@@ -270,8 +308,9 @@ private:
 GLuint GlRenderer::compile(const char* vs, const char* fs, const char* label, const char* defines,
                            const char* fsHead) {
     const char* version = !gles_ ? "#version 330 core\n#define FRAGMENT_PRECISION mediump\n"
-                          : highFragments_ ? "#version 300 es\n#define FRAGMENT_PRECISION highp\n"
-                                           : "#version 300 es\n#define FRAGMENT_PRECISION mediump\n";
+                          : highFragments_
+                              ? "#version 300 es\n#define FRAGMENT_PRECISION highp\n"
+                              : "#version 300 es\n#define FRAGMENT_PRECISION mediump\n";
     auto stage = [&](GLenum kind, const char* body) -> GLuint {
         GLuint s = gl::CreateShader(kind);
         const char* parts[4] = {version, defines, kind == GL_FRAGMENT_SHADER ? fsHead : "", body};
@@ -329,9 +368,11 @@ bool GlRenderer::init() {
              u("uSunDir"),   u("uSunColor"),   u("uSky"),      u("uGround"), u("uPointCount"),
              u("uPointPos"), u("uPointColor"), u("uFogColor"), u("uFog")};
     }
-    for (auto [prog, fs, label] : {std::tuple{&uiProgram_, kUiFragment, "interface"},
-                                   std::tuple{&textProgram_, kTextFragment, "text"}}) {
-        prog->id = compile(kUiVertex, fs, label, "", kUiFragmentHead);
+    for (auto [prog, fs, head, label] :
+         {std::tuple{&uiProgram_, kUiFragment, kUiFragmentHead, "interface"},
+          std::tuple{&textProgram_, kTextFragment, kUiFragmentHead, "text"},
+          std::tuple{&keptTextProgram_, kKeptTextFragment, "", "kept text"}}) {
+        prog->id = compile(kUiVertex, fs, label, "", head);
         if (!prog->id) return false;
         prog->screen = gl::GetUniformLocation(prog->id, "uScreen");
         prog->tex = gl::GetUniformLocation(prog->id, "uTex");
@@ -403,6 +444,29 @@ bool GlRenderer::init() {
     gl::GetIntegerv(GL_MINOR_VERSION, &minor);
     canInvalidate_ = gl::InvalidateFramebuffer && (gles_ || major * 10 + minor >= 43);
 
+    if (gl::GetError() != GL_NO_ERROR) return false;
+    // Kept text needs a float texture to draw into (OpenGL ES: EXT_color_buffer_float);
+    // without one, text is composed each frame as before.
+    gl::GenTextures(1, &keptTextTexture_);
+    gl::BindTexture(GL_TEXTURE_2D, keptTextTexture_);
+    keptTextHeight_ = LabelCache::kMinHeight;
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, LabelCache::kWidth, keptTextHeight_, 0, GL_RGBA,
+                   GL_FLOAT, nullptr);
+    gl::GenFramebuffers(1, &keptTextFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, keptTextFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keptTextTexture_,
+                             0);
+    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        gl::DeleteFramebuffers(1, &keptTextFbo_);
+        keptTextFbo_ = 0;
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (gl::GetError() != GL_NO_ERROR && keptTextFbo_) {
+        gl::DeleteFramebuffers(1, &keptTextFbo_);
+        keptTextFbo_ = 0;
+    }
+    keepText(true);
+
     const uint8_t white[4] = {255, 255, 255, 255};
     gl::GenTextures(1, &white_);
     gl::BindTexture(GL_TEXTURE_2D, white_);
@@ -421,6 +485,8 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [p, t] : textures_) gl::DeleteTextures(1, &t.id);
     gl::DeleteTextures(1, &white_);
+    gl::DeleteTextures(1, &keptTextTexture_);
+    gl::DeleteFramebuffers(1, &keptTextFbo_);
     GLuint samplers[3] = {repeatSampler_, clampLinear_, clampNearest_};
     gl::DeleteSamplers(3, samplers);
     gl::DeleteBuffers(1, &instanceVbo_);
@@ -429,6 +495,7 @@ GlRenderer::~GlRenderer() {
     for (auto& p : scenePrograms_) gl::DeleteProgram(p.id);
     gl::DeleteProgram(uiProgram_.id);
     gl::DeleteProgram(textProgram_.id);
+    gl::DeleteProgram(keptTextProgram_.id);
 }
 
 void GlRenderer::releaseTarget() {
@@ -598,34 +665,148 @@ void GlRenderer::drawScene(const FramePlan& plan) {
     gl::BindSampler(0, 0);
 }
 
-void GlRenderer::drawUi(const UiDrawList& ui, int w, int h) {
+void GlRenderer::findKeptText(const UiDrawList& ui) {
+    // Growing or starting the cache over moves what was found before it: then look again.
+    for (int tries = 0; tries < 8; ++tries) {
+        kept_.clear();
+        size_t at = 0;
+        for (const UiBatch& b : ui.batches) {
+            const size_t n = b.vertices.size();
+            const Picture* page = b.picture.get();
+            if (page && page->coverage && n % 6 == 0 && (b.clip.z <= 0 || b.clip.w > 0)) {
+                for (size_t q = 0; q < n; q += 6) {
+                    TexelRect texels;
+                    LabelCache::Place place;
+                    const UiVertex* v = &b.vertices[q];
+                    if (exactTextQuad(v, page->width, page->height, texels) &&
+                        keptText_.find(b.picture, texels, v->color, v->outline, place))
+                        kept_.push_back({at + q, place, &b});
+                }
+            }
+            at += n;
+        }
+        if (!keptText_.takeRestart()) break;
+    }
+}
+
+void GlRenderer::prepareUi(const UiDrawList& ui) {
     uiVertices_.clear();
+    uiRuns_.clear();
+    runEnd_.clear();
+    kept_.clear();
     for (const UiBatch& b : ui.batches)
         uiVertices_.insert(uiVertices_.end(), b.vertices.begin(), b.vertices.end());
-    if (uiVertices_.empty()) return;
-    for (const UiProgram* p : {&textProgram_, &uiProgram_}) {
-        gl::UseProgram(p->id);
-        gl::Uniform2f(p->screen, float(w), float(h));
-        gl::Uniform1i(p->tex, 0);
+    if (keepText_) findKeptText(ui);
+    keptText_.endFrame();
+    // A batch is one run, but for its lines drawn from the cache, in runs of their own.
+    size_t k = 0, at = 0;
+    for (const UiBatch& b : ui.batches) {
+        const size_t first = uiRuns_.size();
+        auto add = [&](size_t from, size_t to, bool kept) {
+            if (to <= from) return;
+            if (uiRuns_.size() > first && uiRuns_.back().kept == kept)
+                uiRuns_.back().count += GLsizei(to - from);
+            else
+                uiRuns_.push_back({GLint(from), GLsizei(to - from), kept});
+        };
+        size_t from = at;
+        for (; k < kept_.size() && kept_[k].batch == &b; ++k) {
+            add(from, kept_[k].first, false);
+            add(kept_[k].first, kept_[k].first + 6, true);
+            from = kept_[k].first + 6;
+        }
+        add(from, at + b.vertices.size() / 3 * 3, false);
+        at += b.vertices.size();
+        runEnd_.push_back(uiRuns_.size());
     }
-    const UiProgram* current = &uiProgram_;
-    gl::ActiveTexture(GL_TEXTURE0);
+    // The lines not in the cache yet go there first: drawn by the text shader itself, one
+    // texel a pixel, sampling the atlas at its texels' centres as the frame's pixels would.
+    const float cw = float(LabelCache::kWidth), ch = float(keptText_.height());
+    const GLint keptFirst = GLint(uiVertices_.size());
+    uiVertices_.reserve(uiVertices_.size() + kept_.size() * 6);  // so that v stays valid
+    for (const KeptLine& l : kept_) {
+        UiVertex* v = &uiVertices_[l.first];
+        const Vec2 at0(float(l.place.x), float(l.place.y));
+        if (l.place.render)
+            for (int i = 0; i < 6; ++i) {
+                UiVertex c = v[i];
+                c.pos += at0 - v[0].pos;
+                uiVertices_.push_back(c);
+            }
+        // Then drawn from there: the cache's rows go bottom up, as drawn.
+        const Vec2 uv0 = at0 / Vec2(cw, ch), uv1 = (at0 + v[2].pos - v[0].pos) / Vec2(cw, ch);
+        v[0].uv = v[3].uv = uv0;
+        v[1].uv = Vec2(uv1.x, uv0.y);
+        v[2].uv = v[4].uv = uv1;
+        v[5].uv = Vec2(uv0.x, uv1.y);
+    }
+    if (uiVertices_.empty()) return;
     gl::BindVertexArray(uiVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVertices_.size() * sizeof(UiVertex)),
                    uiVertices_.data(), GL_STREAM_DRAW);
+    if (GLint(uiVertices_.size()) == keptFirst) {
+        gl::BindVertexArray(0);
+        return;
+    }
+    if (keptTextHeight_ != keptText_.height()) {
+        keptTextHeight_ = keptText_.height();
+        gl::BindTexture(GL_TEXTURE_2D, keptTextTexture_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, LabelCache::kWidth, keptTextHeight_, 0,
+                       GL_RGBA, GL_FLOAT, nullptr);
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, keptTextFbo_);
+    gl::Viewport(0, 0, LabelCache::kWidth, keptTextHeight_);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::UseProgram(textProgram_.id);
+    gl::Uniform2f(textProgram_.screen, cw, ch);
+    gl::Uniform1i(textProgram_.tex, 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindSampler(0, clampNearest_);
+    GLint first = keptFirst;
+    for (size_t i = 0; i < kept_.size();) {
+        const UiBatch* b = kept_[i].batch;
+        GLsizei count = 0;
+        for (; i < kept_.size() && kept_[i].batch == b; ++i) count += kept_[i].place.render ? 6 : 0;
+        if (count == 0) continue;
+        gl::BindTexture(GL_TEXTURE_2D, texture(b->picture.get(), b->picture));
+        gl::DrawArrays(GL_TRIANGLES, first, count);
+        ++stats_.drawCalls;
+        first += count;
+    }
+    gl::BindSampler(0, 0);
+    gl::BindVertexArray(0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::drawUi(const UiDrawList& ui, int w, int h) {
+    if (uiVertices_.empty()) return;
+    for (const UiProgram* p : {&textProgram_, &uiProgram_, &keptTextProgram_}) {
+        gl::UseProgram(p->id);
+        gl::Uniform2f(p->screen, float(w), float(h));
+        gl::Uniform1i(p->tex, 0);
+    }
+    const UiProgram* current = &keptTextProgram_;
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindVertexArray(uiVao_);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     bool scissor = false;
-    GLint first = 0;
-    for (const UiBatch& b : ui.batches) {
-        GLsizei count = GLsizei(b.vertices.size() / 3 * 3);
-        GLint start = first;
-        first += GLint(b.vertices.size());
-        if (count == 0) continue;
+    size_t run = 0;
+    for (size_t bi = 0; bi < ui.batches.size(); ++bi) {
+        const UiBatch& b = ui.batches[bi];
+        const size_t runEnd = runEnd_[bi];
+        if (run == runEnd) continue;
         bool clip = b.clip.z > 0;
         if (clip) {
-            if (b.clip.w <= 0) continue;  // clipped away entirely
+            if (b.clip.w <= 0) {  // clipped away entirely
+                run = runEnd;
+                continue;
+            }
             if (!scissor) gl::Enable(GL_SCISSOR_TEST);
             gl::Scissor(originX_ + GLint(std::floor(b.clip.x)),
                         originY_ + GLint(std::floor(b.clip.y)), GLsizei(std::ceil(b.clip.z)),
@@ -634,12 +815,24 @@ void GlRenderer::drawUi(const UiDrawList& ui, int w, int h) {
             gl::Disable(GL_SCISSOR_TEST);
         }
         scissor = clip;
-        const UiProgram* want = b.picture && b.picture->coverage ? &textProgram_ : &uiProgram_;
-        if (want != current) gl::UseProgram((current = want)->id);
-        gl::BindTexture(GL_TEXTURE_2D, texture(b.picture.get(), b.picture));
-        gl::BindSampler(0, !b.picture || b.picture->filterLinear ? clampLinear_ : clampNearest_);
-        gl::DrawArrays(GL_TRIANGLES, start, count);
-        ++stats_.drawCalls;
+        for (; run < runEnd; ++run) {
+            const UiRun& r = uiRuns_[run];
+            const UiProgram* want = r.kept                             ? &keptTextProgram_
+                                    : b.picture && b.picture->coverage ? &textProgram_
+                                                                       : &uiProgram_;
+            if (want != current) gl::UseProgram((current = want)->id);
+            if (r.kept) {
+                gl::BindTexture(GL_TEXTURE_2D, keptTextTexture_);
+                gl::BindSampler(0, clampNearest_);
+                stats_.textKept += int(r.count / 6);
+            } else {
+                gl::BindTexture(GL_TEXTURE_2D, texture(b.picture.get(), b.picture));
+                gl::BindSampler(
+                    0, !b.picture || b.picture->filterLinear ? clampLinear_ : clampNearest_);
+            }
+            gl::DrawArrays(GL_TRIANGLES, r.first, r.count);
+            ++stats_.drawCalls;
+        }
     }
     if (scissor) gl::Disable(GL_SCISSOR_TEST);
     gl::BindSampler(0, 0);
@@ -652,6 +845,7 @@ void GlRenderer::draw(const FramePlan& plan, const UiDrawList* ui, int w, int h)
     stats_.objects = plan.objects;
     stats_.culled = plan.culled;
     if (w <= 0 || h <= 0 || !ensureTarget(w, h)) return;
+    if (ui) prepareUi(*ui);
     gl::BindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
     gl::Viewport(0, 0, w, h);
     gl::Disable(GL_SCISSOR_TEST);
@@ -677,6 +871,7 @@ void GlRenderer::renderToWindow(Engine& e, const UiDrawList* ui, int windowW, in
     stats_ = {};
     stats_.objects = plan_.objects;
     stats_.culled = plan_.culled;
+    if (ui) prepareUi(*ui);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, windowW, windowH);
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -96,6 +96,7 @@ void FontSet::forgetAll() {
     fits_.clear();
     for (Page& p : pages_) {
         ++p.generation;
+        ++p.picture->rewrites;
         p.x = p.y = 1;
         p.shelfH = 0;
     }
@@ -174,6 +175,7 @@ FontSet::Slot FontSet::place(bool colour, int w, int h) {
         // this frame may show wrong pixels for one frame; the next draws it anew.
         Page& p = pages_[oldest];
         ++p.generation;
+        ++p.picture->rewrites;
         p.x = p.y = 1;
         p.shelfH = 0;
         std::fill(p.picture->rgba.begin(), p.picture->rgba.end(), 0);
