@@ -24,7 +24,11 @@ void ReplayScreen::offerResultsReplay(ReplayRecorder& recorder,
                                       std::function<const Replay*()> lastMatch) {
     recorder_ = &recorder;
     lastMatch_ = std::move(lastMatch);
-    e_.addSystem(std::make_unique<ReplayOffer>([this] { wanted_ = true; }));
+    // The replay's own frames press Replay too (the tap that asked for it is recorded): only
+    // the player's press counts.
+    e_.addSystem(std::make_unique<ReplayOffer>([this] {
+        if (!player_) wanted_ = true;
+    }));
 }
 
 // The bar, and the window's own taps and keys while the replay holds the input.

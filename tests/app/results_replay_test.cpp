@@ -65,9 +65,13 @@ struct ResultsReplay : ::testing::Test {
 
     MatchManager& gm() { return *h.engine.findWithTag("gameManage")->getComponent<MatchManager>(); }
     Vec3 shark() { return gm().player.get()->position(); }
+    // And stays there.
     bool onResultsCard() {
-        return !screen.playing() && h.engine.sceneName() == "game" && gm().isEndGame &&
-               gm().gameOverUI.get()->activeInHierarchy();
+        for (int i = 0; i < 3; ++i, step())
+            if (screen.playing() || h.engine.sceneName() != "game" || !gm().isEndGame ||
+                !gm().gameOverUI.get()->activeInHierarchy())
+                return false;
+        return true;
     }
     void playMatch() {
         h.loadScene("game");
@@ -140,7 +144,7 @@ TEST_F(ResultsReplay, PlaysTheMatchAgainAndComesBackToTheCard) {
     EXPECT_EQ(Eater::on(gm().player.get())->points(), score);
     EXPECT_EQ(shark(), end);
     EXPECT_EQ(h.engine.find("ReplayControls"), nullptr);
-    EXPECT_NEAR(h.engine.time().unscaledTime, timeAtCard + 3 * kDt, 1e-6);
+    EXPECT_NEAR(h.engine.time().unscaledTime, timeAtCard + 6 * kDt, 1e-6);
 
     // Again, to its end this time, at double speed.
     tap("Canvas/GameOverUI/Panel/Replay");
