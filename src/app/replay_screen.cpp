@@ -11,7 +11,12 @@ static constexpr const char* kMenuScene = "main";
 ReplayScreen::ReplayScreen(Engine& e, DrivenClock& clock, bool withBar)
     : e_(e), clock_(clock), withBar_(withBar) {}
 
-ReplayScreen::~ReplayScreen() = default;
+ReplayScreen::~ReplayScreen() {
+    // A run that ends in the card's replay: the engine outlives the store it played on.
+    player_.reset();
+    bar_.reset();
+    if (playStore_) e_.setStore(playerStore_);
+}
 
 void ReplayScreen::play(Replay r) {
     const bool race = recordedRace(r);
