@@ -3,11 +3,14 @@
 // values it reads, the engine's clocks at its start, each input event with the frame it was
 // fed before, the frame times of a windowed run) and its result, for checking a playback.
 //
-// The file: "CHRP", a format version byte, the length and CRC-32 of the coded body, then the
-// body range-coded with adaptive models (one per kind of field: event kinds, frame gaps,
-// touch moves, frame times), so a 90-second match played by touch takes a few kilobytes.
-// Touches are whole pixels (the input rounds them), moves are deltas, a frame with nothing
-// fed costs nothing, frame times are whole milliseconds.
+// The file: "CHRP", a format version byte (a file of another version is refused: replays
+// play on their own build anyway), the count of values and the length and CRC-32 of the
+// coded body, then the body range-coded as binary decisions on adaptive probabilities, each
+// kind of field on models of its own: a frame time as its step from the usual one, a drag's
+// move as its step off the position a fit through its last frames predicts, event kinds by
+// the one before. Touches are whole pixels (the input rounds them), a frame with nothing fed
+// costs nothing, frame times are whole milliseconds: a 90-second match played by touch takes
+// 2 to 3 KB.
 //
 // Recording and playing in an engine: app/replay_run.hpp.
 #include <cstdint>
@@ -21,9 +24,9 @@
 
 namespace chomp {
 
-constexpr uint8_t kReplayVersion = 1;
-constexpr size_t kMaxReplayBytes = 1u << 20;        // a replay file read is refused past this
-constexpr uint64_t kMaxReplayRawBytes = 16u << 20;  // and one whose body decodes to more
+constexpr uint8_t kReplayVersion = 2;
+constexpr size_t kMaxReplayBytes = 1u << 20;       // a replay file read is refused past this
+constexpr uint64_t kMaxReplaySymbols = 16u << 20;  // and one whose body holds more values
 // A recording stops after an hour of frames at 60 Hz, or 20 s of them after the match ended.
 constexpr uint32_t kMaxReplayFrames = 60 * 60 * 60;
 constexpr uint32_t kReplayFramesAfterEnd = 20 * 60;
@@ -105,10 +108,20 @@ struct Replay {
     }
 };
 
-// This build's identity: its source commit (and whether its tree had changes).
+// This build's identity: a hash of what decides a match (the sources, the assets, the flags
+// that change floating-point results), "+" when they had uncommitted changes.
 std::string replayBuildId();
 
 std::string encodeReplay(const Replay& r);
+
+// What each part of a replay costs coded (head, frame times, event kinds, touches, drags,
+// keys and stick): bits and values, for tools/replay_info.
+struct ReplayCost {
+    const char* stream;
+    double bits;
+    size_t values;
+};
+std::vector<ReplayCost> replayCosts(const Replay& r);
 
 // A replay, or a one-line reason it cannot be read: not a replay, a version this build does
 // not read, truncated, damaged (the checksum or a value out of range), or from another build

@@ -1,5 +1,7 @@
 // Replays: the file format's round trip and refusals, and matches the program recorded
 // playing back to the same end.
+#include "app/replay.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -11,9 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 
-#include "app/replay.hpp"
 #include "store/temp_dir.hpp"
 
 namespace {
@@ -47,10 +49,10 @@ Replay everyKind() {
         e.y = y;
         return e;
     };
-    r.events = {ev(1, K::Screen, 540, 960), ev(1, K::Down, 0, 0),   ev(2, K::Move, 5, -3),
-                ev(3, K::Move, 10, -6),      ev(3, K::Background),    ev(9, K::Move, INT32_MIN, 7),
-                ev(9, K::Up, INT32_MAX, 0),  ev(300, K::Stick, -1000, 250),
-                ev(70000, K::ClockStep, 123456)};
+    r.events = {
+        ev(1, K::Screen, 540, 960), ev(1, K::Down, 0, 0),          ev(2, K::Move, 5, -3),
+        ev(3, K::Move, 10, -6),     ev(3, K::Background),          ev(9, K::Move, INT32_MIN, 7),
+        ev(9, K::Up, INT32_MAX, 0), ev(300, K::Stick, -1000, 250), ev(70000, K::ClockStep, 123456)};
     ReplayEvent key = ev(4, K::KeyDown);
     key.key = 7;
     ReplayEvent text = ev(4, K::Text);
@@ -102,6 +104,79 @@ TEST(ReplayFormat, AForeignDamagedOrTruncatedFileIsRefusedInOneLine) {
     EXPECT_TRUE(std::holds_alternative<Replay>(decodeReplay(encodeReplay(other), true)));
 }
 
+// A 90-second match played by touch in a window: a finger dragging on 94 % of the frames
+// (a smooth path with a pixel of tremor, lifted now and then), frame times at a 60 Hz
+// display's pace with a millisecond or so of jitter and now and then a long frame, and a
+// store like a player's. It must come back whole in under 4 KB (headless, without the frame
+// times, in less).
+TEST(ReplayFormat, ANinetySecondMatchPlayedByTouchTakesUnder4KB) {
+    std::mt19937 random(27);
+    auto uniform = [&](double lo, double hi) {
+        return lo +
+               (hi - lo) * double(random() - random.min()) / double(random.max() - random.min());
+    };
+    Replay r;
+    r.build = replayBuildId();
+    r.seed = 0x9E3779B97F4A7C15ull;
+    r.stage = 4;
+    r.store = {
+        {"CurrentLevel", true, 4, ""},
+        {"CoinGame", true, 1250, ""},
+        {"yourName", false, 0, "Player 42"},
+        {"Notification.1", false, 0,
+         R"({"channel":"channel_id","fireTimeMs":1798922362337,"largeIcon":"icon_large",)"
+         R"("smallIcon":"icon_small","text":"Your shark is very hungry !!!","title":"Z!"})"}};
+    r.wallClockNs = 1798922362337000000;
+    r.frames = 90 * 60;
+    for (uint32_t n = 1, last = 0; n <= r.frames; ++n) {
+        uint32_t at = uint32_t(n * 1000.0 / 60 + uniform(0, 1.5) +
+                               (uniform(0, 1) < 0.01 ? uniform(5, 30) : 0));
+        r.frameMs.push_back(uint16_t(std::max(at, last) - last));
+        last = std::max(at, last);
+    }
+    auto event = [&](uint32_t frame, K kind, double x, double y) {
+        ReplayEvent e;
+        e.frame = frame;
+        e.kind = kind;
+        e.x = int32_t(std::lround(x));
+        e.y = int32_t(std::lround(y));
+        r.events.push_back(e);
+    };
+    event(1, K::Screen, 540, 960);
+    for (uint32_t f = 20;;) {
+        uint32_t held = std::min(uint32_t(uniform(4, 8) * 60), r.frames - f);
+        double x0 = uniform(160, 380), y0 = uniform(200, 360), tx = 0, ty = 0;
+        double fx = uniform(0.2, 0.9), fy = uniform(0.2, 0.9), ax = uniform(20, 70),
+               ay = uniform(20, 60);
+        event(f, K::Down, x0, y0);
+        for (uint32_t i = 1; i < held; ++i) {
+            tx = 0.8 * tx + uniform(-0.7, 0.7);
+            ty = 0.8 * ty + uniform(-0.7, 0.7);
+            double s = i / 60.0;
+            event(f + i, K::Move, x0 + ax * std::sin(6.283 * fx * s) + tx,
+                  y0 + ay * std::sin(6.283 * fy * s) + ty);
+        }
+        event(f + held, K::Up, r.events.back().x, r.events.back().y);
+        f += held + uint32_t(uniform(12, 27));
+        if (f + 60 > r.frames) break;
+    }
+    r.result = {140, 3, 14, 5402};
+    size_t moves = size_t(std::count_if(r.events.begin(), r.events.end(),
+                                        [](const ReplayEvent& e) { return e.kind == K::Move; }));
+    ASSERT_GT(moves, r.frames * 93 / 100);
+
+    std::string windowed = encodeReplay(r);
+    auto back = decodeReplay(windowed);
+    ASSERT_TRUE(std::holds_alternative<Replay>(back)) << std::get<std::string>(back);
+    EXPECT_EQ(std::get<Replay>(back), r);
+    EXPECT_LT(windowed.size(), 4096u);
+    r.frameMs.clear();
+    std::string headless = encodeReplay(r);
+    EXPECT_LT(headless.size(), windowed.size());
+    std::printf("90 s by touch: %zu bytes in a window, %zu headless\n", windowed.size(),
+                headless.size());
+}
+
 // ---- The program ----------------------------------------------------------------------
 
 struct Outcome {
@@ -148,14 +223,15 @@ struct Replays : ::testing::Test {
 // store alike, and every match the data folder kept ends as recorded.
 TEST_F(Replays, RecordedMatchesPlayBackToTheSameDump) {
     std::ofstream(dir / "touch.json") << circlingTouch(0.5, 12);
-    std::ofstream(dir / "restart.json") << R"([{"at": 46, "tap": "Canvas/GameOverUI/Panel/Restart"}])";
+    std::ofstream(dir / "restart.json")
+        << R"([{"at": 46, "tap": "Canvas/GameOverUI/Panel/Restart"}])";
     struct Case {
         const char* name;
         std::string run;
     } cases[] = {
         {"autopilot", "--headless --autopilot --seed 3 --seconds 50"},
-        {"restart", "--headless --autopilot --seed 6 --seconds 55 --input " +
-                        (dir / "restart.json").string()},
+        {"restart",
+         "--headless --autopilot --seed 6 --seconds 55 --input " + (dir / "restart.json").string()},
         {"input", "--headless --seed 4 --input " + (dir / "touch.json").string()},
         {"window",
          "--seed 5 --seconds 3 --input " + (dir / "touch.json").string() + " --window 270x480"},
@@ -173,9 +249,9 @@ TEST_F(Replays, RecordedMatchesPlayBackToTheSameDump) {
         std::string log = slurp(rec / "data" / "chomp.log");
         EXPECT_NE(log.find("Replay of this match"), std::string::npos) << log;
         EXPECT_TRUE(fs::exists(rec / "data" / "replays" / "best.chrp"));
-        Outcome back = shell(bin + " --headless --replay " + (rec / "match.chrp").string() +
-                             " --data-dir " + (rec / "back").string() + " --dump " +
-                             (rec / "replayed.json").string());
+        Outcome back =
+            shell(bin + " --headless --replay " + (rec / "match.chrp").string() + " --data-dir " +
+                  (rec / "back").string() + " --dump " + (rec / "replayed.json").string());
         ASSERT_EQ(back.status, 0) << back.out;
         std::string a = slurp(rec / "played.json"), b = slurp(rec / "replayed.json");
         ASSERT_FALSE(a.empty());
