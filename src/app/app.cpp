@@ -13,13 +13,12 @@
 
 #include "app/assemble.hpp"
 #include "app/race.hpp"
-#include "app/replay_controls.hpp"
 #include "app/replay_files.hpp"
 #include "app/replay_run.hpp"
+#include "app/replay_screen.hpp"
 #include "app/series.hpp"
 #include "app/share_link.hpp"
 #include "game/match_plan.hpp"
-#include "game/replay_offer.hpp"
 #include "platform/app/main_loop.hpp"
 #include "platform/app/script_feed.hpp"
 #include "platform/app/setup.hpp"
@@ -369,17 +368,11 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         int64_t msSoFar = 0;
         ReplayRecorder* recorder = nullptr;
         std::optional<Replay> lastRecorded;  // for --record and the results card's Replay
-        std::unique_ptr<ReplayPlayer> player;
-        std::unique_ptr<ReplayControls> controls;
-        bool replayPaused = false, replayFast = false;
+        std::unique_ptr<ReplayScreen> replays;
         bool raceOffered = false;
-        std::optional<ReplayControls::Press> replayAction;
-        // The results card's Replay, played in this run.
-        bool replayWanted = false;
-        std::unique_ptr<Store> playStore;
-        Time timeBeforeReplay;
-        DateTime clockBeforeReplay;
-        std::pair<bool, bool> flagsBeforeReplay;
+        // The run's own clocks, which a replay's frames do not set back: unscaled seconds of
+        // its steps (an input script's time) and game seconds run (--seconds).
+        double ranFor = 0, gameTime = 0;
     };
     auto run = std::make_shared<Run>(assets);
     Log& log = run->log;
@@ -456,11 +449,14 @@ int runGame(const AppOptions& o, const std::string& argv0) {
                     }});
         if (ghost && !o.scene) scene = MatchPlan::kGameScene;
     }
+    run->replays = std::make_unique<ReplayScreen>(engine, run->drivenClock, run->window != nullptr);
     try {
         if (replay) {
-            run->player =
-                std::make_unique<ReplayPlayer>(engine, run->drivenClock, std::move(*replay));
             log.info("Playing the replay " + o.replayFile);
+            if (recordedRace(*replay))
+                log.info(
+                    "The replay is of a race: the ghost raced is not in it, so it plays alone");
+            run->replays->play(std::move(*replay));
         } else {
             engine.loadSceneNow(scene);
         }
@@ -468,66 +464,13 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         std::cerr << "chomp: " << e.what() << "\n";
         return 1;
     }
-    // The playback's controls in a window: taps on them, or keys; acted on between frames.
-    auto watchPlayback = [weak = std::weak_ptr<Run>(run)] {
-        auto r = weak.lock();
-        if (!r || !r->player) return;
-        if (r->window) r->controls = std::make_unique<ReplayControls>(r->engine);
-        r->player->onLiveInput = [weak](const FedInput& f) {
-            auto r = weak.lock();
-            if (!r) return;
-            using P = ReplayControls::Press;
-            if (f.kind == FedInput::Kind::Up && r->controls) {
-                if (auto p = r->controls->at(f.value)) r->replayAction = *p;
-            } else if (f.kind == FedInput::Kind::KeyDown) {
-                if (f.key == Key::Enter) r->replayAction = P::Pause;
-                if (f.key == Key::Right) r->replayAction = P::Fast;
-                if (f.key == Key::Home) r->replayAction = P::Start;
-                if (f.key == Key::Escape || f.key == Key::Back) r->replayAction = P::Leave;
-            }
-        };
-    };
-    watchPlayback();
-    // The results card's Replay: the match just finished plays in this engine, on a store of
-    // its own, and Exit comes back to the menu.
+    // The results card's Replay: the match just finished plays in this engine and its exit
+    // comes back to the card.
     if (run->recorder && run->window)
-        engine.addSystem(std::make_unique<ReplayOffer>([weak = std::weak_ptr<Run>(run)] {
-            if (auto r = weak.lock()) r->replayWanted = true;
-        }));
-    auto enterReplay = [run, watchPlayback] {
-        Run& r = *run;
-        r.recorder->hold(true);  // the match just finished is recorded now
-        if (!r.lastRecorded) {
-            r.recorder->hold(false);
-            return;
-        }
-        r.timeBeforeReplay = r.engine.time();
-        r.clockBeforeReplay = r.drivenClock.now();
-        r.flagsBeforeReplay = {r.engine.hasFlag("autopilot"), r.engine.hasFlag("careless")};
-        r.playStore = openSqliteStore(":memory:", r.log);
-        r.engine.setStore(r.playStore.get());
-        try {
-            r.player = std::make_unique<ReplayPlayer>(r.engine, r.drivenClock, *r.lastRecorded);
-        } catch (const LoadError& e) {
-            r.log.error(std::string("the replay cannot start: ") + e.what());
-        }
-        r.replayPaused = r.replayFast = false;
-        watchPlayback();
-    };
-    auto leaveReplay = [run] {
-        Run& r = *run;
-        r.controls.reset();
-        r.player.reset();
-        r.engine.setStore(r.store.get());
-        r.playStore.reset();
-        r.engine.setFlag("autopilot", r.flagsBeforeReplay.first);
-        r.engine.setFlag("careless", r.flagsBeforeReplay.second);
-        r.engine.time() = r.timeBeforeReplay;
-        // The next frame's step moves the wall clock on by the time the replay took.
-        r.drivenClock.set(r.clockBeforeReplay);
-        r.recorder->hold(false);
-        r.engine.loadScene("main");
-    };
+        run->replays->offerResultsReplay(*run->recorder, [weak = std::weak_ptr<Run>(run)] {
+            auto r = weak.lock();
+            return r && r->lastRecorded ? &*r->lastRecorded : nullptr;
+        });
     // Where the UI's objects stand, and what --dump writes, for a page's tests to read at any
     // moment.
     webOnLocate([weak = std::weak_ptr<Run>(run)](const std::string& path) -> std::optional<Vec2> {
@@ -554,21 +497,24 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         so.shopper = o.shopper;
         so.seed = o.seed;
         so.report = o.reportFile.empty() ? nullptr : &run->report;
-        run->series = std::make_unique<MatchSeries>(
-            engine, so, [&engine](InputScript& s, float dt) { feedScript(engine, s, dt); });
+        run->series =
+            std::make_unique<MatchSeries>(engine, so, [&engine](InputScript& s, float dt) {
+                feedScript(engine, s, engine.time().unscaledTime + double(dt));
+            });
     }
 
     // Headless runs without a limit stop after ten seconds of game time.
     // With a script, until a second after its last step; a series, after its last match.
     std::optional<double> seconds = o.seconds;
     // A replay, after its last frame.
-    if (o.headless && !o.frames && !seconds && !run->script && !run->series && !run->player)
+    if (o.headless && !o.frames && !seconds && !run->script && !run->series &&
+        !run->replays->playing())
         seconds = 10.0;
     std::optional<double> untilUnscaled;
     if (o.headless && !o.frames && !o.seconds && run->script)
         untilUnscaled = run->script->lastTime() + 1;
     run->last = run->started = std::chrono::steady_clock::now();
-    auto frame = [run, o, seconds, untilUnscaled, fixedFrames, enterReplay, leaveReplay]() -> bool {
+    auto frame = [run, o, seconds, untilUnscaled, fixedFrames]() -> bool {
         Run& r = *run;
         Engine& engine = r.engine;
         // Back on the main menu: a browser's page does what Back does to any page instead.
@@ -577,67 +523,56 @@ int runGame(const AppOptions& o, const std::string& argv0) {
             engine.cancelQuit();
         }
         if (o.frames && r.frame >= uint64_t(*o.frames)) return false;
-        if (untilUnscaled && engine.time().unscaledTime >= *untilUnscaled - 1e-9) return false;
-        if (seconds && engine.time().time >= *seconds - 1e-9) return false;
+        if (untilUnscaled && r.ranFor >= *untilUnscaled - 1e-9) return false;
+        if (seconds && r.gameTime >= *seconds - 1e-9) return false;
         // Time spent paused counts toward --seconds, so a paused run still ends.
-        if (seconds && engine.time().time + r.pausedFor >= *seconds - 1e-9) return false;
-        float dt = o.frameTime;
+        if (seconds && r.gameTime + r.pausedFor >= *seconds - 1e-9) return false;
         if (r.window && !r.window->pumpEvents(engine)) return false;
-        if (r.replayWanted && !r.player) enterReplay();
-        r.replayWanted = false;
-        if (r.player && r.replayAction) {
-            using P = ReplayControls::Press;
-            P p = *r.replayAction;
-            r.replayAction.reset();
-            if (p == P::Pause) r.replayPaused = !r.replayPaused;
-            if (p == P::Fast) r.replayFast = !r.replayFast;
-            if (p == P::Start) r.player->restart();
-            if (p == P::Leave) {
-                if (!r.recorder) return false;  // --replay: the program ends
-                leaveReplay();
-            }
-        }
-        if (r.player && r.controls)
-            r.controls->show(r.replayPaused, r.replayFast, r.player->frame(),
-                             r.player->replay().frames);
-        if (r.player) {
+        if (!r.replays->beforeFrame()) return false;  // --replay's exit
+        ReplayPlayer* player = r.replays->player();
+        if (player) {
             // A headless playback ends with its last frame; a window shows it until left (a
             // page then offers to race it).
-            if (r.player->finished() && !r.window) return false;
-            if (r.player->finished() && !r.raceOffered && isShareLink(o.replayFile)) {
+            if (player->finished() && !r.window) return false;
+            if (player->finished() && !r.raceOffered && isShareLink(o.replayFile)) {
                 r.raceOffered = true;
                 webOfferRace();
             }
-        } else if (fixedFrames) {
-            r.drivenClock.advance(dt);
-        } else if (r.window) {
+        }
+        // This step of the run: a replay's frames keep their own times and move the wall
+        // clock themselves.
+        float dt = o.frameTime;
+        int64_t longMs = 0;  // a long frame's time past the game's step
+        if (!fixedFrames && r.window) {
             auto now = std::chrono::steady_clock::now();
             int64_t total =
                 std::chrono::duration_cast<std::chrono::milliseconds>(now - r.started).count();
             int64_t step = total - r.msSoFar, ms = std::clamp<int64_t>(step, 0, 100);
             r.msSoFar = total;
             dt = float(ms) / 1000.0f;
-            r.drivenClock.advance(dt);
-            if (step > ms) {  // a long frame: the game steps at most 0.1 s, the clock all of it
-                r.drivenClock.advance(double(step - ms) / 1000.0);
-                if (r.recorder)
-                    r.recorder->clockStep(int32_t(std::min<int64_t>(step - ms, INT32_MAX)));
-            }
+            longMs = step - ms;  // the game steps at most 0.1 s, the clock all of it
+            if (longMs > 0 && r.recorder && !player)
+                r.recorder->clockStep(int32_t(std::min<int64_t>(longMs, INT32_MAX)));
         }
-        if (r.script) feedScript(engine, *r.script, dt);
+        if (player) {
+            r.replays->wallClockPassed(double(dt) + double(longMs) / 1000.0);
+        } else if (fixedFrames || r.window) {
+            r.drivenClock.advance(dt);
+            if (longMs > 0) r.drivenClock.advance(double(longMs) / 1000.0);
+        }
+        const double now = r.ranFor + dt;
+        if (r.script) feedScript(engine, *r.script, now);
         if (r.series) r.series->beforeFrame(dt);
         auto start = std::chrono::steady_clock::now();
-        const double before = engine.time().time;
-        if (r.player) {
-            for (int i = 0; i < (r.replayFast ? 2 : 1) && !r.replayPaused && !r.player->finished();
-                 ++i) {
-                engine.frame(r.player->feedNext());
-                r.player->afterFrame();
-            }
+        const double before = r.gameTime;
+        if (player) {
+            r.gameTime += r.replays->runFrames();
         } else {
             engine.frame(dt);
+            r.gameTime += engine.time().deltaTime;
         }
-        if (engine.time().time == before) r.pausedFor += engine.time().unscaledDeltaTime;
+        r.ranFor = now;
+        if (r.gameTime == before) r.pausedFor += dt;
         if (r.window) r.window->present(engine);
         if (r.script)
             for (const InputStep& shot : r.script->takeScreenshots())
@@ -663,8 +598,8 @@ int runGame(const AppOptions& o, const std::string& argv0) {
         Run& r = *run;
         int status = 0;
         if (r.recorder) r.recorder->finish();
-        if (r.player && r.player->finished()) {
-            const ReplayResult got = r.player->result(), want = r.player->replay().result;
+        if (ReplayPlayer* p = r.replays->player(); p && p->finished()) {
+            const ReplayResult got = p->result(), want = p->replay().result;
             std::string line = describeResult(got);
             if (got == want) {
                 r.log.info("The replay ended as recorded: " + line);

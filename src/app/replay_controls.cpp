@@ -68,7 +68,7 @@ void ReplayControls::show(bool paused, bool fast, uint32_t frame, uint32_t frame
     if (Text* t = text(pauseLabel_)) t->text = paused ? "\u25b6 PLAY" : "PAUSE";
     if (Text* t = text(fastLabel_)) t->text = fast ? "1x" : "2x";
     if (Text* t = text(progress_))
-        t->text = "REPLAY  frame " + std::to_string(frame) + " of " + std::to_string(frames) +
+        t->text = title_ + "  frame " + std::to_string(frame) + " of " + std::to_string(frames) +
                   (frame >= frames ? ": the end" : "");
 }
 

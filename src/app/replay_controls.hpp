@@ -3,6 +3,7 @@
 // out. They take no touch from the match (the replay holds the input): the program tests the
 // window's own taps against them.
 #include <optional>
+#include <string>
 
 #include "platform/core/engine.hpp"
 
@@ -20,12 +21,15 @@ public:
     std::optional<Press> at(Vec2 at) const;
     // What the labels say: paused or playing, at which speed, the frame of how many.
     void show(bool paused, bool fast, uint32_t frame, uint32_t frames);
+    // What the progress line calls the replay ("REPLAY").
+    void setTitle(std::string title) { title_ = std::move(title); }
 
 private:
     Engine& e_;
     ObjectRef root_;
     ObjectRef buttons_[4];
     ObjectRef pauseLabel_, fastLabel_, progress_;
+    std::string title_ = "REPLAY";
 };
 
 }  // namespace chomp

@@ -1,5 +1,6 @@
 #include "app/replay_run.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/eater.hpp"
@@ -13,6 +14,12 @@ namespace chomp {
 
 static constexpr const char* kMatchScene = "game";
 static constexpr const char* kRecordedFlags[] = {"autopilot", "careless"};
+// Marks a race's recording: the ghost it raced is not in it.
+static constexpr const char* kRaceFlag = "race";
+
+bool recordedRace(const Replay& r) {
+    return std::find(r.flags.begin(), r.flags.end(), kRaceFlag) != r.flags.end();
+}
 
 ReplayResult currentMatchResult(Engine& e, int32_t coinsAtStart) {
     ReplayResult r;
@@ -140,6 +147,8 @@ void ReplayRecorder::onSceneLoading(Engine& e, const std::string& name) {
     }
     for (const char* f : kRecordedFlags)
         if (e.hasFlag(f)) cur_.flags.push_back(f);
+    if (const MatchPlan* plan = MatchPlan::of(e); plan && plan->mode == MatchPlan::Mode::Race)
+        cur_.flags.push_back(kRaceFlag);
     const Time& t = e.time();
     cur_.time = t.time;
     cur_.unscaledTime = t.unscaledTime;
@@ -227,8 +236,12 @@ ReplayWatch& watchOf(Engine& e) {
 
 }  // namespace
 
-ReplayPlayer::ReplayPlayer(Engine& e, DrivenClock& clock, Replay r)
-    : e_(e), clock_(clock), input_(e.system<InputSystem>()), r_(std::move(r)) {
+ReplayPlayer::ReplayPlayer(Engine& e, DrivenClock& clock, Replay r, std::optional<GhostEntry> ghost)
+    : e_(e),
+      clock_(clock),
+      input_(e.system<InputSystem>()),
+      r_(std::move(r)),
+      ghost_(std::move(ghost)) {
     if (input_)
         input_->onFed = [this](const FedInput& f) {
             if (feeding_) return true;
@@ -260,10 +273,18 @@ void ReplayPlayer::start() {
     if (Progress(s).stage() != r_.stage) Progress(s).setStage(r_.stage);
     coinsAtStart_ = Progress(s).coins();
     // The recording says what the match is: no plan of this engine's (a daily arena, a race)
-    // may change it.
-    if (MatchPlan* plan = MatchPlan::of(e_)) plan->clear();
-    for (const char* f : kRecordedFlags) e_.setFlag(f, false);
-    for (const std::string& f : r_.flags) e_.setFlag(f, true);
+    // may change it. A race's ghost runs alongside as in the race, on the recording's seed.
+    if (MatchPlan* plan = MatchPlan::of(e_)) {
+        plan->clear();
+        if (ghost_) {
+            plan->planRace(*ghost_);
+            plan->seed = r_.seed;
+            plan->stage = r_.stage;
+        }
+    }
+    // Only the switches a match records: a file cannot set any other of the engine's.
+    for (const char* f : kRecordedFlags)
+        e_.setFlag(f, std::find(r_.flags.begin(), r_.flags.end(), f) != r_.flags.end());
     Time& t = e_.time();
     t = Time{};
     t.time = r_.time;

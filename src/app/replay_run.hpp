@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/replay.hpp"
+#include "game/match_plan.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/wall_clock.hpp"
 
@@ -25,6 +26,8 @@ class InputSystem;
 // The match now in the engine as its replay's result would say: score, rank, and the saved
 // coins above `coinsAtStart`.
 ReplayResult currentMatchResult(Engine& e, int32_t coinsAtStart);
+// Whether the recording is of a race (the ghost raced is not kept with it).
+bool recordedRace(const Replay& r);
 
 class ReplayRecorder : public EngineSystem {
 public:
@@ -34,8 +37,11 @@ public:
                    std::function<void(Replay&&)> onRecorded);
     ~ReplayRecorder() override;
 
-    // The next match's arena seed (once); otherwise each match draws its own.
-    void setArenaSeed(uint64_t seed) { arenaSeed_ = seed; }
+    // The next match's arena seed (once); otherwise each match draws its own. Not while held:
+    // a replay's plan seeds its own match, not the next one recorded.
+    void setArenaSeed(uint64_t seed) {
+        if (!held_) arenaSeed_ = seed;
+    }
     // The wall clock moved `ms` more than this coming frame's time (a long frame clamped).
     void clockStep(int32_t ms);
     // Ends the match being recorded, if any, handing it to onRecorded.
@@ -68,8 +74,9 @@ private:
 class ReplayPlayer {
 public:
     // Sets the engine to the replay's start and loads its scene (throws LoadError as
-    // loadSceneNow does). `clock` must be the engine's wall clock.
-    ReplayPlayer(Engine& e, DrivenClock& clock, Replay r);
+    // loadSceneNow does). `clock` must be the engine's wall clock. A race's recording is
+    // watched with `ghost`, the race's, alongside; with none it plays as a plain match.
+    ReplayPlayer(Engine& e, DrivenClock& clock, Replay r, std::optional<GhostEntry> ghost = {});
     ~ReplayPlayer();
 
     // Feeds the coming frame's input and moves the wall clock; returns the frame's time.
@@ -96,6 +103,7 @@ private:
     DrivenClock& clock_;
     InputSystem* input_;
     Replay r_;
+    std::optional<GhostEntry> ghost_;
     uint32_t frame_ = 0;
     size_t next_ = 0;
     uint32_t endFrame_ = 0;

@@ -1,19 +1,18 @@
 #include "match/match_manager.hpp"
 
-#include "game/progress.hpp"
-#include "game/replay_offer.hpp"
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
 
 #include "frontend/best_score_label.hpp"
+#include "game/match_plan.hpp"
+#include "game/progress.hpp"
+#include "game/replay_offer.hpp"
 #include "match/codecs.hpp"
 #include "match/leaderboard_row.hpp"
 #include "platform/data/time_fields.hpp"
 #include "platform/input/input.hpp"
-#include "game/match_plan.hpp"
 #include "platform/store/store.hpp"
 #include "player/player.hpp"
 #include "rivals/rival.hpp"
@@ -236,7 +235,6 @@ std::string MatchManager::raceVerdict() const {
     }
 }
 
-
 // ---- Frame step -----------------------------------------------------------------------
 
 void MatchManager::respawnCheck() {
@@ -341,16 +339,30 @@ void MatchManager::gameOver() {
     }
     if (timeShowText) timeShowText.object()->setActive(false);
     showCoinsEarned();
+    // Beside Restart, what the program offers: its row is shared out, so nothing the program
+    // adds covers the board above (which takes six rows in a race).
     MatchPlan* plan = MatchPlan::of(engine());
-    if (GameObject* share = shareButton.get(); share && plan && plan->share) {
-        share->setActive(true);
-        if (GameObject* restart = restartButton.get())
-            if (auto* r = restart->getComponent<RectLayout>()) {
-                r->anchoredPosition.x = -190;
-                r->sizeDelta.x = 340;
+    std::vector<GameObject*> row{restartButton.get()};
+    if (GameObject* share = shareButton.get(); share && plan && plan->share) row.push_back(share);
+    if (GameObject* replay = replayButton.get(); replay && engine().system<ReplayOffer>())
+        row.push_back(replay);
+    auto* first = row[0] ? row[0]->getComponent<RectLayout>() : nullptr;
+    if (first && row.size() > 1) {
+        constexpr float kGap = 20;
+        const float width = first->sizeDelta.x, at = first->anchoredPosition.x - width / 2;
+        const float each = (width - kGap * float(row.size() - 1)) / float(row.size());
+        const Vec2 size(each, first->sizeDelta.y);
+        const float y = first->anchoredPosition.y;
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (!row[i]) continue;
+            row[i]->setActive(true);
+            if (auto* r = row[i]->getComponent<RectLayout>()) {
+                r->anchoredPosition = Vec2(at + each / 2 + float(i) * (each + kGap), y);
+                r->sizeDelta = size;
             }
+            if (auto* t = row[i]->getComponent<Text>()) t->shrinkToFit = true;
+        }
     }
-    if (GameObject* replay = replayButton.get()) replay->setActive(engine().system<ReplayOffer>());
 }
 
 void MatchManager::shareBtn() {

@@ -1,13 +1,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "fixture.hpp"
 #include "platform/core/engine_access.hpp"
 #include "platform/core/math_glm.hpp"
+#include "platform/core/random.hpp"
 #include "platform/data/json.hpp"
 
 namespace chomp::test {
@@ -467,6 +470,47 @@ std::vector<std::string> namesOf(const std::vector<ObjectRef>& refs) {
     std::vector<std::string> out;
     for (const ObjectRef& r : refs) out.push_back(r.get() ? r->name() : "(gone)");
     return out;
+}
+
+// World matrices are worked out four lanes at a time; what they hold must be glm's own
+// product of the local matrices to the bit (dumps and pictures depend on the last bits),
+// signed zeros and all.
+TEST_F(EngineFixture, WorldMatricesAreGlmsProductToTheBit) {
+    GameObject* a = engine.createObject("a");
+    GameObject* b = engine.createObject("b", a);
+    GameObject* c = engine.createObject("c", b);
+    Random r(7);
+    auto pick = [&](float lo, float hi) {
+        // Now and then an exact zero of either sign, or a whole number, as scenes have them.
+        switch (r.next() % 6) {
+            case 0:
+                return 0.0f;
+            case 1:
+                return -0.0f;
+            case 2:
+                return float(int(r.rangeFloat(lo, hi)));
+            default:
+                return r.rangeFloat(lo, hi);
+        }
+    };
+    for (int round = 0; round < 300; ++round) {
+        for (GameObject* o : {a, b, c}) {
+            o->setLocalPosition({pick(-300, 300), pick(-300, 300), pick(-300, 300)});
+            o->setLocalEulerAngles({pick(-180, 180), pick(-180, 180), pick(-180, 180)});
+            o->setLocalScale({pick(-3, 3), pick(0.1f, 3), pick(0.1f, 3)});
+        }
+        auto local = [](const GameObject* o) {
+            Mat4 m = glm::translate(Mat4(1), o->localPosition()) *
+                     glm::mat4_cast(toGlm(o->localRotation()));
+            return glm::scale(m, o->localScale());
+        };
+        Mat4 want = local(a) * (local(b) * local(c));
+        Mat4 got = c->worldMatrix();
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << "round " << round;
+        Mat4 own = local(c);
+        Mat4 gotLocal = c->localMatrix();
+        ASSERT_EQ(std::memcmp(&own, &gotLocal, sizeof own), 0) << "round " << round;
+    }
 }
 
 // A watcher hears of every watched object whose world transform changed, once per look,

@@ -30,11 +30,11 @@ std::optional<Vec2> locateUiObject(Engine& e, const std::string& path) {
     return centre;
 }
 
-void feedScript(Engine& e, InputScript& script, float dt) {
+void feedScript(Engine& e, InputScript& script, double now) {
     InputSystem* in = e.system<InputSystem>();
     if (!in) return;
     auto locate = [&](const std::string& path) { return locateUiObject(e, path); };
-    script.feed(*in, e.time().unscaledTime + double(dt), locate, e.log());
+    script.feed(*in, now, locate, e.log());
 }
 
 }  // namespace chomp

@@ -198,8 +198,27 @@ bool GameObject::isDescendantOf(const GameObject* other) const {
     return false;
 }
 
+namespace {
+
+// a * b summed as glm sums it (each column's four terms left to right, no fused
+// multiply-add), so the result is the same to the bit, but four rows at a time: glm's own
+// product runs one float at a time and is most of what a moving object's matrices cost.
+Mat4 product(const Mat4& a, const Mat4& b) {
+    typedef float Lanes __attribute__((vector_size(16)));
+    static_assert(sizeof(Mat4) == 4 * sizeof(Lanes));
+    Lanes c[4], out[4];
+    std::memcpy(c, &a, sizeof c);
+    for (int j = 0; j < 4; ++j)
+        out[j] = c[0] * b[j][0] + c[1] * b[j][1] + c[2] * b[j][2] + c[3] * b[j][3];
+    Mat4 r;
+    std::memcpy(&r, out, sizeof out);
+    return r;
+}
+
+}  // namespace
+
 Mat4 GameObject::localMatrix() const {
-    Mat4 m = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(toGlm(localRot_));
+    Mat4 m = product(glm::translate(Mat4(1), localPos_), glm::mat4_cast(toGlm(localRot_)));
     return glm::scale(m, localScale_);
 }
 
@@ -211,7 +230,7 @@ Mat4 GameObject::worldMatrix() const {
         return kept;
     }
     Mat4 m = localMatrix();
-    for (auto* o = parent_; o; o = o->parent_) m = o->localMatrix() * m;
+    for (auto* o = parent_; o; o = o->parent_) m = product(o->localMatrix(), m);
     std::memcpy(world_, &m, sizeof(world_));
     matrixAt_ = stamp_;
     return m;

@@ -12,9 +12,10 @@
 //    {"at": 6, "screenshot": "shot.png"}]            the frame reaching that time, as PNG
 //                                                     (the program needs a window for it)
 //
-// "at" is seconds of unscaled time since the start and never goes back. The input sees one
-// touch change per frame (as from a real screen): a step that finds the touch already
-// changed in the frame waits for the next, and every later step waits behind it. A script
+// "at" is seconds of the run's unscaled time since it started (a replay watched in the run
+// does not set it back) and never goes back. The input sees one touch change per frame (as
+// from a real screen): a step that finds the touch already changed in the frame waits for the
+// next, and every later step waits behind it. A script
 // with a screenshot is refused by `--headless` before it starts (SDL_VIDEODRIVER=offscreen
 // draws with no display); headless with no limit, the run ends a second after the last step.
 #include <functional>

@@ -61,7 +61,7 @@ out highp vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vParams;
+out vec2 vParams;  // what the fragments read of aParams: specular and rim
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPos, 1.0);
@@ -72,7 +72,7 @@ void main() {
     vWorld = world.xyz;
     vUv = aUv * aParams.zw;
     vColor = aColor;
-    vParams = aParams;
+    vParams = aParams.xy;
     gl_Position = uViewProj * world;
 }
 )";
@@ -83,7 +83,7 @@ in highp vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vParams;
+in vec2 vParams;
 uniform sampler2D uTex;
 uniform int uUnlit;
 uniform highp vec3 uCamPos;
