@@ -394,9 +394,14 @@ int characterKind(uint8_t c) {
 template <class IO>
 void text(IO& io, Models& m, std::string& s) {
     uint64_t n = count(io, m, s.size());
-    if constexpr (IO::reading) s.resize(size_t(n));
+    if constexpr (IO::reading) {
+        s.clear();
+        s.reserve(size_t(std::min<uint64_t>(n, 256)));
+    }
     int before = 0;
-    for (char& c : s) {
+    for (size_t i = 0; i < n; ++i) {
+        if constexpr (IO::reading) s.push_back(0);
+        char& c = s[i];
         c = char(byteOf(io, m.text[size_t(before)], uint8_t(c)));
         before = characterKind(uint8_t(c));
     }
@@ -404,8 +409,14 @@ void text(IO& io, Models& m, std::string& s) {
 template <class IO, class T, class F>
 void list(IO& io, Models& m, std::vector<T>& v, F each) {
     uint64_t n = count(io, m, v.size());
-    if constexpr (IO::reading) v.resize(size_t(n));
-    for (T& x : v) each(x);
+    if constexpr (IO::reading) {
+        v.clear();
+        v.reserve(size_t(std::min<uint64_t>(n, 256)));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if constexpr (IO::reading) v.emplace_back();
+        each(v[i]);
+    }
 }
 
 // ---- The streams -------------------------------------------------------------------------
@@ -477,7 +488,11 @@ void events(IO& io, Models& m, Replay& r) {
     uint64_t n = count(io, m, r.events.size());
     if constexpr (IO::reading) {
         if (n > io.left / 2) throw Damaged{"damaged (a count past its length)"};
-        r.events.resize(size_t(n));  // each at least its gap and kind
+        if (n > (uint64_t(r.frames) + 1) * kMaxReplayEventsPerFrame)
+            throw Damaged{"damaged (more input events than its frames could hold)"};
+        // Grown as events decode, not to the count: a made-up count costs no memory.
+        r.events.clear();
+        r.events.reserve(size_t(std::min<uint64_t>(n, 4096)));
     }
     using K = ReplayEvent::Kind;
     uint32_t frame = 0;
@@ -485,7 +500,9 @@ void events(IO& io, Models& m, Replay& r) {
     int32_t px = 0, py = 0, sx = 0, sy = 0;
     Track tx, ty;
     uint32_t trackFrame = 0;  // the frame of the tracks' last position
-    for (ReplayEvent& e : r.events) {
+    for (size_t i = 0; i < n; ++i) {
+        if constexpr (IO::reading) r.events.emplace_back();
+        ReplayEvent& e = r.events[i];
         io.stream = kEventStream;
         io.symbol();
         uint32_t gap = magnitude(io, m.gap[size_t(prevKind * 2 + prevShared)], e.frame - frame);

@@ -30,6 +30,8 @@ constexpr uint64_t kMaxReplaySymbols = 16u << 20;  // and one whose body holds m
 // A recording stops after an hour of frames at 60 Hz, or 20 s of them after the match ended.
 constexpr uint32_t kMaxReplayFrames = 60 * 60 * 60;
 constexpr uint32_t kReplayFramesAfterEnd = 20 * 60;
+// And when its input events pass this many a frame on average (a player makes one or two).
+constexpr uint64_t kMaxReplayEventsPerFrame = 16;
 
 // What one input call fed into the input system, as the input system got it.
 struct ReplayEvent {

@@ -195,6 +195,7 @@ void ReplayRecorder::onRender(Engine& e) {
     if (cur_.result.endFrame == 0 && matchOver(e)) cur_.result.endFrame = cur_.frames;
     // The results card may stay up for hours: the file stays small.
     if (cur_.frames >= kMaxReplayFrames ||
+        cur_.events.size() >= (uint64_t(cur_.frames) + 1) * kMaxReplayEventsPerFrame ||
         (cur_.result.endFrame != 0 && cur_.frames - cur_.result.endFrame >= kReplayFramesAfterEnd))
         finish();
 }
@@ -205,6 +206,9 @@ void ReplayRecorder::finish() {
     // Input fed for a frame that never ran (the tap that asked for this, in the middle of a
     // frame) belongs to no frame of the match.
     while (!cur_.events.empty() && cur_.events.back().frame > cur_.frames) cur_.events.pop_back();
+    // A flood of input within the frame that filled the recording: what a reader takes.
+    uint64_t most = (uint64_t(cur_.frames) + 1) * kMaxReplayEventsPerFrame;
+    if (cur_.events.size() > most) cur_.events.resize(size_t(most));
     uint32_t end = cur_.result.endFrame;
     cur_.result = currentMatchResult(e_, coinsAtStart_);
     cur_.result.endFrame = end;

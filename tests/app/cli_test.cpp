@@ -237,12 +237,17 @@ TEST_F(Cli, ASecondGameOnOneDataFolderIsRefusedAndPrefsStillWork) {
     EXPECT_NE(second.out.find("another game is running on the data folder"), std::string::npos)
         << second.out;
     EXPECT_EQ(std::count(second.out.begin(), second.out.end(), '\n'), 1) << second.out;
-    EXPECT_EQ(chomp("prefs set-int CoinGame 5" + data()).status, 0);
-    EXPECT_NE(chomp("prefs get CoinGame" + data()).out.find("CoinGame int 5"), std::string::npos);
+    Outcome set = chomp("prefs set-int CoinGame 5" + data());
+    EXPECT_EQ(set.status, 0) << set.out;
+    Outcome got = chomp("prefs get CoinGame" + data());
+    EXPECT_NE(got.out.find("CoinGame int 5"), std::string::npos) << got.out;
+    // Still playing all along: the refusal above was of the second, not a first that ended.
+    EXPECT_EQ(kill(pid, 0), 0);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     // The kernel let go of the folder with the process.
-    EXPECT_EQ(chomp("--headless --frames 1" + data()).status, 0);
+    Outcome after = chomp("--headless --frames 1" + data());
+    EXPECT_EQ(after.status, 0) << after.out;
 }
 
 TEST_F(Cli, RefusedAtTheCommandLine) {

@@ -98,6 +98,15 @@ TEST(ReplayFormat, AForeignDamagedOrTruncatedFileIsRefusedInOneLine) {
         auto r = decodeReplay(bad);
         EXPECT_TRUE(std::holds_alternative<std::string>(r)) << "byte " << i << " changed";
     }
+    // A made-up flood of events over a few frames (a crafted link) is refused before it is
+    // held in memory.
+    Replay flood;
+    flood.build = replayBuildId();
+    flood.frames = 2;
+    flood.events.resize(3 * kMaxReplayEventsPerFrame + 1);
+    EXPECT_TRUE(refused(encodeReplay(flood), "more input events than its frames"));
+    flood.events.resize(3 * kMaxReplayEventsPerFrame);
+    EXPECT_TRUE(std::holds_alternative<Replay>(decodeReplay(encodeReplay(flood))));
     Replay other = everyKind();
     other.build = "0123456789ab";
     EXPECT_TRUE(refused(encodeReplay(other), "another build (0123456789ab; this is "));
