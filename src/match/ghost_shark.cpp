@@ -51,8 +51,8 @@ void GhostShark::follow(const GhostView& v) {
     if (GameObject* label = label_.get()) {
         label->setRotation(identityQuat());
         Vec3 s = v.scale;
-        label->setLocalScale(Vec3(s.x != 0 ? 1 / s.x : 1, s.y != 0 ? 1 / s.y : 1,
-                                  s.z != 0 ? 1 / s.z : 1));
+        label->setLocalScale(
+            Vec3(s.x != 0 ? 1 / s.x : 1, s.y != 0 ? 1 / s.y : 1, s.z != 0 ? 1 / s.z : 1));
     }
 }
 

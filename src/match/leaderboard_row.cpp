@@ -1,6 +1,6 @@
 #include "match/leaderboard_row.hpp"
-#include "game/progress.hpp"
 
+#include "game/progress.hpp"
 #include "match/codecs.hpp"
 #include "platform/store/store.hpp"
 #include "platform/ui/utf8.hpp"

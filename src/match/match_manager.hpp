@@ -40,9 +40,9 @@
 #include <vector>
 
 #include "game/eater.hpp"
+#include "game/match_plan.hpp"
 #include "match/ghost_shark.hpp"
 #include "match/match_end.hpp"
-#include "game/match_plan.hpp"
 #include "match/rank_entry.hpp"
 #include "match/stage_row.hpp"
 #include "platform/core/engine.hpp"

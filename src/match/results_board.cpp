@@ -48,7 +48,8 @@ void ResultsBoard::onSetUp() {
         row->fill(GetNumberSTTByIndex(int(p) + 1), list[p], listEnemys, false);
         if (p == 0) row->setTextColor(row->Top1Color);
         if (list[p].Index() == -1 && gm->racing())
-            if (LeaderboardRow* ghost = newRow()) ghost->fillGhost(gm->ghostName(), gm->ghostScore());
+            if (LeaderboardRow* ghost = newRow())
+                ghost->fillGhost(gm->ghostName(), gm->ghostScore());
     }
 
     bool complete = gm->levelComplete();

@@ -38,8 +38,9 @@ struct Frustum {
         for (auto& p : planes) {
             Vec3 n(p);
             Vec3 far(n.x >= 0 ? hi.x : lo.x, n.y >= 0 ? hi.y : lo.y, n.z >= 0 ? hi.z : lo.z);
-            float slack = 1e-5f * (std::fabs(p.w) + std::fabs(far.x) + std::fabs(far.y) +
-                                   std::fabs(far.z)) + 1e-5f;
+            float slack =
+                1e-5f * (std::fabs(p.w) + std::fabs(far.x) + std::fabs(far.y) + std::fabs(far.z)) +
+                1e-5f;
             if (glm::dot(n, far) + p.w < -slack) return true;
         }
         return false;

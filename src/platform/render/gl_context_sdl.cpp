@@ -194,8 +194,8 @@ std::unique_ptr<GlSurface> openGlSurface(const GlSurfaceOptions& opts, Log& log)
 }
 
 bool softwareRenderer(const std::string& device) {
-    for (const char* cpu : {"llvmpipe", "softpipe", "swiftshader", "software", "swrast",
-                            "basic render"}) {
+    for (const char* cpu :
+         {"llvmpipe", "softpipe", "swiftshader", "software", "swrast", "basic render"}) {
         auto it = std::search(device.begin(), device.end(), cpu, cpu + std::strlen(cpu),
                               [](char a, char b) { return std::tolower(uint8_t(a)) == b; });
         if (it != device.end()) return true;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/engine_access.hpp"
@@ -110,9 +110,9 @@ void MeshList::place(size_t slot) {
     }
     en.model = r->gameObject().worldMatrix();
     const Mat4& m = en.model;
-    float scale = std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])),
-                                      glm::dot(Vec3(m[1]), Vec3(m[1])),
-                                      glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+    float scale =
+        std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                            glm::dot(Vec3(m[2]), Vec3(m[2]))}));
     en.mirrored = glm::determinant(glm::mat3(m)) < 0;
     bounds[slot] = Vec4(Vec3(m[3]), en.mesh >= 0 ? en.meshRadius * scale : kMissing);
     touch(slot);
