@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ghost_run.hpp"
-#include "app/replay_run.hpp"
 #include "app/harness.hpp"
+#include "app/replay_run.hpp"
 #include "frontend/main_menu.hpp"
 #include "game/daily_arena.hpp"
 #include "game/match_plan.hpp"

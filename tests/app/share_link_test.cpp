@@ -1,11 +1,11 @@
 // A recording carried by a link: base64url both ways, the link's text as a player pastes it,
 // and what is refused with one line.
+#include "app/share_link.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "app/share_link.hpp"
 
 namespace chomp {
 namespace {
@@ -14,9 +14,9 @@ TEST(ShareLink, RecordingsGoThereAndBack) {
     // RFC 4648's vectors in the URL alphabet, and every byte value.
     struct Case {
         std::string bytes, text;
-    } cases[] = {{"", ""},          {"f", "Zg"},         {"fo", "Zm8"},
-                 {"foo", "Zm9v"},   {"foob", "Zm9vYg"},  {"fooba", "Zm9vYmE"},
-                 {"foobar", "Zm9vYmFy"}, {"\xfb\xff", "-_8"}};
+    } cases[] = {
+        {"", ""},           {"f", "Zg"},          {"fo", "Zm8"},          {"foo", "Zm9v"},
+        {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff", "-_8"}};
     for (const Case& c : cases) {
         EXPECT_EQ(base64urlEncode(c.bytes), c.text);
         EXPECT_EQ(base64urlDecode(c.text), c.bytes) << c.text;
@@ -56,7 +56,8 @@ TEST(ShareLink, DamagedLinksAndMissingFilesAreRefusedWithOneLine) {
     EXPECT_FALSE(linkedReplayBytes("https://x/#replay=" + std::string(1500000, 'A'), bytes, why));
     // One line each: a damaged link, a link to something that is not a replay, no such file.
     for (const auto& [source, want] :
-         {std::pair<std::string, std::string>{"https://x/#replay=Zm9v!", "the link: the link's recording is damaged"},
+         {std::pair<std::string, std::string>{"https://x/#replay=Zm9v!",
+                                              "the link: the link's recording is damaged"},
           {"https://x/#replay=Zm9vYmFy", "the link: "},
           {"/no/such/recording", "/no/such/recording: no such file"}}) {
         auto r = loadReplayFrom(source);

@@ -168,7 +168,8 @@ TEST_F(Planning, ChangesBetweenFramesAreDrawnAsAFreshPlannerDrawsThem) {
     MeshRenderer* child = mesh("child", "sphere", {1, 0, 0}, parent);
     auto drawnPlaces = [](const FramePlan& p) {
         std::vector<std::tuple<float, float, float, float>> v;
-        for (auto& d : p.instances) v.emplace_back(d.model[3].x, d.model[3].y, d.model[3].z, d.color.r);
+        for (auto& d : p.instances)
+            v.emplace_back(d.model[3].x, d.model[3].y, d.model[3].z, d.color.r);
         std::sort(v.begin(), v.end());
         return v;
     };
