@@ -33,10 +33,7 @@ bool GhostRun::ended() const {
 
 void GhostRun::advanceTo(double seconds) {
     while (!ended() && played_ < seconds - 1e-9) {
-        float dt = player_->feedNext();
-        engine_.frame(dt);
-        player_->afterFrame();
-        played_ += dt;
+        played_ += player_->playFrame();
     }
 }
 

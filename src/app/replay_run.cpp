@@ -389,6 +389,13 @@ void ReplayPlayer::afterFrame() {
     if (endFrame_ == 0 && matchOver(e_)) endFrame_ = frame_;
 }
 
+float ReplayPlayer::playFrame() {
+    const float dt = feedNext();
+    e_.frame(dt);
+    afterFrame();
+    return dt;
+}
+
 ReplayResult ReplayPlayer::result() const {
     if (result_) return *result_;
     ReplayResult r = currentMatchResult(e_, coinsAtStart_);

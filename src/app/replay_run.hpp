@@ -83,6 +83,8 @@ public:
     float feedNext();
     // After each frame: notes the frame the match ended in.
     void afterFrame();
+    // One recorded frame: its input fed, the engine's frame run, its end noted; its time.
+    float playFrame();
     // The recording ended where the match's scene was left: at the end of its last frame,
     // before the next scene's load (the engine's ReplayWatch calls it).
     void beforeSceneLoad();

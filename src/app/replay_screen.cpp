@@ -91,10 +91,7 @@ void ReplayScreen::leaveResultsReplay() {
         AudioSystem* audio = e_.system<AudioSystem>();
         bool muted = audio && audio->muted();
         if (audio) audio->setMuted(true);
-        while (!player_->finished()) {
-            e_.frame(player_->feedNext());
-            player_->afterFrame();
-        }
+        while (!player_->finished()) player_->playFrame();
         if (audio) audio->setMuted(muted);
     }
     bool standing = player_ != nullptr;
@@ -135,8 +132,7 @@ bool ReplayScreen::beforeFrame() {
 double ReplayScreen::runFrames() {
     double ran = 0;
     for (int i = 0; i < (fast_ ? 2 : 1) && !paused_ && player_ && !player_->finished(); ++i) {
-        e_.frame(player_->feedNext());
-        player_->afterFrame();
+        player_->playFrame();
         ran += e_.time().deltaTime;
     }
     return ran;
